@@ -1,0 +1,152 @@
+// The DOS file and directory services as the program calls them.
+//
+// Names are DOS names (backslash or slash separators, drive letters, any case); the host
+// implementation resolves them through the drive table and matches each component
+// case-insensitively.  Every call returns a DOS error code, 0 on success.  Handles are
+// host file descriptors: every open is its own open file description, so two opens of one
+// file behave like two DOS handles (and like two stations, for locks).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+using DosError = std::uint16_t;
+
+namespace dos {
+constexpr DosError kOk = 0;
+constexpr DosError kFileNotFound = 2;
+constexpr DosError kPathNotFound = 3;
+constexpr DosError kTooManyOpenFiles = 4;
+constexpr DosError kAccessDenied = 5;
+constexpr DosError kInvalidHandle = 6;
+constexpr DosError kInvalidAccessCode = 12;
+constexpr DosError kNoMoreFiles = 18;
+constexpr DosError kLockViolation = 33;
+constexpr DosError kFileExists = 80;
+constexpr DosError kFailOnCriticalError = 83;  // the critical-error handler answered "fail"
+constexpr DosError kCriticalBase = 150;        // 150 + critical-error code: 152 drive not ready
+
+// Open mode byte: access in bits 0-2, sharing in bits 4-6, no-inherit in bit 7.
+constexpr std::uint8_t kReadOnly = 0x00;
+constexpr std::uint8_t kWriteOnly = 0x01;
+constexpr std::uint8_t kReadWrite = 0x02;
+constexpr std::uint8_t kDenyAll = 0x10;
+constexpr std::uint8_t kDenyWrite = 0x20;
+constexpr std::uint8_t kDenyRead = 0x30;
+constexpr std::uint8_t kDenyNone = 0x40;
+constexpr std::uint8_t kNoInherit = 0x80;
+
+// File attribute bits.
+constexpr std::uint8_t kAttrReadOnly = 0x01;
+constexpr std::uint8_t kAttrHidden = 0x02;
+constexpr std::uint8_t kAttrSystem = 0x04;
+constexpr std::uint8_t kAttrVolume = 0x08;
+constexpr std::uint8_t kAttrDirectory = 0x10;
+constexpr std::uint8_t kAttrArchive = 0x20;
+
+// Seek origins.
+constexpr std::uint8_t kFromStart = 0;
+constexpr std::uint8_t kFromCurrent = 1;
+constexpr std::uint8_t kFromEnd = 2;
+
+// Critical-error codes handed to the critical-error handler.
+constexpr std::uint8_t kCritDriveNotReady = 0x02;
+constexpr std::uint8_t kCritGeneralFailure = 0x0C;
+
+// Extended error classes.
+constexpr std::uint8_t kClassTemporary = 2;
+constexpr std::uint8_t kClassLocked = 10;
+constexpr std::uint8_t kClassHardware = 11;
+}  // namespace dos
+
+// What DOS function 59h reports about the last failing call.
+struct ExtendedError {
+  std::uint16_t Code = 0;
+  std::uint8_t Class = 0;
+  std::uint8_t Action = 0;
+  std::uint8_t Locus = 0;
+};
+
+// The answer a critical-error handler gives (DOS interrupt 24h).
+enum class CriticalAnswer : std::uint8_t { Ignore = 0, Retry = 1, Abort = 2, Fail = 3 };
+
+// Called when a device fault or a lock conflict stops a call.  REQUIRES nothing of the
+// handler; it may call LastExtendedError().  "Fail" makes the call return
+// kFailOnCriticalError; a handler that passes the case on calls the one it replaced.
+using CriticalErrorHandler = std::function<CriticalAnswer(std::uint8_t criticalCode)>;
+
+// One directory entry found by FindFirst/FindNext.
+struct FoundEntry {
+  std::string Name;          // the host entry's name as it is spelt (no directory part)
+  std::uint8_t Attributes = 0;
+  std::uint32_t Size = 0;    // capped at 0xFFFFFFFF for larger files
+  std::uint16_t DosDate = 0; // DOS packed date: (year-1980)<<9 | month<<5 | day
+  std::uint16_t DosTime = 0; // DOS packed time: hour<<11 | minute<<5 | second/2
+  std::shared_ptr<void> Search;  // the implementation's search state
+};
+
+class Dos {
+ public:
+  virtual ~Dos() = default;
+
+  // 3Ch: creates or empties a file and opens it read/write.
+  virtual DosError Create(std::string_view name, std::uint8_t attributes, int& handle) = 0;
+  // 5Bh: creates a new file, failing with kFileExists when the name exists; never follows a
+  // symbolic link.
+  virtual DosError CreateNew(std::string_view name, std::uint8_t attributes, int& handle) = 0;
+  // 3Dh: opens an existing file with the mode byte above.
+  virtual DosError Open(std::string_view name, std::uint8_t mode, int& handle) = 0;
+  // 3Eh.
+  virtual DosError Close(int handle) = 0;
+  // 3Fh: reads up to count bytes; transferred holds what was read (0 at the end of the file).
+  virtual DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
+  // 40h: writes count bytes at the position; a count of 0 sets the file's size to the position.
+  // A full disk is a short write with result kOk.
+  virtual DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
+  // 42h: moves the position; newPosition receives the position from the start.
+  virtual DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) = 0;
+  // 41h.
+  virtual DosError Delete(std::string_view name) = 0;
+  // 45h.
+  virtual DosError Duplicate(int handle, int& duplicate) = 0;
+  // 68h: flushes the file to the disk.
+  virtual DosError Commit(int handle) = 0;
+  // 43h/00h.
+  virtual DosError GetAttributes(std::string_view name, std::uint8_t& attributes) = 0;
+  // 39h: one level only; a missing parent gives kPathNotFound.
+  virtual DosError MakeDirectory(std::string_view name) = 0;
+  // 4Eh/4Fh: pattern is a path whose last component may hold * and ?; entries with the
+  // directory, hidden or system attribute are found only when attributes asks for them.
+  virtual DosError FindFirst(std::string_view pattern, std::uint8_t attributes, FoundEntry& entry) = 0;
+  virtual DosError FindNext(FoundEntry& entry) = 0;
+
+  // 5Ch: locks or unlocks a byte range of an open file.  Never waits: a range locked through
+  // another open file description fails with kLockViolation at once.
+  virtual DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
+  virtual DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
+  // Whether byte-range locks work (DOS: SHARE is loaded).
+  virtual bool ShareLoaded() = 0;
+  // 4409h: whether the drive of a name is on a network file system.
+  virtual bool IsRemote(std::string_view name) = 0;
+  // 440Bh.
+  virtual DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) = 0;
+
+  // 59h: details of the last failing call.
+  virtual ExtendedError LastExtendedError() = 0;
+  // 25h/35h for interrupt 24h: the handler that answers device faults and lock conflicts.
+  virtual CriticalErrorHandler GetCriticalErrorHandler() = 0;
+  virtual void SetCriticalErrorHandler(CriticalErrorHandler handler) = 0;
+
+  // 47h with the drive: the current directory in DOS form, such as C:\VR (no final backslash
+  // except at a root).
+  virtual std::string CurrentDirectory() = 0;
+  // The host path a DOS name stands for, as the calls above would use it.
+  virtual std::string HostPath(std::string_view name) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// The program's parameters, its path and its environment, as DOS hands them over.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // The words of the command tail: split at runs of characters up to 20 hexadecimal.
+  virtual const std::vector<std::string>& Parameters() = 0;
+  // Parameter 0: the program's full path in DOS form.
+  virtual std::string ProgramPath() = 0;
+  // The value after "=" of the entry whose name matches exactly; empty when missing.
+  virtual std::string Variable(std::string_view name) = 0;
+};
+
+}  // namespace platform
