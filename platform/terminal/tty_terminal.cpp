@@ -73,7 +73,12 @@ void InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_handler = OnEndingSignal;
   action.sa_flags = SA_RESETHAND;
-  for (int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kEndingSignals) {
+    // A signal the program was started to ignore (nohup) stays ignored.
+    struct sigaction previous{};
+    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
 
   struct sigaction resize{};
   sigemptyset(&resize.sa_mask);
@@ -86,7 +91,12 @@ void RemoveSignalHandlers() {
   struct sigaction action{};
   sigemptyset(&action.sa_mask);
   action.sa_handler = SIG_DFL;
-  for (int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kEndingSignals) {
+    struct sigaction current{};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == OnEndingSignal) {
+      sigaction(signal_number, &action, nullptr);
+    }
+  }
   sigaction(SIGWINCH, &action, nullptr);
 }
 
@@ -267,7 +277,9 @@ bool TtyTerminal::Start(const TerminalDescription& description, std::string& mes
   raw.c_cflag |= CS8;
   // ISIG off: Ctrl-C and Ctrl-Z are keys of the program, as they were on DOS.
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  raw.c_cc[VMIN] = 0;
+  // VMIN 1 with O_NONBLOCK: an empty read fails with EAGAIN, so that a read of 0 bytes
+  // can only mean the terminal hung up (VMIN 0 would give 0 for "nothing yet").
+  raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
 
   InstallSignalHandlers();
