@@ -30,7 +30,7 @@ TEST(ControlFileTextTest, NoUpdateIsTheSeventhLineAndAnEmptyDescriptionStays) {
 
 TEST(ControlFileTextTest, ControlCharactersBecomeBlanks) {
   const std::string text =
-      ControlFileText(Request("a.zip", "T\x1a" "G", std::string_view("one\r\nCrc 0\tx\0y", 15), true), 1);
+      ControlFileText(Request("a.zip", "T\x1a" "G", std::string_view("one\r\nCrc 0\tx\0y", 14), true), 1);
   EXPECT_NE(text.find("Area T G\r\n"), std::string::npos);
   EXPECT_NE(text.find("Desc one  Crc 0 x y\r\n"), std::string::npos);
   int lines = 0;

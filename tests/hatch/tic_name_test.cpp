@@ -10,7 +10,7 @@ TEST(TicNameTest, DigitsAreHundredsToHundredThousands) {
   EXPECT_EQ(TicNameDigits(1000000099), "0000");
   EXPECT_EQ(TicNameDigits(123456), "1234");
   // Past 2038 the number is negative: the digits still come from its last places.
-  EXPECT_EQ(TicNameDigits(-2147483647 - 1), "8364");
+  EXPECT_EQ(TicNameDigits(-2147483647 - 1), "4836");
   EXPECT_EQ(TicNameDigits(99), "0000");
 }
 
@@ -20,7 +20,7 @@ TEST(TicNameTest, SuffixCountsInBase36) {
   EXPECT_EQ(SuffixFromCounter(36), "10");
   EXPECT_EQ(SuffixFromCounter(1295), "ZZ");
   EXPECT_EQ(SuffixFromCounter(1296), "00");
-  EXPECT_EQ(SuffixFromCounter(65535), "1F");  // 65535 mod 1296 = 735 = 20 * 36 + 15
+  EXPECT_EQ(SuffixFromCounter(65535), "KF");  // 65535 mod 1296 = 735 = 20 * 36 + 15
 }
 
 TEST(TicNameTest, NameIsTheDirectoryPrefixAndEightCharacters) {
