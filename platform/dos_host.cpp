@@ -271,6 +271,16 @@ DosError HostDos::Open(std::string_view name, std::uint8_t mode, int& handle) {
   return OpenHost(HostPath(name), flags, 0, d, handle);
 }
 
+DosError HostDos::OpenStandardInput(int& handle) {
+  handle = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (handle < 0) return Fail(DosErrorFromErrno(errno));
+  Description d;
+  d.Writable = false;
+  d.ExclusiveLocks = false;
+  handles_[handle] = std::make_shared<Description>(std::move(d));
+  return kOk;
+}
+
 DosError HostDos::Close(int handle) {
   if (!Find(handle)) return Fail(kInvalidHandle);
   handles_.erase(handle);

@@ -58,6 +58,8 @@ class HostDos final : public Dos {
   void SetCriticalErrorHandler(CriticalErrorHandler handler) override;
   std::string CurrentDirectory() override;
   std::string HostPath(std::string_view name) override;
+  // A duplicate of the process's descriptor 0.
+  DosError OpenStandardInput(int& handle) override;
 
  private:
   struct Region {
