@@ -497,6 +497,18 @@ DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t l
   return kOk;
 }
 
+std::size_t HostDos::LockedRegions() const {
+  // Duplicates share their open's locks: count each open once.
+  std::vector<const Description*> seen;
+  std::size_t regions = 0;
+  for (const auto& [fd, description] : handles_) {
+    if (std::find(seen.begin(), seen.end(), description.get()) != seen.end()) continue;
+    seen.push_back(description.get());
+    regions += description->Locks.size();
+  }
+  return regions;
+}
+
 bool HostDos::ShareLoaded() {
   static const bool works = [] {
     int fd = memfd_create("vrhatch-share-test", MFD_CLOEXEC);
