@@ -13,4 +13,7 @@ class HostClock final : public Clock {
   void Sleep(std::uint32_t ms) override;
 };
 
+// Sleeps through interrupted waits until ms have passed.
+void SleepMilliseconds(std::uint32_t ms);
+
 }  // namespace platform

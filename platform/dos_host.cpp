@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <dirent.h>
 
+#include "platform/clock_host.h"
 #include "platform/dos_errors.h"
 
 namespace platform {
@@ -102,6 +104,30 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   return false;
 }
 
+// The file system type /proc/self/mounts gives for the mount that holds path.
+std::string MountTypeOf(const std::string& path) {
+  std::ifstream mounts("/proc/self/mounts");
+  std::string device, point, type, rest, best, bestType;
+  while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+    std::string decoded;  // the table writes blanks and the like as \ooo
+    for (std::size_t i = 0; i < point.size(); ++i) {
+      auto octal = [&](std::size_t at) { return at < point.size() && point[at] >= '0' && point[at] <= '7'; };
+      if (point[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+        decoded += static_cast<char>((point[i + 1] - '0') * 64 + (point[i + 2] - '0') * 8 + (point[i + 3] - '0'));
+        i += 3;
+      } else {
+        decoded += point[i];
+      }
+    }
+    bool holds = decoded == "/" || path == decoded || path.starts_with(decoded + "/");
+    if (holds && decoded.size() >= best.size()) {
+      best = decoded;
+      bestType = type;
+    }
+  }
+  return bestType;
+}
+
 struct Search {
   std::vector<FoundEntry> Entries;
   std::size_t Next = 0;
@@ -121,10 +147,20 @@ struct flock RangeLock(short type, std::uint64_t offset, std::uint64_t length) {
   return lock;
 }
 
-void SleepMs(unsigned ms) {
-  struct timespec wait {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+// Repeats a read or write until count bytes have moved, the end of the file, or an error
+// (left in error); returns the bytes moved.
+template <typename Transfer>
+std::size_t MoveAll(std::size_t count, int& error, Transfer transfer) {
+  std::size_t total = 0;
+  error = 0;
+  while (total < count) {
+    ssize_t moved = transfer(total);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) error = errno;
+    if (moved <= 0) break;
+    total += static_cast<std::size_t>(moved);
   }
+  return total;
 }
 
 }  // namespace
@@ -176,7 +212,7 @@ bool HostDos::TransferAllowed(int handle, const Description& d, std::uint16_t co
       struct flock probe = RangeLock(F_WRLCK, static_cast<std::uint64_t>(position), count);
       if (fcntl(handle, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return true;
       if (attempt >= sharingRetries_) break;
-      if (sharingDelayMs_) SleepMs(sharingDelayMs_);
+      if (sharingDelayMs_) SleepMilliseconds(sharingDelayMs_);
     }
     if (Critical(kCritGeneralFailure, kLockViolation, result)) return false;
   }
@@ -235,6 +271,16 @@ DosError HostDos::Open(std::string_view name, std::uint8_t mode, int& handle) {
   return OpenHost(HostPath(name), flags, 0, d, handle);
 }
 
+DosError HostDos::OpenStandardInput(int& handle) {
+  handle = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (handle < 0) return Fail(DosErrorFromErrno(errno));
+  Description d;
+  d.Writable = false;
+  d.ExclusiveLocks = false;
+  handles_[handle] = std::make_shared<Description>(std::move(d));
+  return kOk;
+}
+
 DosError HostDos::Close(int handle) {
   if (!Find(handle)) return Fail(kInvalidHandle);
   handles_.erase(handle);
@@ -256,16 +302,10 @@ DosError HostDos::Read(int handle, void* buffer, std::uint16_t count, std::uint1
   for (;;) {
     DosError result = kOk;
     if (!TransferAllowed(handle, *d, count, result)) return result;
-    std::size_t total = 0;
-    ssize_t got = 0;
-    while (total < count) {
-      got = read(handle, bytes + total, count - total);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      total += static_cast<std::size_t>(got);
-    }
-    if (got < 0 && total == 0) {
-      if (errno != EIO) return FailErrno(errno, "/");
+    int error = 0;
+    std::size_t total = MoveAll(count, error, [&](std::size_t done) { return read(handle, bytes + done, count - done); });
+    if (error && total == 0) {
+      if (error != EIO) return Fail(DosErrorFromErrno(error));
       if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
       continue;
     }
@@ -282,25 +322,19 @@ DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   for (;;) {
     DosError result = kOk;
+    int error = 0;
+    std::size_t total = 0;
     if (count == 0) {
       off_t position = lseek(handle, 0, SEEK_CUR);
       if (position >= 0 && ftruncate(handle, position) == 0) return kOk;
-      if (position < 0 || errno != EIO) return FailErrno(errno, "/");
-      if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
-      continue;
+      error = errno;
+    } else {
+      if (!TransferAllowed(handle, *d, count, result)) return result;
+      total = MoveAll(count, error, [&](std::size_t done) { return write(handle, bytes + done, count - done); });
     }
-    if (!TransferAllowed(handle, *d, count, result)) return result;
-    std::size_t total = 0;
-    ssize_t put = 0;
-    while (total < count) {
-      put = write(handle, bytes + total, count - total);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) break;
-      total += static_cast<std::size_t>(put);
-    }
-    bool diskFull = put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
-    if (put < 0 && total == 0 && !diskFull) {
-      if (errno != EIO) return FailErrno(errno, "/");
+    bool diskFull = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    if (error && total == 0 && !(diskFull && count > 0)) {
+      if (error != EIO) return Fail(DosErrorFromErrno(error));
       if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
       continue;
     }
@@ -321,10 +355,10 @@ DosError HostDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std
   } else if (origin != kFromStart) {
     return Fail(kInvalidFunction);
   }
-  if (base < 0) return FailErrno(errno, "/");
+  if (base < 0) return Fail(DosErrorFromErrno(errno));
   std::int64_t position = base + offset;
   if (position < 0 || position > 0xFFFFFFFFLL) return Fail(kInvalidFunction);
-  if (lseek(handle, position, SEEK_SET) < 0) return FailErrno(errno, "/");
+  if (lseek(handle, position, SEEK_SET) < 0) return Fail(DosErrorFromErrno(errno));
   newPosition = static_cast<std::uint32_t>(position);
   return kOk;
 }
@@ -343,7 +377,7 @@ DosError HostDos::Duplicate(int handle, int& duplicate) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return Fail(kInvalidHandle);
   int fd = fcntl(handle, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return FailErrno(errno, "/");
+  if (fd < 0) return Fail(DosErrorFromErrno(errno));
   handles_[fd] = it->second;
   duplicate = fd;
   return kOk;
@@ -354,7 +388,7 @@ DosError HostDos::Commit(int handle) {
   for (;;) {
     if (fsync(handle) == 0 || errno == EINVAL || errno == EROFS) return kOk;  // devices cannot sync
     if (errno == EINTR) continue;
-    if (errno != EIO) return FailErrno(errno, "/");
+    if (errno != EIO) return Fail(DosErrorFromErrno(errno));
     DosError result = kOk;
     if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
   }
@@ -463,6 +497,18 @@ DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t l
   return kOk;
 }
 
+std::size_t HostDos::LockedRegions() const {
+  // Duplicates share their open's locks: count each open once.
+  std::vector<const Description*> seen;
+  std::size_t regions = 0;
+  for (const auto& [fd, description] : handles_) {
+    if (std::find(seen.begin(), seen.end(), description.get()) != seen.end()) continue;
+    seen.push_back(description.get());
+    regions += description->Locks.size();
+  }
+  return regions;
+}
+
 bool HostDos::ShareLoaded() {
   static const bool works = [] {
     int fd = memfd_create("vrhatch-share-test", MFD_CLOEXEC);
@@ -493,6 +539,8 @@ bool HostDos::IsRemote(std::string_view name) {
     case 0x00C36400:  // Ceph
     case 0x01021997:  // 9P
       return true;
+    case 0x65735546:  // FUSE: remote only for the network file systems built on it
+      return MountTypeOf(path) == "fuse.sshfs";
     default:
       return false;
   }

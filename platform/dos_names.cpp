@@ -124,8 +124,9 @@ std::string LexicalHostPath(std::string_view name, const DriveTable& drives, std
     char letter = UpperAscii(name[0]);
     std::string root = drives.Root(letter);
     std::string_view rest = name.substr(2);
-    // "X:NAME" is relative to the drive's current directory: ours on the current drive.
-    bool fromCurrent = !rest.empty() && !IsSeparator(rest.front()) && letter == current && Holds(root, cwd);
+    // "X:" and "X:NAME" are relative to the drive's current directory: ours on the current
+    // drive, the root on the others.
+    bool fromCurrent = (rest.empty() || !IsSeparator(rest.front())) && letter == current && Holds(root, cwd);
     return Walk(fromCurrent ? cwd : root, root.size(), rest);
   }
   std::string root = drives.Root(current);

@@ -161,6 +161,15 @@ TEST_F(HostDosTest, DuplicateSharesThePosition) {
   EXPECT_EQ(d.Close(h), dos::kOk);
 }
 
+TEST_F(HostDosTest, FullDiskIsAShortWrite) {
+  int h = -1;
+  ASSERT_EQ(d.Open("/dev/full", dos::kWriteOnly, h), dos::kOk);
+  std::uint16_t written = 99;
+  EXPECT_EQ(d.Write(h, "abc", 3, written), dos::kOk);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(d.Close(h), dos::kOk);
+}
+
 TEST_F(HostDosTest, SharingRetryAndPresence) {
   EXPECT_EQ(d.SetSharingRetry(1, 0), dos::kOk);
   EXPECT_TRUE(d.ShareLoaded());

@@ -34,6 +34,8 @@ TEST(DosNames, LexicalResolutionThroughTheDriveTable) {
       {"..\\..\\..", "/srv/bbs/vr", "/srv/bbs"},
       {"C:NAME", "/srv/bbs/vr", "/srv/bbs/vr/NAME"},            // current drive: its directory
       {"D:NAME", "/srv/bbs/vr", "/mnt/files/NAME"},             // other drive: its root
+      {"c:", "/srv/bbs/vr", "/srv/bbs/vr"},
+      {"D:", "/srv/bbs/vr", "/mnt/files"},
       {"/etc/passwd", "/srv/bbs", "/etc/passwd"},               // host path as it stands
       {"/a//b/../c/", "/srv/bbs", "/a/c"},
       {"C:\\", "/home", "/srv/bbs"},
