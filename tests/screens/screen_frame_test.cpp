@@ -7,7 +7,7 @@
 #include "platform/toolkit/settings.h"
 #include "screens/colour_set.h"
 #include "screens/screen_setup.h"
-#include "testkit/headless_screen.h"
+#include "testkit/interactive_screen.h"
 #include "timing/idle_step.h"
 
 namespace screens {
@@ -22,7 +22,7 @@ class ScreenFrameTest : public ::testing::Test {
  protected:
   void SetUp() override { SetUpScreen(); }
   testkit::HeadlessTerminal& Terminal() { return screen_.Terminal(); }
-  testkit::HeadlessScreen screen_;
+  testkit::InteractiveScreen screen_;
 };
 
 TEST_F(ScreenFrameTest, SetUpGivesTheDoubleFrameAndShadows) {
@@ -85,7 +85,7 @@ TEST_F(ScreenFrameTest, LongTitlesAreCutToTheScreensWidth) {
 }
 
 TEST(ScreenFrameTallTest, StatusItemsFollowTheFrameOnATallScreen) {
-  testkit::HeadlessScreen tall(30, 80);
+  testkit::InteractiveScreen tall(30, 80);
   SetUpScreen();
   DrawScreenFrame(kTitle, kNotice, true);
   EXPECT_EQ(Colours().ClockRow, 30);

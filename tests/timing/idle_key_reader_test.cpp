@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/toolkit/keyboard.h"
-#include "testkit/headless_screen.h"
+#include "testkit/interactive_screen.h"
 
 namespace timing {
 namespace {
@@ -16,13 +16,13 @@ constexpr KeyWord kAltX = 0x2D00;  // no hook of its own
 constexpr KeyWord kLowerN = 0x316E;
 constexpr KeyWord kLowerY = 0x1579;
 constexpr KeyWord kLowerQ = 0x1071;
-constexpr KeyWord kGuard = 0x4100;  // F7: delivered once the script is used up
+constexpr KeyWord kGuard = keys::kHome;  // delivered once the script is used up, in any mode
 
 class IdleKeyReaderTest : public ::testing::Test {
  protected:
   void SetUp() override { Terminal().DeliverWhenEmpty(kGuard); }
   testkit::HeadlessTerminal& Terminal() { return screen_.Terminal(); }
-  testkit::HeadlessScreen screen_;
+  testkit::InteractiveScreen screen_;
 };
 
 TEST_F(IdleKeyReaderTest, SwallowsTheHookedAltKeys) {

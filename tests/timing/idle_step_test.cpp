@@ -4,7 +4,7 @@
 
 #include "platform/toolkit/screen_write.h"
 #include "screens/colour_set.h"
-#include "testkit/headless_screen.h"
+#include "testkit/interactive_screen.h"
 #include "timing/multitasker.h"
 
 namespace timing {
@@ -47,7 +47,7 @@ class IdleStepTest : public ::testing::Test {
  protected:
   void SetUp() override { screen_.Platform().Clock().Set(At(21, 5, 7)); }
   testkit::HeadlessTerminal& Terminal() { return screen_.Terminal(); }
-  testkit::HeadlessScreen screen_;
+  testkit::InteractiveScreen screen_;
 };
 
 TEST_F(IdleStepTest, DrawsClockAndFreeMemoryOnTheStatusRow) {

@@ -1,6 +1,5 @@
-#include "testkit/headless_screen.h"
+#include "testkit/interactive_screen.h"
 
-#include "platform/toolkit/settings.h"
 #include "screens/colour_set.h"
 #include "timing/idle_key_reader.h"
 #include "timing/idle_step.h"
@@ -10,7 +9,6 @@ namespace testkit {
 namespace {
 
 void ResetProgramState() {
-  toolkit::ResetToolkit();
   screens::Colours() = screens::ColourSet{};
   timing::KeyReader() = timing::KeyReaderState{};
   timing::Multitasker() = timing::MultitaskerState{};
@@ -19,15 +17,10 @@ void ResetProgramState() {
 
 }  // namespace
 
-HeadlessScreen::HeadlessScreen(int rows, int columns) : terminal_(rows, columns) {
-  platform::Active().terminal = &terminal_;
+InteractiveScreen::InteractiveScreen(int rows, int columns) : screen_(rows, columns) {
   ResetProgramState();
-  toolkit::ReinitScreen();
 }
 
-HeadlessScreen::~HeadlessScreen() {
-  ResetProgramState();
-  platform::Active().terminal = nullptr;
-}
+InteractiveScreen::~InteractiveScreen() { ResetProgramState(); }
 
 }  // namespace testkit
