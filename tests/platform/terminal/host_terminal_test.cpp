@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "testkit/tmux_session.h"
@@ -18,9 +20,9 @@ std::string KeyviewCommand() {
 TEST(HostTerminal, KeysGlyphsResizeAndRestoreInARealTerminal) {
   if (!testkit::TmuxSession::Available() || KeyviewCommand().empty()) GTEST_SKIP() << "needs tmux";
   // The line before the program and the terminal settings before and after it.
-  testkit::TmuxSession session("echo main-screen-line; stty -g >before; " +
-                               testkit::ShellQuote(KeyviewCommand()) + "; status=$?; stty -g >after; " +
-                               "cmp -s before after && echo settings-restored; rm -f before after; " +
+  testkit::TmuxSession session("echo main-screen-line; d=$(mktemp -d); stty -g >$d/before; " +
+                               testkit::ShellQuote(KeyviewCommand()) + "; status=$?; stty -g >$d/after; " +
+                               "cmp -s $d/before $d/after && echo settings-restored; rm -rf $d; " +
                                "exit $status", 80, 25);
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(session.WaitFor("[ Key words ]")) << session.Capture();
@@ -59,15 +61,23 @@ TEST(HostTerminal, KeysGlyphsResizeAndRestoreInARealTerminal) {
 
 TEST(HostTerminal, TerminalIsPutBackWhenTheProgramIsTerminated) {
   if (!testkit::TmuxSession::Available() || KeyviewCommand().empty()) GTEST_SKIP() << "needs tmux";
-  testkit::TmuxSession session("stty -g >before; " + testkit::ShellQuote(KeyviewCommand()) +
-                               " </dev/tty & pid=$!; sleep 1; kill -TERM $pid; wait $pid; status=$?; "
-                               "stty -g >after; cmp -s before after && echo settings-restored; "
-                               "rm -f before after; exit $status");
+  std::random_device random;
+  const auto folder = std::filesystem::temp_directory_path() / ("keyview-" + std::to_string(random()));
+  std::filesystem::create_directories(folder);
+  const std::string d = testkit::ShellQuote(folder.string());
+  testkit::TmuxSession session("stty -g >" + d + "/before; " + testkit::ShellQuote(KeyviewCommand()) +
+                               " </dev/tty & echo $! >" + d + "/pid; wait $!; status=$?; stty -g >" + d +
+                               "/after; cmp -s " + d + "/before " + d + "/after && echo settings-restored; " +
+                               "exit $status");
   ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitFor("[ Key words ]")) << session.Capture();
+  // The program runs with the terminal in raw mode; end it as a system shutdown would.
+  EXPECT_EQ(std::system(("kill -TERM $(cat " + d + "/pid)").c_str()), 0);
   ASSERT_TRUE(session.WaitFor("[exited 143]")) << session.Capture();
   const std::string after = session.Capture();
   EXPECT_NE(after.find("settings-restored"), std::string::npos) << after;
   EXPECT_EQ(after.find("Key words"), std::string::npos) << after;
+  std::filesystem::remove_all(folder);
 }
 
 TEST(HostTerminal, TooSmallATerminalGetsAMessage) {
