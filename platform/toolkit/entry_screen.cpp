@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/toolkit/beep.h"
 #include "platform/toolkit/entry_keys.h"
 #include "platform/toolkit/keyboard.h"
 #include "platform/toolkit/screen_write.h"
@@ -421,11 +422,6 @@ EntryCommand RunEntryScreen(EntryScreen& screen, int first_field) {
   screen.Running = false;
   SetCursorShape(platform::CursorShape::Hidden);
   return result;
-}
-
-void ToolkitBeep() {
-  SpeakerOn(1000);
-  SpeakerOff();
 }
 
 }  // namespace toolkit

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/terminal/keys.h"
+#include "platform/toolkit/beep.h"
 #include "platform/toolkit/field_editor.h"
 #include "platform/toolkit/window.h"
 
@@ -213,8 +214,5 @@ EntryCommand RunEntryScreen(EntryScreen& screen, int first_field);
 
 // Draws a field again from its variable's value.
 void RedrawEntryField(EntryScreen& screen, int field);
-
-// The toolkit's short beep.
-void ToolkitBeep();
 
 }  // namespace toolkit
