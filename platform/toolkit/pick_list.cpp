@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/keyboard.h"
 #include "platform/toolkit/screen_write.h"
+#include "platform/toolkit/settings.h"
+#include "platform/toolkit/toolkit_state.h"
 
 namespace toolkit {
 
@@ -20,7 +22,7 @@ struct PickSettings {
   int Search = 0;
 };
 
-PickSettings& Settings() {
+PickSettings& PickState() {
   static PickSettings settings;
   return settings;
 }
@@ -36,6 +38,7 @@ class PickGrid {
 
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
+  bool ByColumns() const { return layout_ == 3; }
   int RowOf(int item) const { return ByColumns() ? item % rows_ : item / columns_; }
   int ColumnOf(int item) const { return ByColumns() ? item / rows_ : item % columns_; }
   // The item at a place, or -1 where the last row or column is short.
@@ -50,8 +53,6 @@ class PickGrid {
   }
 
  private:
-  bool ByColumns() const { return layout_ == 3; }
-
   int count_;
   int layout_;
   int columns_;
@@ -64,11 +65,13 @@ int Moved(const PickGrid& grid, int item, int count, PickCommand command, int pa
   switch (command) {
     case PickCommand::Up: return row > 0 ? grid.At(row - 1, column) : item;
     case PickCommand::Down: return row + 1 < grid.Rows() ? grid.AtOrLast(row + 1, column) : item;
-    case PickCommand::Left: return item > 0 && grid.Columns() > 1 ? (column > 0 ? grid.At(row, column - 1) : item - 1) : item;
+    case PickCommand::Left:
+      if (column > 0) return grid.At(row, column - 1);
+      // Filled row by row, the list runs on from the end of the row above.
+      return grid.Columns() > 1 && !grid.ByColumns() && item > 0 ? item - 1 : item;
     case PickCommand::Right:
-      if (grid.Columns() == 1) return item;
-      if (column + 1 < grid.Columns() && grid.At(row, column + 1) >= 0) return grid.At(row, column + 1);
-      return std::min(item + 1, count - 1);
+      if (column + 1 < grid.Columns()) return grid.AtOrLast(row, column + 1);
+      return grid.Columns() > 1 && !grid.ByColumns() ? std::min(item + 1, count - 1) : item;
     case PickCommand::PageUp: return grid.At(std::max(0, row - page), column);
     case PickCommand::PageDown: return grid.AtOrLast(std::min(grid.Rows() - 1, row + page), column);
     case PickCommand::First: return 0;
@@ -103,12 +106,13 @@ class PickSession {
  public:
   PickSession(WindowHandle window, const PickItemText& item_text, int count,
               const PickColours& colours, const PickListOptions& options)
-      : item_text_(item_text),
+      : window_(window),
+        item_text_(item_text),
         count_(count),
         colours_(colours),
         options_(options),
         area_(window ? WindowInside(window) : ScreenRect{1, 1, ScreenColumns(), ScreenRows()}),
-        grid_(count, Settings().Layout, options.Columns) {
+        grid_(count, PickState().Layout, options.Columns) {
     column_width_ = std::max(1, area_.Width() / grid_.Columns());
   }
 
@@ -131,7 +135,7 @@ class PickSession {
       }
       if (command == PickCommand::None) {
         const std::uint8_t ch = key & 0xFF;
-        if (Settings().Search == 1 && ch >= 0x20 && ch != 0xE0) item = Search(item, typed, static_cast<char>(ch));
+        if (PickState().Search == 1 && ch >= 0x20 && ch != 0xE0) item = Search(item, typed, static_cast<char>(ch));
         continue;
       }
       typed.clear();
@@ -174,9 +178,26 @@ class PickSession {
         WriteAt(text, area_.Top + r, column, attr);
       }
     }
+    DrawScrollMarks();
     SetCursorShape(platform::CursorShape::Hidden);
   }
 
+  // On the right frame, beside the first and last rows: whether more items lie above or
+  // below the rows shown.
+  void DrawScrollMarks() {
+    if (window_ == nullptr || !window_->Framed) return;
+    const bool above = top_ > 0;
+    const bool below = top_ + VisibleRows() < grid_.Rows();
+    DrawMark(area_.Top, above, kMoreAbove);
+    if (area_.Bottom > area_.Top || below) DrawMark(area_.Bottom, below, kMoreBelow);
+  }
+
+  void DrawMark(int row, bool on, std::uint8_t mark) {
+    FillCells(1, on ? mark : CurrentSettings().Border[5], row, window_->Rect.Right,
+              on ? colours_.ScrollMarks : window_->FrameAttr);
+  }
+
+  WindowHandle window_;
   const PickItemText& item_text_;
   int count_;
   PickColours colours_;
@@ -190,14 +211,14 @@ class PickSession {
 }  // namespace
 
 void SelectPickLayout(int layout) {
-  if (layout >= 1 && layout <= 3) Settings().Layout = layout;
+  if (layout >= 1 && layout <= 3) PickState().Layout = layout;
 }
-int PickLayout() { return Settings().Layout; }
+int PickLayout() { return PickState().Layout; }
 
 void PickSearchMode(int mode) {
-  if (mode == 0 || mode == 1) Settings().Search = mode;
+  if (mode == 0 || mode == 1) PickState().Search = mode;
 }
-int PickSearch() { return Settings().Search; }
+int PickSearch() { return PickState().Search; }
 
 PickKeyTable DefaultPickKeys() {
   PickKeyTable table;
