@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/services.h"
 #include "platform/terminal/cp437.h"
 #include "platform/toolkit/beep.h"
 #include "platform/toolkit/date_format.h"
 #include "platform/toolkit/directory_listing.h"
 #include "platform/toolkit/screen_write.h"
+#include "platform/toolkit/toolkit_state.h"
 
 namespace toolkit {
 
@@ -20,10 +22,7 @@ constexpr int kSizeWidth = 10;
 constexpr int kDateWidth = 8;  // mm/dd/yy
 constexpr std::uint8_t kCutMark = 0xAF;  // » at the end of a name cut to its column
 
-bool& DateDisplay() {
-  static bool on = false;
-  return on;
-}
+bool& DateDisplay() { return TheState().Components.PickerDates; }
 
 // A host name (UTF-8) as the screen shows it: each character in code page 437, '?' for
 // one that has no place there or for bytes that are not UTF-8.
@@ -130,7 +129,7 @@ std::string Title(const std::string& listed, int frame_width) {
 
 int FindEntry(const std::vector<DirectoryEntry>& entries, std::string_view name) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].Name == name) return static_cast<int>(i) + 1;
+    if (platform::EqualIgnoringCase(entries[i].Name, name)) return static_cast<int>(i) + 1;
   }
   return 1;
 }

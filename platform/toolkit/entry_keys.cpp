@@ -1,5 +1,7 @@
 #include "platform/toolkit/entry_keys.h"
 
+#include "platform/toolkit/toolkit_state.h"
+
 namespace toolkit {
 
 namespace keys = platform::keys;
@@ -34,10 +36,7 @@ EntryKeyTable DefaultEntryKeys() {
   return table;
 }
 
-EntryKeyTable& EntryKeys() {
-  static EntryKeyTable table = DefaultEntryKeys();
-  return table;
-}
+EntryKeyTable& EntryKeys() { return TheState().Components.EntryKeys; }
 
 bool BindEntryKey(EntryCommand command, platform::KeyWord key) {
   return EntryKeys().Bind(command, key);

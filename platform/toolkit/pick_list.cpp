@@ -17,15 +17,7 @@ constexpr int kHelpKindPickList = 1;
 constexpr std::uint8_t kMoreAbove = 0x1E;  // ▲
 constexpr std::uint8_t kMoreBelow = 0x1F;  // ▼
 
-struct PickSettings {
-  int Layout = 1;
-  int Search = 0;
-};
-
-PickSettings& PickState() {
-  static PickSettings settings;
-  return settings;
-}
+ComponentState& PickState() { return TheState().Components; }
 
 // Where the items stand: a grid of columns over rows, of which a window of rows is shown.
 // Items count from 0 here.
@@ -112,7 +104,7 @@ class PickSession {
         colours_(colours),
         options_(options),
         area_(window ? WindowInside(window) : ScreenRect{1, 1, ScreenColumns(), ScreenRows()}),
-        grid_(count, PickState().Layout, options.Columns) {
+        grid_(count, PickState().PickLayout, options.Columns) {
     column_width_ = std::max(1, area_.Width() / grid_.Columns());
   }
 
@@ -135,7 +127,7 @@ class PickSession {
       }
       if (command == PickCommand::None) {
         const std::uint8_t ch = key & 0xFF;
-        if (PickState().Search == 1 && ch >= 0x20 && ch != 0xE0) item = Search(item, typed, static_cast<char>(ch));
+        if (PickState().PickSearch == 1 && ch >= 0x20 && ch != 0xE0) item = Search(item, typed, static_cast<char>(ch));
         continue;
       }
       typed.clear();
@@ -211,14 +203,14 @@ class PickSession {
 }  // namespace
 
 void SelectPickLayout(int layout) {
-  if (layout >= 1 && layout <= 3) PickState().Layout = layout;
+  if (layout >= 1 && layout <= 3) PickState().PickLayout = layout;
 }
-int PickLayout() { return PickState().Layout; }
+int PickLayout() { return PickState().PickLayout; }
 
 void PickSearchMode(int mode) {
-  if (mode == 0 || mode == 1) PickState().Search = mode;
+  if (mode == 0 || mode == 1) PickState().PickSearch = mode;
 }
-int PickSearch() { return PickState().Search; }
+int PickSearch() { return PickState().PickSearch; }
 
 PickKeyTable DefaultPickKeys() {
   PickKeyTable table;
@@ -238,10 +230,7 @@ PickKeyTable DefaultPickKeys() {
   return table;
 }
 
-PickKeyTable& PickKeys() {
-  static PickKeyTable table = DefaultPickKeys();
-  return table;
-}
+PickKeyTable& PickKeys() { return TheState().Components.PickKeys; }
 
 bool BindPickKey(PickCommand command, platform::KeyWord key) { return PickKeys().Bind(command, key); }
 

@@ -10,6 +10,7 @@
 #include "hatch/text/counted_text.h"
 #include "platform/toolkit/entry_keys.h"
 #include "platform/toolkit/keyboard.h"
+#include "platform/toolkit/settings.h"
 #include "platform/toolkit/screen_write.h"
 #include "tests/platform/toolkit/component_fixture.h"
 
@@ -130,6 +131,8 @@ struct EditCase {
   std::vector<KeyWord> Keys;
   std::string Expected;
 };
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.Name; }
+
 
 class EditingKeysTest : public EntryScreenTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -224,6 +227,8 @@ struct ExitCase {
   EntryCommand Expected;
   int CurrentAfter;
 };
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.Name; }
+
 
 class ExitCommandTest : public EntryScreenTest, public ::testing::WithParamInterface<ExitCase> {};
 

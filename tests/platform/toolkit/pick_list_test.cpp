@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/toolkit/keyboard.h"
+#include "platform/toolkit/settings.h"
 #include "platform/toolkit/window.h"
 #include "tests/platform/toolkit/component_fixture.h"
 
@@ -69,6 +70,8 @@ struct MoveCase {
   int Chosen;
   std::string TopRow;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.Name; }
+
 
 class PickMovementTest : public PickListTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -117,6 +120,8 @@ struct SearchCase {
   std::string Typed;
   int Chosen;
 };
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.Name; }
+
 
 class PickSearchTest : public PickListTest, public ::testing::WithParamInterface<SearchCase> {};
 
@@ -233,6 +238,8 @@ struct LayoutCase {
   std::vector<KeyWord> Keys;
   int Chosen;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
+
 
 class PickLayoutTest : public PickListTest, public ::testing::WithParamInterface<LayoutCase> {};
 
