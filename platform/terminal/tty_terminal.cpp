@@ -302,7 +302,7 @@ bool TtyTerminal::Start(const TerminalDescription& description, std::string& mes
 
 bool CheckInteractiveTerminal(std::string& message) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    message = "THE INTERACTIVE MODE NEEDS A TERMINAL: STANDARD INPUT AND OUTPUT MUST BOTH BE ONE.";
+    message = "THE INTERACTIVE MODE NEEDS A TERMINAL ON STANDARD INPUT AND OUTPUT.";
     return false;
   }
   int rows = 0, columns = 0;
@@ -311,8 +311,8 @@ bool CheckInteractiveTerminal(std::string& message) {
     return false;
   }
   if (rows < ScreenGrid::kMinRows || columns < ScreenGrid::kMinColumns) {
-    message = "THE INTERACTIVE MODE NEEDS A TERMINAL OF AT LEAST 80 X 25; THIS ONE IS " +
-              std::to_string(columns) + " X " + std::to_string(rows) + ".";
+    message = "THE TERMINAL IS " + std::to_string(columns) + " X " + std::to_string(rows) +
+              "; THE INTERACTIVE MODE NEEDS 80 X 25 OR MORE.";
     return false;
   }
   return true;
