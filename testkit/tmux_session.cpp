@@ -29,7 +29,8 @@ TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
   socket_ = "vrhatch-test-" + std::to_string(random()) + std::to_string(random());
   const std::string wrapped = "(" + command + "); echo \"[exited $?]\"; exec sleep 3600";
   started_ = Tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " +
-                  std::to_string(rows) + " " + ShellQuote("sh -c " + ShellQuote(wrapped))) == 0;
+                  std::to_string(rows) + " " + ShellQuote("sh -c " + ShellQuote(wrapped)) +
+                  " \\; set-option -s extended-keys on") == 0;
 }
 
 TmuxSession::~TmuxSession() {

@@ -19,6 +19,7 @@ class TmuxSession {
 
   // Starts command (a shell command line) in a session of columns x rows.  When it ends,
   // the pane shows "[exited N]" with its exit status and stays open for capturing.
+  // Extended keys are on, so that a program that asks for them gets C-Enter and the like.
   explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
