@@ -4,7 +4,14 @@
 // implementation resolves them through the drive table and matches each component
 // case-insensitively.  Every call returns a DOS error code, 0 on success.  Handles are
 // host file descriptors: every open is its own open file description, so two opens of one
-// file behave like two DOS handles (and like two stations, for locks).
+// file behave like two DOS handles (and like two stations, for locks).  Only handles that
+// this Dos opened are valid; any other number gives kInvalidHandle.
+//
+// Sharing modes: deny-none opens are "shared": before each read and write through such a
+// handle, a byte range locked through another open file description raises a critical
+// error (code kCritGeneralFailure, extended error kLockViolation, class kClassLocked), as
+// DOS with SHARE does.  The deny-all, deny-write and deny-read modes are accepted but not
+// enforced, neither in this process nor between processes.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +26,7 @@ using DosError = std::uint16_t;
 
 namespace dos {
 constexpr DosError kOk = 0;
+constexpr DosError kInvalidFunction = 1;  // also a seek to a position below 0 or above 4 GiB
 constexpr DosError kFileNotFound = 2;
 constexpr DosError kPathNotFound = 3;
 constexpr DosError kTooManyOpenFiles = 4;
@@ -26,10 +34,12 @@ constexpr DosError kAccessDenied = 5;
 constexpr DosError kInvalidHandle = 6;
 constexpr DosError kInvalidAccessCode = 12;
 constexpr DosError kNoMoreFiles = 18;
+constexpr DosError kGeneralFailure = 31;  // a host failure with no closer DOS code
 constexpr DosError kLockViolation = 33;
 constexpr DosError kFileExists = 80;
 constexpr DosError kFailOnCriticalError = 83;  // the critical-error handler answered "fail"
 constexpr DosError kCriticalBase = 150;        // 150 + critical-error code: 152 drive not ready
+constexpr DosError kDriveNotReady = 21;        // extended error of a device fault (host EIO)
 
 // Open mode byte: access in bits 0-2, sharing in bits 4-6, no-inherit in bit 7.
 constexpr std::uint8_t kReadOnly = 0x00;
@@ -59,9 +69,23 @@ constexpr std::uint8_t kCritDriveNotReady = 0x02;
 constexpr std::uint8_t kCritGeneralFailure = 0x0C;
 
 // Extended error classes.
+constexpr std::uint8_t kClassOutOfResource = 1;
 constexpr std::uint8_t kClassTemporary = 2;
+constexpr std::uint8_t kClassAuthorization = 3;
+constexpr std::uint8_t kClassApplication = 7;
+constexpr std::uint8_t kClassNotFound = 8;
 constexpr std::uint8_t kClassLocked = 10;
 constexpr std::uint8_t kClassHardware = 11;
+constexpr std::uint8_t kClassAlreadyExists = 12;
+constexpr std::uint8_t kClassUnknown = 13;
+
+// Suggested actions and loci of an extended error.
+constexpr std::uint8_t kActionRetry = 1;
+constexpr std::uint8_t kActionDelayRetry = 2;
+constexpr std::uint8_t kActionUser = 3;
+constexpr std::uint8_t kActionAbort = 4;
+constexpr std::uint8_t kLocusUnknown = 1;
+constexpr std::uint8_t kLocusBlockDevice = 2;
 }  // namespace dos
 
 // What DOS function 59h reports about the last failing call.
@@ -76,8 +100,13 @@ struct ExtendedError {
 enum class CriticalAnswer : std::uint8_t { Ignore = 0, Retry = 1, Abort = 2, Fail = 3 };
 
 // Called when a device fault or a lock conflict stops a call.  REQUIRES nothing of the
-// handler; it may call LastExtendedError().  "Fail" makes the call return
-// kFailOnCriticalError; a handler that passes the case on calls the one it replaced.
+// handler; it may call LastExtendedError(), which already describes the fault.  The answer:
+//   Fail   the call returns kFailOnCriticalError;
+//   Abort  the call returns kCriticalBase + criticalCode (what the program's own default
+//          handler does: the host Dos starts with a handler that answers Abort);
+//   Retry  the call is tried again;
+//   Ignore the call returns kOk having transferred nothing.
+// A handler that passes the case on calls the one it replaced.
 using CriticalErrorHandler = std::function<CriticalAnswer(std::uint8_t criticalCode)>;
 
 // One directory entry found by FindFirst/FindNext.

@@ -18,11 +18,13 @@ class CountedText {
   constexpr CountedText() = default;
   CountedText(std::string_view text) { Assign(text); }  // NOLINT: texts convert freely
   CountedText(const char* text) { Assign(text ? std::string_view(text) : std::string_view()); }
+  CountedText(const std::string& text) { Assign(text); }  // NOLINT
   template <std::size_t M>
   CountedText(const CountedText<M>& other) { Assign(other.View()); }  // NOLINT
 
   CountedText& operator=(std::string_view text) { Assign(text); return *this; }
   CountedText& operator=(const char* text) { return *this = std::string_view(text ? text : ""); }
+  CountedText& operator=(const std::string& text) { return *this = std::string_view(text); }
   template <std::size_t M>
   CountedText& operator=(const CountedText<M>& other) { Assign(other.View()); return *this; }
 
@@ -52,6 +54,7 @@ class CountedText {
 
   friend bool operator==(const CountedText& a, const CountedText& b) { return a.View() == b.View(); }
   friend bool operator==(const CountedText& a, std::string_view b) { return a.View() == b; }
+  friend bool operator==(const CountedText& a, const char* b) { return a.View() == std::string_view(b ? b : ""); }
 
  private:
   std::uint8_t length_ = 0;

@@ -1,0 +1,89 @@
+#include "config/suite_environment.h"
+
+#include <optional>
+#include <string>
+
+#include "hatch/text/dos_path.h"
+#include "hatch/text/number_text.h"
+#include "hatch/text/parameters.h"
+#include "hatch/text/text_ops.h"
+#include "platform/services.h"
+
+namespace config {
+namespace {
+
+void WriteLine(std::string_view text) { platform::Active().output->Line(text); }
+
+// Stores a name unless it is longer than a DOS path may be: a cut name would be the name
+// of a different file.
+bool StoreName(const std::string& name, Text79& target) {
+  if (name.size() > Text79::kCapacity) {
+    WriteLine("PATH LONGER THAN 79 CHARACTERS: " + name);
+    return false;
+  }
+  target = name;
+  return true;
+}
+
+// A node number given as text selects the node only when it is a number.
+void TakeNodeNumber(const std::string& value, std::uint16_t& node) {
+  if (value.size() > Text255::kCapacity) return;
+  if (const std::optional<std::int16_t> number = hatch::ParseInt(value)) node = static_cast<std::uint16_t>(*number);
+}
+
+}  // namespace
+
+SuiteEnvironment& Suite() {
+  static SuiteEnvironment environment;
+  return environment;
+}
+
+bool SetUpEnvironment() {
+  platform::Services& services = platform::Active();
+  SuiteEnvironment& suite = Suite();
+  std::uint8_t position = 0;
+
+  const std::string nodeId = services.environment->Variable("KVNODEID");
+  if (!nodeId.empty()) TakeNodeNumber(nodeId, suite.NodeNumber);
+  if (hatch::FindSwitch("/T", 0, position)) TakeNodeNumber(hatch::ParamStr(position + 1), suite.NodeNumber);
+
+  const std::string programPath = hatch::ParamStr(0);
+  if (programPath.size() > Text255::kCapacity) return StoreName(programPath, suite.ProgramDir);
+  Text255 programDir = hatch::DirectoryPart(programPath);
+  if (programDir.Empty()) programDir = services.dos->CurrentDirectory();
+  if (!StoreName(hatch::AppendBackslash(programDir).Str(), suite.ProgramDir)) return false;
+
+  const std::string systemVariable = services.environment->Variable("VRSYS");
+  std::string systemDir = systemVariable.size() > Text255::kCapacity
+                              ? systemVariable
+                              : hatch::AppendBackslash(systemVariable).Str();
+  if (systemDir.empty()) systemDir = suite.ProgramDir.Str() + "SYSTEM\\";
+  if (!StoreName(systemDir, suite.SystemDir)) return false;
+
+  // Only a missing parent stops the run; another failure (access denied, a second node
+  // creating it at the same moment) shows itself later on the files inside.
+  if (MakeDirIfMissing(suite.SystemDir) == platform::dos::kPathNotFound) {
+    WriteLine("Error Creating " + suite.SystemDir.Str());
+    return false;
+  }
+
+  std::string configName = suite.SystemDir.Str() + "VRCFG" + hatch::WordToText(suite.NodeNumber, 1).Str() + ".DAT";
+  if (hatch::FindSwitch("/C", 0, position)) {
+    const std::string value = hatch::ParamStr(position + 1);
+    configName = value.size() > Text255::kCapacity ? value : hatch::UpperCase(value).Str();
+  }
+  return StoreName(configName, suite.ConfigFileName);
+}
+
+bool DirExists(Text255 path) {
+  const Text255 name = hatch::StripTrailingBackslash(path);
+  platform::FoundEntry entry;
+  return platform::Active().dos->FindFirst(name.View(), platform::dos::kAttrDirectory, entry) == platform::dos::kOk;
+}
+
+platform::DosError MakeDirIfMissing(Text255 path) {
+  if (DirExists(path)) return platform::dos::kOk;
+  return platform::Active().dos->MakeDirectory(hatch::StripTrailingBackslash(path).View());
+}
+
+}  // namespace config

@@ -1,0 +1,38 @@
+// Which node this copy serves and where the suite's files live.
+#pragma once
+
+#include <cstdint>
+
+#include "hatch/text/counted_text.h"
+#include "platform/dos.h"
+
+namespace config {
+
+struct SuiteEnvironment {
+  // The node of this copy; it selects the configuration file VRCFG<node>.DAT.
+  std::uint16_t NodeNumber = 1;
+  // Directory of the program file, ending with a backslash.
+  Text79 ProgramDir;
+  // The suite's system directory, ending with a backslash.
+  Text79 SystemDir;
+  // Full name of the suite configuration file.
+  Text79 ConfigFileName;
+};
+
+// The program's one set, filled once at start-up (tests reset it by assigning {}).
+SuiteEnvironment& Suite();
+
+// Works out the node number (KVNODEID, then "/T"), the program directory, the system
+// directory (VRSYS, else ProgramDir + "SYSTEM\") and the configuration file name (or "/C"),
+// and creates the system directory when it is missing.  False when the run must end: the
+// system directory's parent is missing ("Error Creating " + SystemDir is written) or a
+// name is longer than the 79 characters a DOS path may have.
+bool SetUpEnvironment();
+
+// Whether a directory (or, as DOS answers such a search, a plain file) of that name exists.
+bool DirExists(Text255 path);
+// Creates the directory (one level) unless it exists: the DOS error code of the creation,
+// 0 when it existed or was created.
+platform::DosError MakeDirIfMissing(Text255 path);
+
+}  // namespace config

@@ -1,0 +1,62 @@
+#include <algorithm>
+#include <string>
+
+#include "hatch/exit_codes.h"
+#include "hatch/hatch_and_report.h"
+#include "hatch/list_reader.h"
+#include "hatch/run_modes.h"
+#include "hatch/text/parameters.h"
+#include "platform/services.h"
+
+namespace hatch {
+namespace {
+
+namespace dos = platform::dos;
+
+constexpr int kStandardInput = 0;  // DOS handle 0
+constexpr std::size_t kListNameCapacity = 80;
+
+bool OpenList(const std::string& name, int& handle) {
+  if (name.empty()) {
+    handle = kStandardInput;
+    return true;
+  }
+  if (name.size() > kListNameCapacity) return false;
+  return platform::Active().dos->Open(name, dos::kReadOnly | dos::kDenyNone, handle) == dos::kOk;
+}
+
+}  // namespace
+
+int RunBatchMode() {
+  platform::Services& services = platform::Active();
+  const std::string listName = ParamStr(1).substr(1);
+  int handle = -1;
+  if (!OpenList(listName, handle)) {
+    services.output->Line("FILE NOT FOUND : " + listName);
+    return kExitNotDone;
+  }
+
+  ListReader reader([&](char* buffer, std::size_t capacity, std::size_t& count) {
+    std::uint16_t transferred = 0;
+    const auto asked = static_cast<std::uint16_t>(std::min<std::size_t>(capacity, 0xFFFF));
+    const bool read = services.dos->Read(handle, buffer, asked, transferred) == dos::kOk;
+    count = read ? transferred : 0;
+    return read;
+  });
+  bool allHatched = true;
+  Text255 line;
+  while (reader.NextLine(line)) {
+    if (IsSkippedListLine(line)) continue;
+    const ListEntry entry = ParseListLine(line);
+    if (HatchAndReport(entry.FileName.View(), entry.AreaTag.View(), entry.Description.View()) != HatchOutcome::Hatched)
+      allHatched = false;
+  }
+  if (handle != kStandardInput) services.dos->Close(handle);
+  if (reader.ReadFailed()) {
+    services.output->Line("ERROR READING " + (listName.empty() ? std::string("standard input") : listName));
+    return kExitNotDone;
+  }
+  return allHatched ? kExitDone : kExitNotDone;
+}
+
+}  // namespace hatch

@@ -1,0 +1,69 @@
+#include <string>
+#include <vector>
+
+#include "hatch/exit_codes.h"
+#include "hatch/hatch_and_report.h"
+#include "hatch/run_modes.h"
+#include "hatch/text/counted_text.h"
+#include "hatch/text/parameters.h"
+#include "hatch/text/text_ops.h"
+#include "platform/services.h"
+
+namespace hatch {
+namespace {
+
+// The value of a switch, or an empty text when the switch is not given.
+std::string SwitchValue(std::string_view switchText) {
+  std::uint8_t position = 0;
+  if (!FindSwitch(switchText, 0, position)) return std::string();
+  return ParamStr(static_cast<std::uint8_t>(position + 1));
+}
+
+// The words after "/D" up to the end, leaving out the other switches and their values.
+std::string CommandLineDescription() {
+  std::uint8_t position = 0;
+  if (!FindSwitch("/D", 0, position)) return std::string();
+  CountedText<80> description;
+  const unsigned count = ParamCount();
+  for (unsigned j = position + 1u; j <= count; ++j) {
+    const std::string word = ParamStr(static_cast<std::uint8_t>(j));
+    const Text255 upper = UpperCase(word.substr(0, 4));
+    if (upper == "/F" || upper == "/T" || upper == "/C") {
+      ++j;  // the switch's value is no part of the description either
+      continue;
+    }
+    if (upper == "/NU") continue;
+    description += word;
+    description += ' ';
+  }
+  return TrimBlanks(description.View()).Str();
+}
+
+std::string MissingValues(const std::vector<std::string_view>& missing) {
+  std::string text;
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (i > 0) text += i + 1 == missing.size() ? " and " : ", ";
+    text += missing[i];
+  }
+  return text + (missing.size() == 1 ? " is missing" : " are missing");
+}
+
+}  // namespace
+
+int RunCommandLineMode() {
+  const std::string fileName = SwitchValue("/F");
+  const std::string areaTag = SwitchValue("/T");
+  const std::string description = CommandLineDescription();
+
+  std::vector<std::string_view> missing;
+  if (fileName.empty()) missing.push_back("/F <filename>");
+  if (areaTag.empty()) missing.push_back("/T <echotag>");
+  if (description.empty()) missing.push_back("/D <description>");
+  if (!missing.empty()) {
+    platform::Active().output->Line("Nothing hatched: " + MissingValues(missing));
+    return kExitNotDone;
+  }
+  return HatchAndReport(fileName, areaTag, description) == HatchOutcome::Hatched ? kExitDone : kExitNotDone;
+}
+
+}  // namespace hatch

@@ -1,0 +1,25 @@
+// What became of one hatch, and the reason shown when it was not written.
+#pragma once
+
+#include <string_view>
+
+namespace hatch {
+
+enum class HatchOutcome {
+  Hatched,
+  NoFileName,
+  NoAreaTag,
+  FileNameTooLong,
+  AreaTagTooLong,
+  FileNameHasControlCharacter,
+  CannotReadFile,
+  NotEnoughMemory,
+  ControlFileNameTooLong,
+  CannotCreateControlFile,
+  CannotWriteControlFile,
+};
+
+// The reason of a hatch that was not written, as shown after "not hatched: ".
+std::string_view OutcomeReason(HatchOutcome outcome);
+
+}  // namespace hatch

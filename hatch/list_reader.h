@@ -1,0 +1,52 @@
+// The batch list: a text file of one hatch per line, "filename echotag description".
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "hatch/text/counted_text.h"
+
+namespace hatch {
+
+// Splits a byte stream into list lines.  A line ends with CR LF, LF or a lone CR; a line
+// longer than 255 characters is cut to 255 and the rest of it skipped.  The list ends at a
+// Ctrl-Z, at the end of the stream or at a read error.
+class ListReader {
+ public:
+  // Fills buffer with up to capacity bytes and says how many: 0 at the end.  False on a
+  // read error.
+  using ReadChunk = std::function<bool(char* buffer, std::size_t capacity, std::size_t& count)>;
+
+  explicit ListReader(ReadChunk read) : read_(std::move(read)) {}
+
+  // The next line; false at the end of the list.
+  bool NextLine(Text255& line);
+  // Whether the list ended at a read error rather than at its end.
+  bool ReadFailed() const { return failed_; }
+
+ private:
+  // The next byte, or -1 at the end of the list.
+  int NextByte();
+
+  ReadChunk read_;
+  char buffer_[4096];
+  std::size_t count_ = 0;
+  std::size_t position_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+  bool pendingCr_ = false;  // a CR ended the last line; an LF right after it belongs to it
+};
+
+// One list line as a request's texts.  The words are separated by blanks only; the texts
+// are kept whole so that the caller can refuse what does not fit.
+struct ListEntry {
+  Text255 FileName;
+  Text255 AreaTag;
+  Text255 Description;
+};
+
+// Comment and empty lines: empty, or "!", ":" or ";" as the very first character.
+bool IsSkippedListLine(const Text255& line);
+ListEntry ParseListLine(Text255 line);
+
+}  // namespace hatch

@@ -1,0 +1,60 @@
+#include "hatch/program.h"
+
+#include "config/bbs_config.h"
+#include "config/suite_environment.h"
+#include "config/system_config.h"
+#include "hatch/exit_codes.h"
+#include "hatch/hatch_request.h"
+#include "hatch/run_modes.h"
+#include "hatch/text/parameters.h"
+#include "hatch/usage.h"
+#include "platform/services.h"
+
+namespace hatch {
+namespace {
+
+bool SwitchGiven(std::string_view switchText) {
+  std::uint8_t position = 0;
+  return FindSwitch(switchText, 0, position);
+}
+
+int RunMode() {
+  if (ParamCount() == 0) return RunInteractiveMode();
+  HatchRequest& request = Request();
+  request = HatchRequest();
+  request.UpdateFileBase = !SwitchGiven("/NU");
+  if (ParamStr(1).starts_with('@')) return RunBatchMode();
+  return RunCommandLineMode();
+}
+
+}  // namespace
+
+int RunProgram() {
+  platform::Output& output = *platform::Active().output;
+  // Before anything is read, so that the usage text shows even without a configuration.
+  if (SwitchGiven("/?") || SwitchGiven("-H") || SwitchGiven("--HELP")) {
+    ShowUsage();
+    return kExitDone;
+  }
+  if (SwitchGiven("--VERSION")) {
+    ShowVersion();
+    return kExitDone;
+  }
+
+  if (!config::SetUpEnvironment()) return kExitNotDone;
+  const Text79 configName = config::Suite().ConfigFileName;
+  if (!config::ReadSystemConfig(configName)) {
+    output.Line("MISSING CONTROL FILE. " + configName.Str() + " PLEASE RUN VRSETUP");
+    return kExitNotDone;
+  }
+  if (!config::ReadBbsConfig(config::SystemConfig().BbsDir())) {
+    output.Line("ERROR READING MAKEKELV.DAT");
+    return kExitBbsConfig;
+  }
+
+  // The ISAM engine starts here, with IgnoreShareCheck handed over, and stops after the
+  // mode has run.
+  return RunMode();
+}
+
+}  // namespace hatch

@@ -1,0 +1,19 @@
+// DOS path names: the backslash between names, the colon after a drive letter.
+#pragma once
+
+#include "hatch/text/counted_text.h"
+
+namespace hatch {
+
+// C:\VR\ becomes C:\VR; a path of three characters or fewer (C:\, \A\) keeps its backslash.
+Text255 StripTrailingBackslash(Text255 path);
+// Adds a backslash unless the text is empty or ends in a colon or a backslash.
+Text255 AppendBackslash(Text255 text);
+// The directory of a path: C:\VR\VRHATCH.EXE gives C:\VR, C:\VRHATCH.EXE gives C:\,
+// C:VRHATCH.EXE gives C:, \VRHATCH.EXE gives \, and a bare name gives an empty text.
+Text255 DirectoryPart(Text255 path);
+// Whether the path names an existing file (hidden, system and read-only ones included);
+// false for an empty path, a directory or a volume label.
+bool FileExists(Text255 path);
+
+}  // namespace hatch

@@ -1,0 +1,37 @@
+#include "hatch/text/parameters.h"
+
+#include <algorithm>
+
+#include "hatch/text/text_ops.h"
+#include "platform/services.h"
+
+namespace hatch {
+
+std::uint8_t ParamCount() {
+  const std::size_t count = platform::Active().environment->Parameters().size();
+  return static_cast<std::uint8_t>(std::min<std::size_t>(count, 255));
+}
+
+std::string ParamStr(std::uint8_t number) {
+  platform::Environment& environment = *platform::Active().environment;
+  if (number == 0) return environment.ProgramPath();
+  if (number > ParamCount()) return std::string();
+  return environment.Parameters()[number - 1];
+}
+
+bool FindSwitch(std::string_view switchText, std::uint8_t compareLength, std::uint8_t& position) {
+  position = 0;
+  const std::size_t length = compareLength == 0 ? 80 : compareLength;
+  const std::uint8_t count = ParamCount();
+  for (unsigned i = 1; i <= count; ++i) {
+    const std::string parameter = ParamStr(static_cast<std::uint8_t>(i));
+    const Text255 head = UpperCase(std::string_view(parameter).substr(0, length));
+    if (head == switchText) {
+      position = static_cast<std::uint8_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace hatch

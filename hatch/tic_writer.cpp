@@ -1,0 +1,109 @@
+#include "hatch/tic_writer.h"
+
+#include <algorithm>
+
+#include "hatch/file_crc.h"
+#include "hatch/program_identity.h"
+#include "hatch/text/counted_text.h"
+#include "hatch/text/dos_path.h"
+#include "hatch/text/number_text.h"
+#include "hatch/tic_name.h"
+#include "platform/services.h"
+
+namespace hatch {
+namespace {
+
+namespace dos = platform::dos;
+
+bool HasControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+void AppendLine(std::string& text, std::string_view head, std::string_view value) {
+  text += head;
+  for (char c : value) text += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  text += "\r\n";
+}
+
+// Finds a free name and creates the file under it, exclusively.  When every name of the
+// current 100-second window is taken, waits for the next window.
+HatchOutcome CreateControlFile(std::string_view ticDir, std::string& name, int& handle) {
+  platform::Services& services = platform::Active();
+  std::uint16_t counter = 0;
+  CountedText<4> window;
+  unsigned triedInWindow = 0;
+  for (;;) {
+    ++counter;
+    const CountedText<4> digits = TicNameDigits(TicTimeNumber());
+    if (!(digits == window)) {
+      window = digits;
+      triedInWindow = 0;
+    }
+    if (triedInWindow == kNamesPerWindow) {
+      services.clock->Sleep(1000);
+      continue;
+    }
+    ++triedInWindow;
+    name = TicFileName(ticDir, digits.View(), counter);
+    if (name.size() > Text79::kCapacity) return HatchOutcome::ControlFileNameTooLong;
+    if (FileExists(name)) continue;
+    const platform::DosError error = services.dos->CreateNew(name, 0, handle);
+    if (error == dos::kOk) return HatchOutcome::Hatched;
+    if (error != dos::kFileExists) return HatchOutcome::CannotCreateControlFile;
+  }
+}
+
+bool WriteWhole(platform::Dos& dos, int handle, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(text.size() - written, 0xFFFF));
+    std::uint16_t transferred = 0;
+    // A short write is a full disk.
+    if (dos.Write(handle, text.data() + written, count, transferred) != dos::kOk || transferred != count) return false;
+    written += transferred;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
+  std::string text;
+  AppendLine(text, "Hatch", "");
+  AppendLine(text, "Created by ", std::string(kProgramName) + " v" + std::string(kProgramVersion) + " " +
+                                      std::string(kNoticeLine));
+  AppendLine(text, "Area ", request.AreaTag.View());
+  AppendLine(text, "File ", request.FileName.View());
+  AppendLine(text, "Desc ", request.Description.View());
+  AppendLine(text, "Crc ", HexLong(crc).View());
+  if (!request.UpdateFileBase) AppendLine(text, "NoUpdate", "");
+  return text;
+}
+
+HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view ticDir) {
+  if (request.FileName.Empty()) return HatchOutcome::NoFileName;
+  if (request.AreaTag.Empty()) return HatchOutcome::NoAreaTag;
+  // No DOS name holds one, and the File line could not name it.
+  if (HasControlCharacter(request.FileName.View())) return HatchOutcome::FileNameHasControlCharacter;
+
+  std::uint32_t crc = 0;
+  switch (FileCrc32(request.FileName, crc)) {
+    case CrcPass::Done: break;
+    case CrcPass::CannotRead: return HatchOutcome::CannotReadFile;
+    case CrcPass::NotEnoughMemory: return HatchOutcome::NotEnoughMemory;
+  }
+
+  std::string name;
+  int handle = -1;
+  const HatchOutcome created = CreateControlFile(ticDir, name, handle);
+  if (created != HatchOutcome::Hatched) return created;
+
+  platform::Dos& dos = *platform::Active().dos;
+  const bool written = WriteWhole(dos, handle, ControlFileText(request, crc));
+  const bool closed = dos.Close(handle) == dos::kOk;
+  if (written && closed) return HatchOutcome::Hatched;
+  dos.Delete(name);
+  return HatchOutcome::CannotWriteControlFile;
+}
+
+}  // namespace hatch

@@ -1,0 +1,41 @@
+#include "hatch/usage.h"
+
+#include <string>
+
+#include "hatch/program_identity.h"
+#include "platform/services.h"
+
+namespace hatch {
+
+void ShowUsage() {
+  platform::Output& output = *platform::Active().output;
+  static constexpr std::string_view kLines[] = {
+      "",
+      "Usage:  VRHATCH [@list] [/F <filename>] [/D <desc>] [/T <echotag>] [/NU]",
+      "",
+      "",
+      "Running VRHATCH by itself will start the interactive mode.",
+      "",
+      "BATCH MODE:",
+      "",
+      "@<list filename>    Process a batch of files, Batch format:",
+      "                    filename echotag description",
+      "",
+      "COMMAND LINE MODE:",
+      "",
+      "/F <filename>       filename of file to hatch",
+      "/D <description>    description of hatch",
+      "/T <echotag>        echo tag",
+      "/NU                 Do not update kelvane file base system.",
+      "",
+  };
+  output.Line(kProgramTitle);
+  output.Line(kNoticeLine);
+  for (std::string_view line : kLines) output.Line(line);
+}
+
+void ShowVersion() {
+  platform::Active().output->Line("vrhatch (" + std::string(kProgramName) + ") " + std::string(kProgramVersion));
+}
+
+}  // namespace hatch

@@ -1,0 +1,546 @@
+#include "platform/dos_host.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <dirent.h>
+
+#include "platform/clock_host.h"
+#include "platform/dos_errors.h"
+
+namespace platform {
+namespace {
+
+using namespace dos;
+
+std::string HostCurrentDirectory() {
+  char* cwd = getcwd(nullptr, 0);
+  if (!cwd) return "/";
+  std::string path(cwd);
+  std::free(cwd);
+  return path;
+}
+
+std::string ParentOf(const std::string& path) {
+  std::size_t cut = path.find_last_of('/');
+  return cut == 0 || cut == std::string::npos ? std::string("/") : path.substr(0, cut);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The DOS attributes of a host entry: hidden for dot names, read-only without the owner's
+// write permission (a property of the file, as the DOS bit is, not of who asks), archive for
+// every plain file, system for anything that is neither a plain file nor a directory.
+std::uint8_t AttributesOf(std::string_view name, const struct stat& info) {
+  std::uint8_t attributes = 0;
+  if (S_ISDIR(info.st_mode)) {
+    attributes |= kAttrDirectory;
+  } else if (S_ISREG(info.st_mode)) {
+    attributes |= kAttrArchive;
+    if (!(info.st_mode & S_IWUSR)) attributes |= kAttrReadOnly;
+  } else {
+    attributes |= kAttrSystem;
+  }
+  if (name.size() > 1 && name.front() == '.' && name != "..") attributes |= kAttrHidden;
+  return attributes;
+}
+
+void PackDosTime(std::time_t when, std::uint16_t& date, std::uint16_t& time) {
+  struct tm local {};
+  if (!localtime_r(&when, &local) || local.tm_year < 80) {
+    date = (1 << 5) | 1;  // 1980-01-01 00:00:00
+    time = 0;
+    return;
+  }
+  if (local.tm_year > 207) {
+    date = static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31);
+    time = static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29);
+    return;
+  }
+  date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Case-insensitive glob: "*" any run, "?" exactly one character.
+bool Glob(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// DOS patterns: "NAME.*" and "NAME." also find a name without an extension, so "*.*" finds
+// everything.
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  if (Glob(pattern, name)) return true;
+  bool withoutExtension = name.find('.') == std::string_view::npos;
+  if (withoutExtension && pattern.ends_with(".*")) return Glob(pattern.substr(0, pattern.size() - 2), name);
+  if (withoutExtension && pattern.ends_with('.')) return Glob(pattern.substr(0, pattern.size() - 1), name);
+  return false;
+}
+
+// The file system type /proc/self/mounts gives for the mount that holds path.
+std::string MountTypeOf(const std::string& path) {
+  std::ifstream mounts("/proc/self/mounts");
+  std::string device, point, type, rest, best, bestType;
+  while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+    std::string decoded;  // the table writes blanks and the like as \ooo
+    for (std::size_t i = 0; i < point.size(); ++i) {
+      auto octal = [&](std::size_t at) { return at < point.size() && point[at] >= '0' && point[at] <= '7'; };
+      if (point[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+        decoded += static_cast<char>((point[i + 1] - '0') * 64 + (point[i + 2] - '0') * 8 + (point[i + 3] - '0'));
+        i += 3;
+      } else {
+        decoded += point[i];
+      }
+    }
+    bool holds = decoded == "/" || path == decoded || path.starts_with(decoded + "/");
+    if (holds && decoded.size() >= best.size()) {
+      best = decoded;
+      bestType = type;
+    }
+  }
+  return bestType;
+}
+
+struct Search {
+  std::vector<FoundEntry> Entries;
+  std::size_t Next = 0;
+};
+
+bool Overlaps(std::uint64_t aStart, std::uint64_t aLength, std::uint64_t bStart, std::uint64_t bLength) {
+  return aStart < bStart + bLength && bStart < aStart + aLength;
+}
+
+struct flock RangeLock(short type, std::uint64_t offset, std::uint64_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  lock.l_pid = 0;  // OFD locks require it
+  return lock;
+}
+
+// Repeats a read or write until count bytes have moved, the end of the file, or an error
+// (left in error); returns the bytes moved.
+template <typename Transfer>
+std::size_t MoveAll(std::size_t count, int& error, Transfer transfer) {
+  std::size_t total = 0;
+  error = 0;
+  while (total < count) {
+    ssize_t moved = transfer(total);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) error = errno;
+    if (moved <= 0) break;
+    total += static_cast<std::size_t>(moved);
+  }
+  return total;
+}
+
+}  // namespace
+
+HostDos::HostDos() : HostDos(DriveTable::FromHostEnvironment()) {}
+
+HostDos::HostDos(DriveTable drives)
+    : drives_(std::move(drives)), handler_([](std::uint8_t) { return CriticalAnswer::Abort; }) {}
+
+HostDos::~HostDos() {
+  for (const auto& [fd, description] : handles_) close(fd);
+}
+
+HostDos::Description* HostDos::Find(int handle) {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? nullptr : it->second.get();
+}
+
+DosError HostDos::Fail(DosError code) {
+  last_ = ExtendedErrorFor(code);
+  return code;
+}
+
+DosError HostDos::FailErrno(int error, const std::string& path) {
+  DosError code = DosErrorFromErrno(error);
+  if (code == kFileNotFound && !IsDirectory(ParentOf(path))) code = kPathNotFound;
+  return Fail(code);
+}
+
+bool HostDos::Critical(std::uint8_t code, DosError extended, DosError& result) {
+  last_ = ExtendedErrorFor(extended);
+  CriticalAnswer answer = handler_ ? handler_(code) : CriticalAnswer::Abort;
+  switch (answer) {
+    case CriticalAnswer::Retry: return false;
+    case CriticalAnswer::Ignore: result = kOk; return true;
+    case CriticalAnswer::Fail: result = kFailOnCriticalError; return true;
+    case CriticalAnswer::Abort: break;
+  }
+  result = static_cast<DosError>(kCriticalBase + code);
+  return true;
+}
+
+bool HostDos::TransferAllowed(int handle, const Description& d, std::uint16_t count, DosError& result) {
+  if (!d.Shared || count == 0) return true;
+  for (;;) {
+    for (unsigned attempt = 0;; ++attempt) {
+      off_t position = lseek(handle, 0, SEEK_CUR);
+      if (position < 0) return true;  // not seekable: nothing can be locked
+      struct flock probe = RangeLock(F_WRLCK, static_cast<std::uint64_t>(position), count);
+      if (fcntl(handle, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return true;
+      if (attempt >= sharingRetries_) break;
+      if (sharingDelayMs_) SleepMilliseconds(sharingDelayMs_);
+    }
+    if (Critical(kCritGeneralFailure, kLockViolation, result)) return false;
+  }
+}
+
+DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissions, Description description,
+                           int& handle) {
+  handle = -1;
+  if (path.empty()) return Fail(kPathNotFound);
+  // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below anyway.
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && (flags & O_ACCMODE) == O_RDWR && !description.Writable &&
+      (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+    description.ExclusiveLocks = false;
+    do {
+      fd = open(path.c_str(), (flags & ~O_ACCMODE) | O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+    } while (fd < 0 && errno == EINTR);
+  }
+  if (fd < 0) return FailErrno(errno, path);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+    close(fd);
+    return Fail(kAccessDenied);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  handles_[fd] = std::make_shared<Description>(std::move(description));
+  handle = fd;
+  return kOk;
+}
+
+DosError HostDos::Create(std::string_view name, std::uint8_t attributes, int& handle) {
+  unsigned permissions = (attributes & kAttrReadOnly) ? 0444 : 0666;
+  return OpenHost(HostPath(name), O_RDWR | O_CREAT | O_TRUNC, permissions, Description{}, handle);
+}
+
+DosError HostDos::CreateNew(std::string_view name, std::uint8_t attributes, int& handle) {
+  unsigned permissions = (attributes & kAttrReadOnly) ? 0444 : 0666;
+  return OpenHost(HostPath(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, permissions, Description{}, handle);
+}
+
+DosError HostDos::Open(std::string_view name, std::uint8_t mode, int& handle) {
+  handle = -1;
+  std::uint8_t access = mode & 0x07;
+  std::uint8_t sharing = (mode >> 4) & 0x07;
+  if (access > kReadWrite || sharing > (kDenyNone >> 4)) return Fail(kInvalidAccessCode);
+  Description d;
+  d.Shared = sharing == (kDenyNone >> 4);
+  d.Readable = access != kWriteOnly;
+  d.Writable = access != kReadOnly;
+  int flags = access == kReadOnly ? O_RDONLY : access == kWriteOnly ? O_WRONLY : O_RDWR;
+  if (d.Shared && access == kReadOnly) flags = O_RDWR;  // for exclusive locks, see the header
+  else d.ExclusiveLocks = access != kReadOnly;
+  return OpenHost(HostPath(name), flags, 0, d, handle);
+}
+
+DosError HostDos::Close(int handle) {
+  if (!Find(handle)) return Fail(kInvalidHandle);
+  handles_.erase(handle);
+  if (close(handle) != 0 && errno == EIO) {
+    DosError result = kOk;
+    // The descriptor is gone whatever the handler says: a retry cannot be honoured.
+    if (!Critical(kCritDriveNotReady, kDriveNotReady, result)) result = kFailOnCriticalError;
+    return result;
+  }
+  return kOk;
+}
+
+DosError HostDos::Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) {
+  transferred = 0;
+  Description* d = Find(handle);
+  if (!d) return Fail(kInvalidHandle);
+  if (!d->Readable) return Fail(kAccessDenied);
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  for (;;) {
+    DosError result = kOk;
+    if (!TransferAllowed(handle, *d, count, result)) return result;
+    int error = 0;
+    std::size_t total = MoveAll(count, error, [&](std::size_t done) { return read(handle, bytes + done, count - done); });
+    if (error && total == 0) {
+      if (error != EIO) return Fail(DosErrorFromErrno(error));
+      if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
+      continue;
+    }
+    transferred = static_cast<std::uint16_t>(total);
+    return kOk;
+  }
+}
+
+DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) {
+  transferred = 0;
+  Description* d = Find(handle);
+  if (!d) return Fail(kInvalidHandle);
+  if (!d->Writable) return Fail(kAccessDenied);
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  for (;;) {
+    DosError result = kOk;
+    int error = 0;
+    std::size_t total = 0;
+    if (count == 0) {
+      off_t position = lseek(handle, 0, SEEK_CUR);
+      if (position >= 0 && ftruncate(handle, position) == 0) return kOk;
+      error = errno;
+    } else {
+      if (!TransferAllowed(handle, *d, count, result)) return result;
+      total = MoveAll(count, error, [&](std::size_t done) { return write(handle, bytes + done, count - done); });
+    }
+    bool diskFull = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    if (error && total == 0 && !(diskFull && count > 0)) {
+      if (error != EIO) return Fail(DosErrorFromErrno(error));
+      if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
+      continue;
+    }
+    transferred = static_cast<std::uint16_t>(total);
+    return kOk;
+  }
+}
+
+DosError HostDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) {
+  Description* d = Find(handle);
+  if (!d) return Fail(kInvalidHandle);
+  std::int64_t base = 0;
+  if (origin == kFromCurrent) {
+    base = lseek(handle, 0, SEEK_CUR);
+  } else if (origin == kFromEnd) {
+    struct stat info;
+    base = fstat(handle, &info) == 0 ? info.st_size : -1;
+  } else if (origin != kFromStart) {
+    return Fail(kInvalidFunction);
+  }
+  if (base < 0) return Fail(DosErrorFromErrno(errno));
+  std::int64_t position = base + offset;
+  if (position < 0 || position > 0xFFFFFFFFLL) return Fail(kInvalidFunction);
+  if (lseek(handle, position, SEEK_SET) < 0) return Fail(DosErrorFromErrno(errno));
+  newPosition = static_cast<std::uint32_t>(position);
+  return kOk;
+}
+
+DosError HostDos::Delete(std::string_view name) {
+  std::string path = HostPath(name);
+  if (path.empty()) return Fail(kPathNotFound);
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Fail(kAccessDenied);
+  if (unlink(path.c_str()) != 0) return FailErrno(errno, path);
+  return kOk;
+}
+
+DosError HostDos::Duplicate(int handle, int& duplicate) {
+  duplicate = -1;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return Fail(kInvalidHandle);
+  int fd = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return Fail(DosErrorFromErrno(errno));
+  handles_[fd] = it->second;
+  duplicate = fd;
+  return kOk;
+}
+
+DosError HostDos::Commit(int handle) {
+  if (!Find(handle)) return Fail(kInvalidHandle);
+  for (;;) {
+    if (fsync(handle) == 0 || errno == EINVAL || errno == EROFS) return kOk;  // devices cannot sync
+    if (errno == EINTR) continue;
+    if (errno != EIO) return Fail(DosErrorFromErrno(errno));
+    DosError result = kOk;
+    if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
+  }
+}
+
+DosError HostDos::GetAttributes(std::string_view name, std::uint8_t& attributes) {
+  attributes = 0;
+  std::string path = HostPath(name);
+  if (path.empty()) return Fail(kPathNotFound);
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return FailErrno(errno, path);
+  attributes = AttributesOf(path.substr(path.find_last_of('/') + 1), info);
+  return kOk;
+}
+
+DosError HostDos::MakeDirectory(std::string_view name) {
+  std::string path = HostPath(name);
+  if (path.empty()) return Fail(kPathNotFound);
+  if (mkdir(path.c_str(), 0777) != 0) return FailErrno(errno, path);
+  return kOk;
+}
+
+DosError HostDos::FindFirst(std::string_view pattern, std::uint8_t attributes, FoundEntry& entry) {
+  entry = FoundEntry{};
+  std::size_t cut = pattern.find_last_of("\\/");
+  std::size_t nameStart = cut == std::string_view::npos ? 0 : cut + 1;
+  if (nameStart == 0 && pattern.size() >= 2 && pattern[1] == ':') nameStart = 2;
+  std::string_view namePattern = pattern.substr(nameStart);
+  std::string_view directoryName = pattern.substr(0, nameStart);
+  if (namePattern.empty() || namePattern.find('\0') != std::string_view::npos) return Fail(kFileNotFound);
+  std::string directory = directoryName.empty() ? HostCurrentDirectory() : HostPath(directoryName);
+  if (directory.empty() || !IsDirectory(directory)) return Fail(kPathNotFound);
+
+  std::uint8_t special = kAttrDirectory | kAttrHidden | kAttrSystem;
+  auto wanted = [&](std::uint8_t found) { return (found & special & ~attributes) == 0; };
+  auto search = std::make_shared<Search>();
+  auto add = [&](const std::string& name, const std::string& path) {
+    struct stat info;
+    if (!MatchesPattern(namePattern, name) || stat(path.c_str(), &info) != 0) return;
+    FoundEntry found;
+    found.Name = name;
+    found.Attributes = AttributesOf(name, info);
+    if (!wanted(found.Attributes)) return;
+    found.Size = S_ISREG(info.st_mode) ? static_cast<std::uint32_t>(std::min<off_t>(info.st_size, 0xFFFFFFFF)) : 0;
+    PackDosTime(info.st_mtime, found.DosDate, found.DosTime);
+    search->Entries.push_back(std::move(found));
+  };
+
+  // DOS lists "." and ".." in every directory but a root; the directory picker climbs by "..".
+  bool root = directory == "/" || directory == drives_.Root(drives_.DriveOf(directory));
+  if (!root) {
+    add(".", directory);
+    add("..", ParentOf(directory));
+  }
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      std::string_view name = e->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  std::string prefix = directory == "/" ? directory : directory + "/";
+  for (const std::string& name : names) add(name, prefix + name);
+
+  if (search->Entries.empty())
+    return Fail(namePattern.find_first_of("*?") == std::string_view::npos ? kFileNotFound : kNoMoreFiles);
+  entry.Search = search;
+  return FindNext(entry);
+}
+
+DosError HostDos::FindNext(FoundEntry& entry) {
+  auto* search = static_cast<Search*>(entry.Search.get());
+  if (!search || search->Next >= search->Entries.size()) return Fail(kNoMoreFiles);
+  std::shared_ptr<void> state = entry.Search;
+  entry = search->Entries[search->Next++];
+  entry.Search = std::move(state);
+  return kOk;
+}
+
+DosError HostDos::LockRegion(int handle, std::uint32_t offset, std::uint32_t length) {
+  Description* d = Find(handle);
+  if (!d) return Fail(kInvalidHandle);
+  if (length == 0) return kOk;
+  for (const Region& held : d->Locks)
+    if (Overlaps(offset, length, held.Offset, held.Length)) return Fail(kLockViolation);
+  struct flock lock = RangeLock(d->ExclusiveLocks ? F_WRLCK : F_RDLCK, offset, length);
+  if (fcntl(handle, F_OFD_SETLK, &lock) != 0) {
+    return Fail(errno == EAGAIN || errno == EACCES ? kLockViolation : DosErrorFromErrno(errno));
+  }
+  d->Locks.push_back({offset, length});
+  return kOk;
+}
+
+DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) {
+  Description* d = Find(handle);
+  if (!d) return Fail(kInvalidHandle);
+  if (length == 0) return kOk;
+  auto held = std::find_if(d->Locks.begin(), d->Locks.end(),
+                           [&](const Region& r) { return r.Offset == offset && r.Length == length; });
+  if (held == d->Locks.end()) return Fail(kLockViolation);
+  struct flock lock = RangeLock(F_UNLCK, offset, length);
+  if (fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(DosErrorFromErrno(errno));
+  d->Locks.erase(held);
+  return kOk;
+}
+
+bool HostDos::ShareLoaded() {
+  static const bool works = [] {
+    int fd = memfd_create("vrhatch-share-test", MFD_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock probe = RangeLock(F_WRLCK, 0, 1);
+    bool ok = fcntl(fd, F_OFD_GETLK, &probe) == 0;
+    close(fd);
+    return ok;
+  }();
+  return works;
+}
+
+bool HostDos::IsRemote(std::string_view name) {
+  std::string path = HostPath(name);
+  if (path.empty()) return false;
+  struct statfs info;
+  while (statfs(path.c_str(), &info) != 0) {
+    if (path == "/") return false;
+    path = ParentOf(path);  // a name that does not exist yet lives on its directory's drive
+  }
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x564C:      // NCP (NetWare)
+    case 0x5346414F:  // AFS
+    case 0x00C36400:  // Ceph
+    case 0x01021997:  // 9P
+      return true;
+    case 0x65735546:  // FUSE: remote only for the network file systems built on it
+      return MountTypeOf(path) == "fuse.sshfs";
+    default:
+      return false;
+  }
+}
+
+DosError HostDos::SetSharingRetry(std::uint16_t retries, std::uint16_t delay) {
+  sharingRetries_ = retries;
+  sharingDelayMs_ = delay;
+  return kOk;
+}
+
+ExtendedError HostDos::LastExtendedError() { return last_; }
+
+CriticalErrorHandler HostDos::GetCriticalErrorHandler() { return handler_; }
+
+void HostDos::SetCriticalErrorHandler(CriticalErrorHandler handler) { handler_ = std::move(handler); }
+
+std::string HostDos::CurrentDirectory() { return DosForm(HostCurrentDirectory(), drives_); }
+
+std::string HostDos::HostPath(std::string_view name) {
+  std::string lexical = LexicalHostPath(name, drives_, HostCurrentDirectory());
+  return lexical.empty() ? lexical : MatchCase(lexical);
+}
+
+}  // namespace platform

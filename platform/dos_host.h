@@ -1,0 +1,96 @@
+// The DOS file services on a POSIX host.
+//
+// Handles are file descriptors opened with O_CLOEXEC, each open its own open file
+// description.  Byte-range locks are open-file-description locks: classic POSIX record
+// locks belong to the process and vanish when any descriptor of the file is closed, so two
+// opens in one process could neither conflict nor keep their locks apart.  OFD locks belong
+// to the open, so two opens of one file here are rivals exactly as two stations are.  As
+// under DOS with SHARE, a lock must not overlap one already held through the same open, an
+// unlock must name a locked region exactly, and a read or write of a deny-none handle that
+// touches a region locked through another open is refused through the critical-error
+// handler.  A shared read-only open is opened read/write on the host when the file allows
+// it (the handle still refuses writes), because an exclusive OFD lock needs a descriptor
+// open for writing; where the file does not allow it, that handle's locks are shared ones.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_names.h"
+
+namespace platform {
+
+class HostDos final : public Dos {
+ public:
+  // The drives of the host's VRDRIVES variable.
+  HostDos();
+  explicit HostDos(DriveTable drives);
+  // Closes every handle still open, as DOS does at the end of a program.
+  ~HostDos() override;
+  HostDos(const HostDos&) = delete;
+  HostDos& operator=(const HostDos&) = delete;
+
+  DosError Create(std::string_view name, std::uint8_t attributes, int& handle) override;
+  DosError CreateNew(std::string_view name, std::uint8_t attributes, int& handle) override;
+  DosError Open(std::string_view name, std::uint8_t mode, int& handle) override;
+  DosError Close(int handle) override;
+  DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) override;
+  DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) override;
+  DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) override;
+  DosError Delete(std::string_view name) override;
+  DosError Duplicate(int handle, int& duplicate) override;
+  DosError Commit(int handle) override;
+  DosError GetAttributes(std::string_view name, std::uint8_t& attributes) override;
+  DosError MakeDirectory(std::string_view name) override;
+  DosError FindFirst(std::string_view pattern, std::uint8_t attributes, FoundEntry& entry) override;
+  DosError FindNext(FoundEntry& entry) override;
+  DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
+  DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
+  bool ShareLoaded() override;
+  bool IsRemote(std::string_view name) override;
+  DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) override;
+  ExtendedError LastExtendedError() override;
+  CriticalErrorHandler GetCriticalErrorHandler() override;
+  void SetCriticalErrorHandler(CriticalErrorHandler handler) override;
+  std::string CurrentDirectory() override;
+  std::string HostPath(std::string_view name) override;
+
+ private:
+  struct Region {
+    std::uint32_t Offset;
+    std::uint32_t Length;
+  };
+  // One open: shared by a handle and its duplicates, as the open file description is.
+  struct Description {
+    bool Shared = false;    // deny-none: reads and writes honour other opens' locks
+    bool Readable = true;
+    bool Writable = true;
+    bool ExclusiveLocks = true;  // the descriptor is open for writing on the host
+    std::vector<Region> Locks;
+  };
+
+  DosError OpenHost(const std::string& path, int flags, unsigned permissions, Description description, int& handle);
+  Description* Find(int handle);
+  // Records a failure for LastExtendedError and returns its code.
+  DosError Fail(DosError code);
+  // The DOS code of errno after a call on path: ENOENT with a missing directory is 3.
+  DosError FailErrno(int error, const std::string& path);
+  // Asks the critical-error handler; false means "retry", else result holds the outcome.
+  bool Critical(std::uint8_t code, DosError extended, DosError& result);
+  // Whether [offset, offset + length) is locked through another open; raises the critical
+  // error if so.  True when the transfer may go ahead; otherwise result holds the outcome.
+  bool TransferAllowed(int handle, const Description& d, std::uint16_t count, DosError& result);
+
+  DriveTable drives_;
+  std::map<int, std::shared_ptr<Description>> handles_;
+  ExtendedError last_;
+  CriticalErrorHandler handler_;
+  std::uint16_t sharingRetries_ = 3;
+  std::uint16_t sharingDelayMs_ = 0;
+};
+
+}  // namespace platform

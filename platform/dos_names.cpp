@@ -1,0 +1,178 @@
+#include "platform/dos_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsDriveLetter(char c) {
+  char u = UpperAscii(c);
+  return u >= 'A' && u <= 'Z';
+}
+
+// Splits at either separator, dropping empty components.
+std::vector<std::string_view> Components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || IsSeparator(path[i])) {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+std::string Join(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (path.empty() || path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+// Applies components to an absolute base; ".." stops at floor (a prefix of base).
+std::string Walk(std::string base, std::size_t floor, std::string_view rest) {
+  for (std::string_view part : Components(rest)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      std::size_t cut = base.find_last_of('/');
+      if (base.size() <= floor || cut == std::string::npos) continue;
+      base.resize(std::max(cut, floor));
+      if (base.empty()) base = "/";
+      continue;
+    }
+    base = Join(base, part);
+  }
+  return base;
+}
+
+std::string Normalised(std::string_view hostPath) { return Walk("/", 1, hostPath); }
+
+// Whether root (normalised) holds path (normalised) at a component boundary.
+bool Holds(std::string_view root, std::string_view path) {
+  if (root == "/") return true;
+  return path.substr(0, root.size()) == root && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+}  // namespace
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+}
+
+DriveTable DriveTable::Parse(std::string_view text) {
+  DriveTable table;
+  while (!text.empty()) {
+    std::size_t end = text.find(';');
+    std::string_view entry = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (entry.size() < 3 || !IsDriveLetter(entry[0]) || entry[1] != '=' || entry[2] != '/') continue;
+    char letter = UpperAscii(entry[0]);
+    std::erase_if(table.entries_, [letter](const Entry& e) { return e.Letter == letter; });
+    table.entries_.push_back({letter, Normalised(entry.substr(2))});
+  }
+  return table;
+}
+
+DriveTable DriveTable::FromHostEnvironment() {
+  const char* value = std::getenv("VRDRIVES");
+  return Parse(value ? value : "");
+}
+
+std::string DriveTable::Root(char letter) const {
+  letter = UpperAscii(letter);
+  for (const Entry& e : entries_)
+    if (e.Letter == letter) return e.Root;
+  return "/";
+}
+
+char DriveTable::RootDrive() const {
+  for (int i = 0; i < 26; ++i) {
+    char letter = static_cast<char>('A' + (i + 2) % 26);
+    if (Root(letter) == "/") return letter;
+  }
+  return 'C';
+}
+
+char DriveTable::DriveOf(std::string_view hostPath) const {
+  std::string path = Normalised(hostPath);
+  const Entry* best = nullptr;
+  for (const Entry& e : entries_) {
+    if (!Holds(e.Root, path)) continue;
+    if (!best || e.Root.size() > best->Root.size() || (e.Root.size() == best->Root.size() && e.Letter < best->Letter))
+      best = &e;
+  }
+  return best ? best->Letter : RootDrive();
+}
+
+std::string LexicalHostPath(std::string_view name, const DriveTable& drives, std::string_view currentDirectory) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return {};
+  if (name.front() == '/') return Normalised(name);
+
+  std::string cwd = Normalised(currentDirectory);
+  char current = drives.DriveOf(cwd);
+  if (name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':') {
+    char letter = UpperAscii(name[0]);
+    std::string root = drives.Root(letter);
+    std::string_view rest = name.substr(2);
+    // "X:" and "X:NAME" are relative to the drive's current directory: ours on the current
+    // drive, the root on the others.
+    bool fromCurrent = (rest.empty() || !IsSeparator(rest.front())) && letter == current && Holds(root, cwd);
+    return Walk(fromCurrent ? cwd : root, root.size(), rest);
+  }
+  std::string root = drives.Root(current);
+  if (!Holds(root, cwd)) root = "/";
+  if (IsSeparator(name.front())) return Walk(root, root.size(), name);
+  return Walk(cwd, root.size(), name);
+}
+
+std::string MatchCase(std::string_view hostPath) {
+  std::string path = "/";
+  bool matching = true;
+  for (std::string_view part : Components(hostPath)) {
+    std::string exact = Join(path, part);
+    struct stat info;
+    if (!matching || lstat(exact.c_str(), &info) == 0) {
+      path = std::move(exact);
+      continue;
+    }
+    std::string best;
+    if (DIR* dir = opendir(path.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        std::string_view candidate = entry->d_name;
+        if (candidate == "." || candidate == "..") continue;
+        if (EqualIgnoringCase(candidate, part) && (best.empty() || candidate < best)) best = candidate;
+      }
+      closedir(dir);
+    }
+    if (best.empty()) {
+      matching = false;
+      path = std::move(exact);
+    } else {
+      path = Join(path, best);
+    }
+  }
+  return path;
+}
+
+std::string DosForm(std::string_view hostPath, const DriveTable& drives) {
+  std::string path = Normalised(hostPath);
+  char letter = drives.DriveOf(path);
+  std::string root = drives.Root(letter);
+  std::string rest = Holds(root, path) && root != "/" ? path.substr(root.size()) : path;
+  std::string dos{letter, ':'};
+  if (rest.empty()) rest = "/";
+  for (char c : rest) dos += c == '/' ? '\\' : c;
+  return dos;
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// DOS names on the host: the drive table and the mapping between DOS paths and host paths.
+//
+// A DOS path is resolved in two steps.  LexicalHostPath turns it into an absolute host path
+// from the text alone: "\" and "/" both separate, "X:" picks a drive root from the table,
+// "\X" without a drive starts at the root of the current drive, a path that begins with "/"
+// is a host path as it stands, anything else is relative to the current directory; "." and
+// ".." are applied here and never climb above the drive root.  MatchCase then walks the
+// host file system and replaces each component that does not exist as spelt by the entry
+// of its directory that matches it case-insensitively.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The drives of VRDRIVES ("C=/srv/bbs;D=/mnt/files").  A letter that is not in the table
+// stands for the host root.
+class DriveTable {
+ public:
+  DriveTable() = default;
+  // Entries that are not "letter=absolute path" are skipped; a later entry for a letter
+  // replaces an earlier one.
+  static DriveTable Parse(std::string_view text);
+  // The table of the host's VRDRIVES variable.
+  static DriveTable FromHostEnvironment();
+
+  // The host directory of a drive letter (either case): its entry, else "/".
+  std::string Root(char letter) const;
+  // The drive whose entry holds the host path (the longest entry wins), else RootDrive().
+  char DriveOf(std::string_view hostPath) const;
+  // The letter that stands for the host root: C unless the table maps C elsewhere, then the
+  // first letter from C on (wrapping to A and B) that the table leaves to the root.
+  char RootDrive() const;
+
+ private:
+  struct Entry {
+    char Letter;
+    std::string Root;  // absolute and normalised, "/" or without a final slash
+  };
+  std::vector<Entry> entries_;
+};
+
+// The absolute host path a DOS name stands for, before any case matching.  currentDirectory
+// is the host's absolute current directory.  Empty when the name is empty or holds a NUL.
+std::string LexicalHostPath(std::string_view name, const DriveTable& drives,
+                            std::string_view currentDirectory);
+
+// The absolute host path with each missing component replaced by its case-insensitive
+// match (ambiguous: the exact spelling, else the first match in byte order).  Components
+// below the first one that matches nothing are kept as spelt.
+std::string MatchCase(std::string_view hostPath);
+
+// A host path in DOS form: the drive whose entry holds it, then backslashes, case kept.
+// REQUIRES: hostPath is absolute.
+std::string DosForm(std::string_view hostPath, const DriveTable& drives);
+
+// DOS name comparison: ASCII letters match in either case, every other byte only itself.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#include "platform/environment_host.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+std::string ExecutablePath(const char* argv0) {
+  std::string path(4096, '\0');
+  ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length > 0 && static_cast<std::size_t>(length) < path.size()) {
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+  }
+  std::string name = argv0 ? argv0 : "";
+  if (name.empty() || name.front() == '/') return name;
+  char* cwd = getcwd(nullptr, 0);
+  std::string absolute = cwd ? std::string(cwd) + "/" + name : name;
+  std::free(cwd);
+  return absolute;
+}
+
+}  // namespace
+
+std::vector<std::string> CommandTailWords(int argc, const char* const* argv) {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    std::string word;
+    for (const char* c = argv[i]; *c; ++c) {
+      if (static_cast<unsigned char>(*c) <= 0x20) {
+        if (!word.empty()) words.push_back(std::move(word));
+        word.clear();
+      } else {
+        word += *c;
+      }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+  }
+  return words;
+}
+
+HostEnvironment::HostEnvironment(int argc, const char* const* argv, DriveTable drives)
+    : parameters_(CommandTailWords(argc, argv)) {
+  std::string path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
+  programPath_ = path.empty() || path.front() != '/' ? path : DosForm(path, drives);
+}
+
+const std::vector<std::string>& HostEnvironment::Parameters() { return parameters_; }
+
+std::string HostEnvironment::ProgramPath() { return programPath_; }
+
+std::string HostEnvironment::Variable(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value ? value : "";
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// Brings an ANSI/xterm terminal from what it shows to what the grid holds: only the cells
+// that changed, colour codes only where the attribute changes, code page 437 as UTF-8.
+//
+// DOS attributes: bits 0-3 the foreground (bit 3 bright), bits 4-7 the background (bit 7
+// bright).  DOS and ANSI number red and blue the other way round.  A terminal with 8
+// colours shows a bright foreground as bold and a bright background as its dark twin.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/screen_grid.h"
+#include "platform/terminal/terminal.h"
+
+namespace platform {
+
+enum class ColourDepth : std::uint8_t { Eight, Sixteen };
+
+class AnsiWriter {
+ public:
+  explicit AnsiWriter(ColourDepth depth) : depth_(depth) {}
+
+  // Appends to out what makes the terminal show the grid, and clears the grid's damage.
+  // Then places the cursor and sets its shape and visibility when they changed.
+  void Compose(ScreenGrid& grid, int cursor_row, int cursor_column, CursorShape shape,
+               std::string& out);
+
+  // The terminal's contents are unknown (start-up, a resize): the next Compose clears the
+  // screen and repaints every cell of the grid.
+  void Invalidate();
+
+  // The SGR sequence that selects a DOS attribute.
+  std::string ColourCode(std::uint8_t attr) const;
+
+ private:
+  void MoveTo(int row, int column, std::string& out);
+
+  ColourDepth depth_;
+  bool invalid_ = true;
+  std::vector<Cell> shown_;  // what the terminal shows, row by row
+  int shown_columns_ = 0;
+  int attr_ = -1;            // attribute in force on the terminal; -1 unknown
+  int row_ = -1, column_ = -1;  // where the terminal's cursor stands; -1 unknown
+  int cursor_row_ = -1, cursor_column_ = -1;
+  int shape_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+// Turns the bytes a terminal sends into DOS key words.  A small parser, fed byte strings;
+// it knows the common VT and xterm sequences, the modifier forms CSI 1;m X and CSI n;m ~,
+// CSI Z, the extended forms CSI k;m u and CSI 27;m;k ~ (the only way a terminal tells
+// Ctrl-Enter from Enter), 8-bit meta, UTF-8, and whatever sequences the terminal's own
+// description adds (AddSequence).
+//
+// ESC starts a sequence, so a lone ESC cannot be told from the start of one until a little
+// time has passed: the backend waits the escape delay while Pending() and then calls Expire,
+// which makes ESC alone Esc and ESC + character Alt with that character.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal/keys.h"
+
+namespace platform {
+
+class KeyDecoder {
+ public:
+  // How long a lone ESC waits for the rest of a sequence.
+  static constexpr std::uint32_t kEscapeDelayMs = 25;
+
+  KeyDecoder() = default;
+
+  // Adds (or overrides) a whole sequence, such as a terminfo key string.  Sequences must
+  // start with ESC or be a single byte; others are ignored.
+  void AddSequence(std::string_view bytes, KeyWord key);
+
+  // Takes bytes from the terminal.  Complete keys become available through Next at once.
+  void Feed(std::string_view bytes);
+
+  // True while held bytes may still become a longer sequence.
+  bool Pending() const { return !held_.empty(); }
+
+  // The escape delay has passed: resolves the held bytes as they stand.
+  void Expire();
+
+  // True when a decoded key is waiting.
+  bool HasKey() const { return !ready_.empty(); }
+
+  // Takes the next decoded key; false when none is waiting.
+  bool Next(KeyWord& key);
+
+ private:
+  enum class Match { None, Prefix, Whole };
+  struct Sequence {
+    std::string Bytes;
+    KeyWord Key;
+  };
+
+  void Decode(bool expired);
+  // Tries the held bytes from the start; returns the number of bytes used, 0 when more
+  // are needed (and not expired).
+  std::size_t DecodeOne(bool expired);
+  std::size_t DecodeEscape(bool expired);
+  std::size_t DecodeControlSequence(std::size_t start, bool expired);
+  std::size_t DecodeSs3(bool expired);
+  std::size_t DecodeUtf8(bool expired);
+  Match MatchTable(std::size_t& length, KeyWord& key) const;
+  void Emit(KeyWord key);
+
+  std::vector<Sequence> extra_;
+  std::string held_;
+  std::deque<KeyWord> ready_;
+};
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// A clock that tests set and move: nothing advances it but Set, Advance and Sleep.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace testkit {
+
+class FakeClock final : public platform::Clock {
+ public:
+  // Starts at Monday 2026-01-05 12:00:00.00.
+  FakeClock();
+  explicit FakeClock(const platform::DateTime& start);
+
+  // REQUIRES: a valid date from 1980 on; DayOfWeek is ignored and computed from the date.
+  void Set(const platform::DateTime& when);
+  // Moves the clock on, across midnight into the following days where it must.
+  void Advance(std::uint64_t ms);
+
+  platform::DateTime Now() override;
+  // Returns at once, having advanced the clock by ms.
+  void Sleep(std::uint32_t ms) override;
+
+  // Everything asked of Sleep so far, in milliseconds.
+  std::uint64_t SleptMs() const { return slept_; }
+
+ private:
+  std::int64_t day_ = 0;        // days since 1970-01-01
+  std::uint32_t msOfDay_ = 0;   // below 86,400,000
+  std::uint64_t slept_ = 0;
+};
+
+}  // namespace testkit

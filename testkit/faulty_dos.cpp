@@ -1,0 +1,167 @@
+#include "testkit/faulty_dos.h"
+
+#include <algorithm>
+
+#include "platform/dos_errors.h"
+
+namespace testkit {
+
+using platform::DosError;
+namespace dos = platform::dos;
+
+void FaultyDos::FailCall(DosCall kind, int nth, DosError error, bool persistent) {
+  faults_.push_back({kind, Calls(kind) + nth, persistent, false, error, 0, 0});
+}
+
+void FaultyDos::RaiseCritical(DosCall kind, int nth, bool persistent, std::uint8_t criticalCode,
+                              DosError extendedCode, std::uint8_t extendedClass) {
+  faults_.push_back({kind, Calls(kind) + nth, persistent, true, extendedCode, criticalCode, extendedClass});
+}
+
+void FaultyDos::FillDiskAfter(std::uint64_t bytes) {
+  diskLimited_ = true;
+  diskLeft_ = bytes;
+}
+
+void FaultyDos::ClearFaults() {
+  faults_.clear();
+  diskLimited_ = false;
+}
+
+bool FaultyDos::Faulted(DosCall kind, DosError& result) {
+  int call = ++calls_[static_cast<std::size_t>(kind)];
+  auto fault = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) {
+    return f.Kind == kind && (f.AtCall == call || (f.Persistent && call > f.AtCall));
+  });
+  if (fault == faults_.end()) return false;
+  Fault f = *fault;
+  if (!f.Persistent) faults_.erase(fault);
+  injectedLast_ = true;
+  injected_ = platform::ExtendedErrorFor(f.Error);
+  if (f.Critical) injected_.Class = f.ExtendedClass;
+  if (!f.Critical) {
+    result = f.Error;
+    return true;
+  }
+  platform::CriticalErrorHandler handler = inner_.GetCriticalErrorHandler();
+  switch (handler ? handler(f.CriticalCode) : platform::CriticalAnswer::Abort) {
+    case platform::CriticalAnswer::Retry: return false;
+    case platform::CriticalAnswer::Ignore: result = dos::kOk; return true;
+    case platform::CriticalAnswer::Fail: result = dos::kFailOnCriticalError; return true;
+    case platform::CriticalAnswer::Abort: break;
+  }
+  result = static_cast<DosError>(dos::kCriticalBase + f.CriticalCode);
+  return true;
+}
+
+DosError FaultyDos::Forwarded(DosError result) {
+  if (result != dos::kOk) injectedLast_ = false;
+  return result;
+}
+
+platform::ExtendedError FaultyDos::LastExtendedError() {
+  return injectedLast_ ? injected_ : inner_.LastExtendedError();
+}
+
+DosError FaultyDos::Create(std::string_view name, std::uint8_t attributes, int& handle) {
+  DosError result;
+  if (Faulted(DosCall::Create, result)) return handle = -1, result;
+  return Forwarded(inner_.Create(name, attributes, handle));
+}
+
+DosError FaultyDos::CreateNew(std::string_view name, std::uint8_t attributes, int& handle) {
+  DosError result;
+  if (Faulted(DosCall::CreateNew, result)) return handle = -1, result;
+  return Forwarded(inner_.CreateNew(name, attributes, handle));
+}
+
+DosError FaultyDos::Open(std::string_view name, std::uint8_t mode, int& handle) {
+  DosError result;
+  if (Faulted(DosCall::Open, result)) return handle = -1, result;
+  return Forwarded(inner_.Open(name, mode, handle));
+}
+
+DosError FaultyDos::Close(int handle) {
+  DosError result;
+  if (Faulted(DosCall::Close, result)) return result;
+  return Forwarded(inner_.Close(handle));
+}
+
+DosError FaultyDos::Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) {
+  DosError result;
+  if (Faulted(DosCall::Read, result)) return transferred = 0, result;
+  return Forwarded(inner_.Read(handle, buffer, count, transferred));
+}
+
+DosError FaultyDos::Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) {
+  DosError result;
+  if (Faulted(DosCall::Write, result)) return transferred = 0, result;
+  std::uint16_t allowed = count;
+  if (diskLimited_ && count > diskLeft_) allowed = static_cast<std::uint16_t>(diskLeft_);
+  if (count > 0 && allowed == 0) return transferred = 0, dos::kOk;
+  result = Forwarded(inner_.Write(handle, buffer, allowed, transferred));
+  if (diskLimited_) diskLeft_ -= std::min<std::uint64_t>(diskLeft_, transferred);
+  return result;
+}
+
+DosError FaultyDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) {
+  DosError result;
+  if (Faulted(DosCall::Seek, result)) return result;
+  return Forwarded(inner_.Seek(handle, offset, origin, newPosition));
+}
+
+DosError FaultyDos::Delete(std::string_view name) {
+  DosError result;
+  if (Faulted(DosCall::Delete, result)) return result;
+  return Forwarded(inner_.Delete(name));
+}
+
+DosError FaultyDos::Duplicate(int handle, int& duplicate) {
+  DosError result;
+  if (Faulted(DosCall::Duplicate, result)) return duplicate = -1, result;
+  return Forwarded(inner_.Duplicate(handle, duplicate));
+}
+
+DosError FaultyDos::Commit(int handle) {
+  DosError result;
+  if (Faulted(DosCall::Commit, result)) return result;
+  return Forwarded(inner_.Commit(handle));
+}
+
+DosError FaultyDos::GetAttributes(std::string_view name, std::uint8_t& attributes) {
+  DosError result;
+  if (Faulted(DosCall::GetAttributes, result)) return attributes = 0, result;
+  return Forwarded(inner_.GetAttributes(name, attributes));
+}
+
+DosError FaultyDos::MakeDirectory(std::string_view name) {
+  DosError result;
+  if (Faulted(DosCall::MakeDirectory, result)) return result;
+  return Forwarded(inner_.MakeDirectory(name));
+}
+
+DosError FaultyDos::FindFirst(std::string_view pattern, std::uint8_t attributes, platform::FoundEntry& entry) {
+  DosError result;
+  if (Faulted(DosCall::FindFirst, result)) return entry = platform::FoundEntry{}, result;
+  return Forwarded(inner_.FindFirst(pattern, attributes, entry));
+}
+
+DosError FaultyDos::FindNext(platform::FoundEntry& entry) {
+  DosError result;
+  if (Faulted(DosCall::FindNext, result)) return result;
+  return Forwarded(inner_.FindNext(entry));
+}
+
+DosError FaultyDos::LockRegion(int handle, std::uint32_t offset, std::uint32_t length) {
+  DosError result;
+  if (Faulted(DosCall::LockRegion, result)) return result;
+  return Forwarded(inner_.LockRegion(handle, offset, length));
+}
+
+DosError FaultyDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) {
+  DosError result;
+  if (Faulted(DosCall::UnlockRegion, result)) return result;
+  return Forwarded(inner_.UnlockRegion(handle, offset, length));
+}
+
+}  // namespace testkit

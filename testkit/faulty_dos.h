@@ -1,0 +1,106 @@
+// A Dos that forwards every call to another one and can make chosen calls fail: the Nth call
+// of a kind with a DOS error (once, or that call and every later one), a device fault that
+// goes through the critical-error handler as a host EIO does, or a full disk after a given
+// number of bytes written (writes come up short, as the host's do).  It also counts the
+// calls of each kind, so tests can check how often the code under test reads or seeks.
+//
+//   testkit::FaultyDos faulty(platform.HostDos());
+//   platform.UseDos(faulty);
+//   faulty.FailCall(testkit::DosCall::Read, 2, platform::dos::kAccessDenied);
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace testkit {
+
+enum class DosCall : std::uint8_t {
+  Create, CreateNew, Open, Close, Read, Write, Seek, Delete, Duplicate, Commit,
+  GetAttributes, MakeDirectory, FindFirst, FindNext, LockRegion, UnlockRegion,
+  kCount
+};
+
+class FaultyDos final : public platform::Dos {
+ public:
+  // REQUIRES: inner outlives this object.
+  explicit FaultyDos(platform::Dos& inner) : inner_(inner) {}
+
+  // The nth call of the kind from now on (1 = the next one) fails with error without
+  // reaching the inner Dos; with persistent, every later call of the kind fails too.
+  void FailCall(DosCall kind, int nth, platform::DosError error, bool persistent = false);
+  // The nth call of the kind raises a critical error through the installed handler, with
+  // extended error code and class as LastExtendedError reports them (default: drive not
+  // ready).  The handler's answer is honoured as the host does: Retry passes the call on.
+  void RaiseCritical(DosCall kind, int nth, bool persistent = false,
+                     std::uint8_t criticalCode = platform::dos::kCritDriveNotReady,
+                     platform::DosError extendedCode = platform::dos::kDriveNotReady,
+                     std::uint8_t extendedClass = platform::dos::kClassHardware);
+  // From now on the disk takes bytes more: a write beyond them is cut short (result kOk).
+  void FillDiskAfter(std::uint64_t bytes);
+  // Removes every fault; the counts stay.
+  void ClearFaults();
+
+  // Calls of the kind made so far, faulted ones included.
+  int Calls(DosCall kind) const { return calls_[static_cast<std::size_t>(kind)]; }
+  void ResetCounts() { calls_.fill(0); }
+
+  platform::DosError Create(std::string_view name, std::uint8_t attributes, int& handle) override;
+  platform::DosError CreateNew(std::string_view name, std::uint8_t attributes, int& handle) override;
+  platform::DosError Open(std::string_view name, std::uint8_t mode, int& handle) override;
+  platform::DosError Close(int handle) override;
+  platform::DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) override;
+  platform::DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) override;
+  platform::DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) override;
+  platform::DosError Delete(std::string_view name) override;
+  platform::DosError Duplicate(int handle, int& duplicate) override;
+  platform::DosError Commit(int handle) override;
+  platform::DosError GetAttributes(std::string_view name, std::uint8_t& attributes) override;
+  platform::DosError MakeDirectory(std::string_view name) override;
+  platform::DosError FindFirst(std::string_view pattern, std::uint8_t attributes, platform::FoundEntry& entry) override;
+  platform::DosError FindNext(platform::FoundEntry& entry) override;
+  platform::DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
+  platform::DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
+  bool ShareLoaded() override { return inner_.ShareLoaded(); }
+  bool IsRemote(std::string_view name) override { return inner_.IsRemote(name); }
+  platform::DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) override {
+    return inner_.SetSharingRetry(retries, delay);
+  }
+  platform::ExtendedError LastExtendedError() override;
+  platform::CriticalErrorHandler GetCriticalErrorHandler() override { return inner_.GetCriticalErrorHandler(); }
+  void SetCriticalErrorHandler(platform::CriticalErrorHandler handler) override {
+    inner_.SetCriticalErrorHandler(std::move(handler));
+  }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  std::string HostPath(std::string_view name) override { return inner_.HostPath(name); }
+
+ private:
+  struct Fault {
+    DosCall Kind;
+    int AtCall;  // the call number (1-based, as Calls counts) that fails first
+    bool Persistent;
+    bool Critical;
+    platform::DosError Error;
+    std::uint8_t CriticalCode;
+    std::uint8_t ExtendedClass;
+  };
+
+  // Counts the call; true when it must not go through, with result its outcome.  A
+  // critical fault answered Retry lets the call through.
+  bool Faulted(DosCall kind, platform::DosError& result);
+  // Passes an inner result on, noting whether LastExtendedError is the inner one's.
+  platform::DosError Forwarded(platform::DosError result);
+
+  platform::Dos& inner_;
+  std::array<int, static_cast<std::size_t>(DosCall::kCount)> calls_{};
+  std::vector<Fault> faults_;
+  bool diskLimited_ = false;
+  std::uint64_t diskLeft_ = 0;
+  bool injectedLast_ = false;
+  platform::ExtendedError injected_;
+};
+
+}  // namespace testkit

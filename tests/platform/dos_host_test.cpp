@@ -1,0 +1,180 @@
+#include "platform/dos_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/dos_errors.h"
+#include "testkit/scoped_platform.h"
+
+namespace {
+
+namespace dos = platform::dos;
+using platform::DosError;
+
+TEST(DosErrors, ErrnoMapsToDosCodes) {
+  const std::pair<int, DosError> cases[] = {
+      {ENOENT, dos::kFileNotFound},   {ENOTDIR, dos::kPathNotFound},      {EMFILE, dos::kTooManyOpenFiles},
+      {ENFILE, dos::kTooManyOpenFiles}, {EACCES, dos::kAccessDenied},     {EPERM, dos::kAccessDenied},
+      {EROFS, dos::kAccessDenied},    {EBADF, dos::kInvalidHandle},       {EINVAL, dos::kInvalidAccessCode},
+      {EEXIST, dos::kFileExists},     {ENAMETOOLONG, dos::kPathNotFound}, {EISDIR, dos::kAccessDenied},
+      {ENOSPC, dos::kAccessDenied},   {EHOSTDOWN, dos::kGeneralFailure},
+  };
+  for (auto [error, code] : cases) EXPECT_EQ(platform::DosErrorFromErrno(error), code) << "errno " << error;
+}
+
+class HostDosTest : public ::testing::Test {
+ protected:
+  testkit::ScopedPlatform platform;
+  platform::HostDos& d = platform.HostDos();
+
+  int MustCreate(std::string_view name) {
+    int handle = -1;
+    EXPECT_EQ(d.Create(name, 0, handle), dos::kOk) << name;
+    return handle;
+  }
+  std::uint16_t WriteText(int handle, std::string_view text) {
+    std::uint16_t written = 0;
+    EXPECT_EQ(d.Write(handle, text.data(), static_cast<std::uint16_t>(text.size()), written), dos::kOk);
+    return written;
+  }
+  std::string ReadText(int handle, std::uint16_t count, DosError expected = dos::kOk) {
+    std::string buffer(count, '\0');
+    std::uint16_t got = 0;
+    EXPECT_EQ(d.Read(handle, buffer.data(), count, got), expected);
+    buffer.resize(got);
+    return buffer;
+  }
+};
+
+TEST_F(HostDosTest, CreateWriteSeekReadTruncate) {
+  int h = MustCreate("DATA.BIN");
+  EXPECT_EQ(WriteText(h, "0123456789"), 10);
+  std::uint32_t position = 0;
+  EXPECT_EQ(d.Seek(h, 4, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(position, 4u);
+  EXPECT_EQ(ReadText(h, 3), "456");
+  EXPECT_EQ(d.Seek(h, -2, dos::kFromCurrent, position), dos::kOk);
+  EXPECT_EQ(position, 5u);
+  EXPECT_EQ(d.Seek(h, -1, dos::kFromEnd, position), dos::kOk);
+  EXPECT_EQ(position, 9u);
+  EXPECT_EQ(ReadText(h, 100), "9") << "a read at the end is short";
+  EXPECT_EQ(ReadText(h, 100), "");
+
+  // A write of 0 bytes sets the size to the position, down or up.
+  EXPECT_EQ(d.Seek(h, 6, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(WriteText(h, ""), 0);
+  EXPECT_EQ(platform.ReadFile("DATA.BIN"), "012345");
+  EXPECT_EQ(d.Seek(h, 8, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(WriteText(h, ""), 0);
+  EXPECT_EQ(platform.ReadFile("DATA.BIN"), std::string("012345\0\0", 8));
+
+  EXPECT_EQ(d.Seek(h, -9, dos::kFromEnd, position), dos::kInvalidFunction) << "below the start";
+  EXPECT_EQ(d.Seek(h, 0, 3, position), dos::kInvalidFunction) << "bad origin";
+  EXPECT_EQ(d.Commit(h), dos::kOk);
+  EXPECT_EQ(d.Close(h), dos::kOk);
+  EXPECT_EQ(d.Close(h), dos::kInvalidHandle);
+  EXPECT_EQ(d.LastExtendedError().Code, dos::kInvalidHandle);
+}
+
+TEST_F(HostDosTest, OpenErrorsAndAccessModes) {
+  ASSERT_TRUE(platform.WriteFile("Dir/File.Txt", "abc"));
+  int h = -1;
+  EXPECT_EQ(d.Open("C:\\DIR\\MISSING.TXT", dos::kReadOnly, h), dos::kFileNotFound);
+  EXPECT_EQ(h, -1);
+  EXPECT_EQ(d.Open("C:\\NODIR\\FILE.TXT", dos::kReadOnly, h), dos::kPathNotFound);
+  EXPECT_EQ(d.Open("DIR\\FILE.TXT\\X", dos::kReadOnly, h), dos::kPathNotFound) << "a file as directory";
+  EXPECT_EQ(d.Open("DIR", dos::kReadOnly, h), dos::kAccessDenied) << "a directory is no file";
+  EXPECT_EQ(d.Open("DIR\\FILE.TXT", 0x03, h), dos::kInvalidAccessCode);
+  EXPECT_EQ(d.Open("DIR\\FILE.TXT", 0x50, h), dos::kInvalidAccessCode);
+  EXPECT_EQ(d.Open("", dos::kReadOnly, h), dos::kPathNotFound);
+  EXPECT_EQ(d.LastExtendedError().Class, dos::kClassNotFound);
+
+  ASSERT_EQ(d.Open("dir/file.txt", dos::kReadOnly | dos::kDenyNone, h), dos::kOk);
+  std::uint16_t written = 5;
+  EXPECT_EQ(d.Write(h, "x", 1, written), dos::kAccessDenied) << "read-only handle";
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(ReadText(h, 10), "abc");
+  EXPECT_EQ(d.Close(h), dos::kOk);
+
+  ASSERT_EQ(d.Open("DIR\\FILE.TXT", dos::kWriteOnly, h), dos::kOk);
+  ReadText(h, 1, dos::kAccessDenied);
+  EXPECT_EQ(d.Close(h), dos::kOk);
+
+  std::uint16_t got = 0;
+  char byte;
+  EXPECT_EQ(d.Read(0, &byte, 1, got), dos::kInvalidHandle) << "only handles this Dos opened";
+}
+
+TEST_F(HostDosTest, CreateEmptiesAndCreateNewRefusesExistingNamesAndLinks) {
+  ASSERT_TRUE(platform.WriteFile("OLD.TIC", "old contents"));
+  int h = MustCreate("old.tic");
+  EXPECT_EQ(d.Close(h), dos::kOk);
+  EXPECT_EQ(platform.ReadFile("OLD.TIC"), "");
+
+  EXPECT_EQ(d.CreateNew("OLD.TIC", 0, h), dos::kFileExists);
+  EXPECT_EQ(d.LastExtendedError().Class, dos::kClassAlreadyExists);
+  std::filesystem::create_symlink(platform.HostPath("TARGET"), platform.HostPath("LINK.TIC"));
+  EXPECT_EQ(d.CreateNew("LINK.TIC", 0, h), dos::kFileExists) << "a dangling link is not followed";
+  EXPECT_FALSE(platform.Exists("TARGET"));
+  EXPECT_EQ(d.CreateNew("NOPE\\NEW.TIC", 0, h), dos::kPathNotFound);
+
+  ASSERT_EQ(d.CreateNew("NEW.TIC", 0, h), dos::kOk);
+  EXPECT_EQ(WriteText(h, "Area X\r\n"), 8);
+  EXPECT_EQ(d.Close(h), dos::kOk);
+  EXPECT_EQ(platform.ReadFile("NEW.TIC"), "Area X\r\n");
+}
+
+TEST_F(HostDosTest, DeleteAttributesAndDirectories) {
+  ASSERT_TRUE(platform.WriteFile("Sys/A.DAT", "1234"));
+  std::uint8_t attributes = 0;
+  EXPECT_EQ(d.GetAttributes("SYS", attributes), dos::kOk);
+  EXPECT_EQ(attributes, dos::kAttrDirectory);
+  EXPECT_EQ(d.GetAttributes("SYS\\A.DAT", attributes), dos::kOk);
+  EXPECT_EQ(attributes, dos::kAttrArchive);
+  EXPECT_EQ(d.GetAttributes("SYS\\B.DAT", attributes), dos::kFileNotFound);
+
+  EXPECT_EQ(d.MakeDirectory("SYS\\NEW"), dos::kOk);
+  EXPECT_EQ(d.MakeDirectory("SYS\\NEW"), dos::kFileExists);
+  EXPECT_EQ(d.MakeDirectory("MISSING\\NEW"), dos::kPathNotFound) << "one level only";
+
+  EXPECT_EQ(d.Delete("SYS"), dos::kAccessDenied);
+  EXPECT_EQ(d.Delete("SYS\\A.DAT"), dos::kOk);
+  EXPECT_EQ(d.Delete("SYS\\A.DAT"), dos::kFileNotFound);
+  EXPECT_EQ(d.Delete("NODIR\\A.DAT"), dos::kPathNotFound);
+}
+
+TEST_F(HostDosTest, DuplicateSharesThePosition) {
+  int h = MustCreate("DUP.BIN");
+  WriteText(h, "abcdef");
+  int twin = -1;
+  ASSERT_EQ(d.Duplicate(h, twin), dos::kOk);
+  EXPECT_NE(twin, h);
+  std::uint32_t position = 0;
+  EXPECT_EQ(d.Seek(twin, 0, dos::kFromCurrent, position), dos::kOk);
+  EXPECT_EQ(position, 6u);
+  EXPECT_EQ(d.Close(twin), dos::kOk) << "closing the duplicate flushes, the original stays open";
+  EXPECT_EQ(d.Seek(h, 1, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(ReadText(h, 2), "bc");
+  EXPECT_EQ(d.Close(h), dos::kOk);
+}
+
+TEST_F(HostDosTest, FullDiskIsAShortWrite) {
+  int h = -1;
+  ASSERT_EQ(d.Open("/dev/full", dos::kWriteOnly, h), dos::kOk);
+  std::uint16_t written = 99;
+  EXPECT_EQ(d.Write(h, "abc", 3, written), dos::kOk);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(d.Close(h), dos::kOk);
+}
+
+TEST_F(HostDosTest, SharingRetryAndPresence) {
+  EXPECT_EQ(d.SetSharingRetry(1, 0), dos::kOk);
+  EXPECT_TRUE(d.ShareLoaded());
+  EXPECT_FALSE(d.IsRemote("C:\\"));
+  EXPECT_FALSE(d.IsRemote("C:\\NOT\\THERE\\YET.DAT"));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_host.h"
+#include "testkit/scoped_platform.h"
+
+namespace {
+
+namespace dos = platform::dos;
+using platform::CriticalAnswer;
+
+constexpr std::uint8_t kShared = dos::kReadWrite | dos::kDenyNone | dos::kNoInherit;
+
+class DosLocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform.WriteFile("AREAS.DIA", std::string(4096, 'z')));
+    ASSERT_EQ(d.Open("AREAS.DIA", kShared, first), dos::kOk);
+    ASSERT_EQ(d.Open("AREAS.DIA", kShared, second), dos::kOk);
+    d.SetSharingRetry(1, 0);
+  }
+
+  testkit::ScopedPlatform platform;
+  platform::HostDos& d = platform.HostDos();
+  int first = -1;
+  int second = -1;
+};
+
+TEST_F(DosLocksTest, TwoOpensOfOneFileAreRivals) {
+  EXPECT_EQ(d.LockRegion(first, 3, 10), dos::kOk);
+  EXPECT_EQ(d.LockRegion(second, 12, 1), dos::kLockViolation) << "overlaps the last byte";
+  EXPECT_EQ(d.LastExtendedError().Class, dos::kClassLocked);
+  EXPECT_EQ(d.LockRegion(second, 13, 5), dos::kOk) << "the next byte is free";
+  EXPECT_EQ(d.LockRegion(first, 5, 1), dos::kLockViolation) << "no overlap with its own lock either";
+
+  // Far out in the file, where the workstation slots live.
+  EXPECT_EQ(d.LockRegion(first, 2147483647u - 1, 1), dos::kOk);
+  EXPECT_EQ(d.LockRegion(second, 2147483647u - 1, 1), dos::kLockViolation);
+
+  EXPECT_EQ(d.UnlockRegion(first, 3, 5), dos::kLockViolation) << "an unlock names a locked region exactly";
+  EXPECT_EQ(d.UnlockRegion(first, 3, 10), dos::kOk);
+  EXPECT_EQ(d.LockRegion(second, 3, 10), dos::kOk);
+  EXPECT_EQ(d.UnlockRegion(first, 3, 10), dos::kLockViolation) << "not its lock";
+}
+
+TEST_F(DosLocksTest, ClosingAnotherOpenKeepsTheLocks) {
+  int third = -1;
+  ASSERT_EQ(d.Open("AREAS.DIA", kShared, third), dos::kOk);
+  ASSERT_EQ(d.LockRegion(first, 100, 10), dos::kOk);
+  EXPECT_EQ(d.Close(third), dos::kOk);
+  EXPECT_EQ(d.LockRegion(second, 100, 10), dos::kLockViolation);
+  EXPECT_EQ(d.Close(first), dos::kOk);
+  EXPECT_EQ(d.LockRegion(second, 100, 10), dos::kOk) << "closing the holder releases its locks";
+}
+
+TEST_F(DosLocksTest, ReadOnlySharedOpensStillLockExclusively) {
+  int reader = -1;
+  ASSERT_EQ(d.Open("AREAS.DIA", dos::kReadOnly | dos::kDenyNone, reader), dos::kOk);
+  int other = -1;
+  ASSERT_EQ(d.Open("AREAS.DIA", dos::kReadOnly | dos::kDenyNone, other), dos::kOk);
+  EXPECT_EQ(d.LockRegion(reader, 2147483646u, 1), dos::kOk);
+  EXPECT_EQ(d.LockRegion(other, 2147483646u, 1), dos::kLockViolation);
+}
+
+TEST_F(DosLocksTest, TransfersThroughALockedRegionRaiseTheCriticalError) {
+  ASSERT_EQ(d.LockRegion(first, 100, 50), dos::kOk);
+  std::vector<std::uint8_t> codes;
+  std::vector<platform::ExtendedError> seen;
+  CriticalAnswer answer = CriticalAnswer::Fail;
+  d.SetCriticalErrorHandler([&](std::uint8_t code) {
+    codes.push_back(code);
+    seen.push_back(d.LastExtendedError());
+    return answer;
+  });
+
+  char buffer[16] = {};
+  std::uint16_t moved = 99;
+  std::uint32_t position = 0;
+  ASSERT_EQ(d.Seek(second, 140, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(d.Read(second, buffer, 16, moved), dos::kFailOnCriticalError);
+  EXPECT_EQ(moved, 0);
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_EQ(codes[0], dos::kCritGeneralFailure);
+  EXPECT_EQ(seen[0].Code, dos::kLockViolation);
+  EXPECT_EQ(seen[0].Class, dos::kClassLocked);
+  EXPECT_EQ(d.Write(second, "abc", 3, moved), dos::kFailOnCriticalError);
+  EXPECT_EQ(platform.ReadFile("AREAS.DIA").substr(140, 3), "zzz") << "nothing written";
+
+  answer = CriticalAnswer::Ignore;
+  EXPECT_EQ(d.Read(second, buffer, 16, moved), dos::kOk);
+  EXPECT_EQ(moved, 0);
+
+  // The program's own handler, the one a fresh Dos starts with, ends the call with 150 + code.
+  platform::HostDos fresh(platform::DriveTable::Parse("C=" + platform.Directory()));
+  int third = -1;
+  ASSERT_EQ(fresh.Open("AREAS.DIA", kShared, third), dos::kOk);
+  ASSERT_EQ(fresh.Seek(third, 149, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(fresh.Read(third, buffer, 1, moved), dos::kCriticalBase + dos::kCritGeneralFailure);
+
+  // Retry: the handler frees the region and the call goes through.
+  int retries = 0;
+  d.SetCriticalErrorHandler([&](std::uint8_t) {
+    ++retries;
+    d.UnlockRegion(first, 100, 50);
+    return CriticalAnswer::Retry;
+  });
+  EXPECT_EQ(d.Read(second, buffer, 4, moved), dos::kOk);
+  EXPECT_EQ(moved, 4);
+  EXPECT_EQ(retries, 1);
+
+  // The holder itself, and a region just past the lock, are not held up.
+  ASSERT_EQ(d.LockRegion(first, 100, 50), dos::kOk);
+  ASSERT_EQ(d.Seek(first, 100, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(d.Read(first, buffer, 16, moved), dos::kOk);
+  ASSERT_EQ(d.Seek(second, 150, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(d.Write(second, "ok", 2, moved), dos::kOk);
+  EXPECT_EQ(moved, 2);
+  EXPECT_EQ(retries, 1);
+}
+
+TEST_F(DosLocksTest, CompatibilityModeHandlesIgnoreLocks) {
+  ASSERT_EQ(d.LockRegion(first, 0, 100), dos::kOk);
+  int plain = -1;
+  ASSERT_EQ(d.Open("AREAS.DIA", dos::kReadOnly, plain), dos::kOk);
+  char buffer[8];
+  std::uint16_t got = 0;
+  EXPECT_EQ(d.Read(plain, buffer, 8, got), dos::kOk);
+  EXPECT_EQ(got, 8);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "platform/dos_names.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testkit/scoped_platform.h"
+
+namespace {
+
+using platform::DriveTable;
+
+struct LexicalCase {
+  const char* name;
+  const char* cwd;
+  const char* expected;
+};
+
+TEST(DosNames, LexicalResolutionThroughTheDriveTable) {
+  DriveTable drives = DriveTable::Parse("C=/srv/bbs;d=/mnt/files/;X=relative;E=/srv/bbs/e");
+  const LexicalCase cases[] = {
+      {"C:\\VR\\VRFECHO.DAT", "/home/op", "/srv/bbs/VR/VRFECHO.DAT"},
+      {"c:/vr/sub\\FILE", "/home/op", "/srv/bbs/vr/sub/FILE"},
+      {"D:\\INBOUND", "/", "/mnt/files/INBOUND"},
+      {"Q:\\TMP\\X", "/srv/bbs", "/TMP/X"},                     // not in the table: host root
+      {"X:\\A", "/srv/bbs", "/A"},                              // relative table entry ignored
+      {"FILE.TIC", "/srv/bbs/vr", "/srv/bbs/vr/FILE.TIC"},
+      {"SUB\\..\\FILE", "/srv/bbs/vr", "/srv/bbs/vr/FILE"},
+      {".\\A\\.\\B", "/srv/bbs", "/srv/bbs/A/B"},
+      {"\\VR\\X", "/srv/bbs/vr/deep", "/srv/bbs/VR/X"},         // root of the current drive
+      {"\\VR", "/srv/bbs/e/inner", "/srv/bbs/e/VR"},            // longest entry is current
+      {"\\VR", "/home/op", "/VR"},                              // cwd outside the table
+      {"C:\\..\\..\\ETC", "/", "/srv/bbs/ETC"},                 // never above the drive root
+      {"..\\..\\..", "/srv/bbs/vr", "/srv/bbs"},
+      {"C:NAME", "/srv/bbs/vr", "/srv/bbs/vr/NAME"},            // current drive: its directory
+      {"D:NAME", "/srv/bbs/vr", "/mnt/files/NAME"},             // other drive: its root
+      {"c:", "/srv/bbs/vr", "/srv/bbs/vr"},
+      {"D:", "/srv/bbs/vr", "/mnt/files"},
+      {"/etc/passwd", "/srv/bbs", "/etc/passwd"},               // host path as it stands
+      {"/a//b/../c/", "/srv/bbs", "/a/c"},
+      {"C:\\", "/home", "/srv/bbs"},
+      {"", "/srv/bbs", ""},
+  };
+  for (const LexicalCase& c : cases) {
+    EXPECT_EQ(platform::LexicalHostPath(c.name, drives, c.cwd), c.expected) << c.name << " in " << c.cwd;
+  }
+  EXPECT_EQ(platform::LexicalHostPath(std::string_view("A\0B", 3), drives, "/"), "") << "a NUL in the name";
+}
+
+struct DosFormCase {
+  const char* table;
+  const char* host;
+  const char* expected;
+};
+
+TEST(DosNames, HostPathsShownInDosForm) {
+  const DosFormCase cases[] = {
+      {"C=/srv/bbs;D=/srv/bbs/files", "/srv/bbs/VR/VrHatch", "C:\\VR\\VrHatch"},
+      {"C=/srv/bbs;D=/srv/bbs/files", "/srv/bbs/files/new", "D:\\new"},
+      {"C=/srv/bbs", "/srv/bbs", "C:\\"},
+      {"", "/usr/local/bin/vrhatch", "C:\\usr\\local\\bin\\vrhatch"},
+      {"C=/srv/bbs", "/home/op", "D:\\home\\op"},     // C: is taken, D: is the host root
+      {"C=/srv/bbs;D=/x", "/", "E:\\"},
+      {"C=/srv/bbs", "/srv/bbsx/a", "D:\\srv\\bbsx\\a"},  // a prefix that is not a component
+  };
+  for (const DosFormCase& c : cases) {
+    EXPECT_EQ(platform::DosForm(c.host, DriveTable::Parse(c.table)), c.expected) << c.host << " with " << c.table;
+  }
+}
+
+TEST(DosNames, DosFormRoundTripsThroughResolution) {
+  DriveTable drives = DriveTable::Parse("C=/srv/bbs;D=/mnt/files");
+  for (const char* host : {"/srv/bbs/VR/X.DAT", "/mnt/files/a", "/home/op/file", "/"}) {
+    EXPECT_EQ(platform::LexicalHostPath(platform::DosForm(host, drives), drives, "/tmp"), host);
+  }
+}
+
+TEST(DosNames, MissingComponentsMatchCaseInsensitively) {
+  testkit::ScopedPlatform platform;
+  ASSERT_TRUE(platform.WriteFile("Vr/System/vrcfg1.dat", "x"));
+  ASSERT_TRUE(platform.WriteFile("twin/Name", "upper"));
+  ASSERT_TRUE(platform.WriteFile("twin/name", "lower"));
+  ASSERT_TRUE(platform.WriteFile("twin/NAMe", "mixed"));
+  const std::string& root = platform.Directory();
+
+  EXPECT_EQ(platform::MatchCase(root + "/VR/SYSTEM/VRCFG1.DAT"), root + "/Vr/System/vrcfg1.dat");
+  EXPECT_EQ(platform::MatchCase(root + "/VR/SYSTEM/NEW.TIC"), root + "/Vr/System/NEW.TIC");
+  EXPECT_EQ(platform::MatchCase(root + "/NONE/SUB/FILE"), root + "/NONE/SUB/FILE");
+  EXPECT_EQ(platform::MatchCase(root + "/twin/name"), root + "/twin/name") << "the exact spelling wins";
+  EXPECT_EQ(platform::MatchCase(root + "/twin/NAME"), root + "/twin/NAMe") << "else the first in byte order";
+  EXPECT_EQ(platform.HostDos().HostPath("C:\\VR\\SYSTEM\\VRCFG1.DAT"), root + "/Vr/System/vrcfg1.dat");
+  EXPECT_EQ(platform.HostDos().HostPath("vr\\system"), root + "/Vr/System");
+}
+
+TEST(DosNames, CurrentDirectoryInDosForm) {
+  testkit::ScopedPlatform platform;
+  EXPECT_EQ(platform.HostDos().CurrentDirectory(), "C:\\");
+  ASSERT_EQ(platform.HostDos().MakeDirectory("Sub"), platform::dos::kOk);
+  std::filesystem::current_path(platform.HostPath("Sub"));
+  EXPECT_EQ(platform.HostDos().CurrentDirectory(), "C:\\Sub");
+}
+
+}  // namespace
