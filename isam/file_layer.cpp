@@ -88,7 +88,8 @@ struct CriticalFaultCatcher {
         return platform::CriticalAnswer::Fail;
       }
     }
-    return link.Previous ? link.Previous(code) : platform::CriticalAnswer::Fail;
+    // No handler before ours: DOS's own default, which fails the call with 150 + the code.
+    return link.Previous ? link.Previous(code) : platform::CriticalAnswer::Abort;
   }
 };
 
