@@ -13,16 +13,14 @@ namespace {
 
 namespace dos = platform::dos;
 
-constexpr int kStandardInput = 0;  // DOS handle 0
 constexpr std::size_t kListNameCapacity = 80;
 
+// "@" alone names standard input.
 bool OpenList(const std::string& name, int& handle) {
-  if (name.empty()) {
-    handle = kStandardInput;
-    return true;
-  }
+  platform::Dos& dos = *platform::Active().dos;
+  if (name.empty()) return dos.OpenStandardInput(handle) == dos::kOk;
   if (name.size() > kListNameCapacity) return false;
-  return platform::Active().dos->Open(name, dos::kReadOnly | dos::kDenyNone, handle) == dos::kOk;
+  return dos.Open(name, dos::kReadOnly | dos::kDenyNone, handle) == dos::kOk;
 }
 
 }  // namespace
@@ -51,7 +49,7 @@ int RunBatchMode() {
     if (HatchAndReport(entry.FileName.View(), entry.AreaTag.View(), entry.Description.View()) != HatchOutcome::Hatched)
       allHatched = false;
   }
-  if (handle != kStandardInput) services.dos->Close(handle);
+  services.dos->Close(handle);
   if (reader.ReadFailed()) {
     services.output->Line("ERROR READING " + (listName.empty() ? std::string("standard input") : listName));
     return kExitNotDone;

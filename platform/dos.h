@@ -176,6 +176,14 @@ class Dos {
   virtual std::string CurrentDirectory() = 0;
   // The host path a DOS name stands for, as the calls above would use it.
   virtual std::string HostPath(std::string_view name) = 0;
+
+  // Standard input (DOS handle 0) as a handle of its own, read and closed like any other:
+  // a batch list named by "@" alone is read from it.  A Dos without one fails with
+  // kInvalidHandle.
+  virtual DosError OpenStandardInput(int& handle) {
+    handle = -1;
+    return dos::kInvalidHandle;
+  }
 };
 
 }  // namespace platform

@@ -271,6 +271,16 @@ DosError HostDos::Open(std::string_view name, std::uint8_t mode, int& handle) {
   return OpenHost(HostPath(name), flags, 0, d, handle);
 }
 
+DosError HostDos::OpenStandardInput(int& handle) {
+  handle = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (handle < 0) return Fail(DosErrorFromErrno(errno));
+  Description d;
+  d.Writable = false;
+  d.ExclusiveLocks = false;
+  handles_[handle] = std::make_shared<Description>(std::move(d));
+  return kOk;
+}
+
 DosError HostDos::Close(int handle) {
   if (!Find(handle)) return Fail(kInvalidHandle);
   handles_.erase(handle);
@@ -485,6 +495,18 @@ DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t l
   if (fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(DosErrorFromErrno(errno));
   d->Locks.erase(held);
   return kOk;
+}
+
+std::size_t HostDos::LockedRegions() const {
+  // Duplicates share their open's locks: count each open once.
+  std::vector<const Description*> seen;
+  std::size_t regions = 0;
+  for (const auto& [fd, description] : handles_) {
+    if (std::find(seen.begin(), seen.end(), description.get()) != seen.end()) continue;
+    seen.push_back(description.get());
+    regions += description->Locks.size();
+  }
+  return regions;
 }
 
 bool HostDos::ShareLoaded() {

@@ -8,7 +8,10 @@
 // under DOS with SHARE, a lock must not overlap one already held through the same open, an
 // unlock must name a locked region exactly, and a read or write of a deny-none handle that
 // touches a region locked through another open is refused through the critical-error
-// handler.  A shared read-only open is opened read/write on the host when the file allows
+// handler.  The deny-all, deny-write and deny-read sharing modes are accepted but not
+// enforced, neither here nor between processes.  One thread uses an instance.
+//
+// A shared read-only open is opened read/write on the host when the file allows
 // it (the handle still refuses writes), because an exclusive OFD lock needs a descriptor
 // open for writing; where the file does not allow it, that handle's locks are shared ones.
 #pragma once
@@ -58,6 +61,12 @@ class HostDos final : public Dos {
   void SetCriticalErrorHandler(CriticalErrorHandler handler) override;
   std::string CurrentDirectory() override;
   std::string HostPath(std::string_view name) override;
+  // A duplicate of the process's descriptor 0.
+  DosError OpenStandardInput(int& handle) override;
+
+  // For tests that check nothing leaks: the handles open now, and the regions they lock.
+  std::size_t OpenHandles() const { return handles_.size(); }
+  std::size_t LockedRegions() const;
 
  private:
   struct Region {

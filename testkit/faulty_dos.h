@@ -76,6 +76,7 @@ class FaultyDos final : public platform::Dos {
   }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   std::string HostPath(std::string_view name) override { return inner_.HostPath(name); }
+  platform::DosError OpenStandardInput(int& handle) override { return inner_.OpenStandardInput(handle); }
 
  private:
   struct Fault {

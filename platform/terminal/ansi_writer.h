@@ -38,12 +38,11 @@ class AnsiWriter {
 
   ColourDepth depth_;
   bool invalid_ = true;
-  std::vector<Cell> shown_;  // what the terminal shows, row by row
+  std::vector<std::int32_t> shown_;  // char << 8 | attr of what the terminal shows; -1 unknown
   int shown_columns_ = 0;
   int attr_ = -1;            // attribute in force on the terminal; -1 unknown
   int row_ = -1, column_ = -1;  // where the terminal's cursor stands; -1 unknown
-  int cursor_row_ = -1, cursor_column_ = -1;
-  int shape_ = -1;
+  int shape_ = -1;  // CursorShape shown; -1 unknown
 };
 
 }  // namespace platform

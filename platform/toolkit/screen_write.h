@@ -23,7 +23,7 @@ void ClearWindow();
 
 void WriteAt(std::string_view text, int row, int column, std::uint8_t attr);
 void WriteInWindow(std::string_view text, int row, int column, std::uint8_t attr);
-// On a row of the current window, centred in its inside (the left half gets the odd blank);
+// On a row of the current window, centred in its inside (an odd blank goes to the right);
 // a text wider than the inside is cut.
 void WriteCentred(std::string_view text, int row, std::uint8_t attr);
 
@@ -44,7 +44,7 @@ std::uint8_t ReadCharacter(int row, int column);
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text);  // text, then CR LF
 
-// The terminal's cursor, in screen rows and columns; hidden until placed.
+// The terminal's cursor, in screen rows and columns, and its shape (hidden at start).
 void PlaceCursor(int row, int column);
 void SetCursorShape(platform::CursorShape shape);
 int CursorRow();

@@ -43,6 +43,12 @@ TEST_F(DosLocksTest, TwoOpensOfOneFileAreRivals) {
   EXPECT_EQ(d.UnlockRegion(first, 3, 10), dos::kOk);
   EXPECT_EQ(d.LockRegion(second, 3, 10), dos::kOk);
   EXPECT_EQ(d.UnlockRegion(first, 3, 10), dos::kLockViolation) << "not its lock";
+
+  int twin = -1;
+  ASSERT_EQ(d.Duplicate(second, twin), dos::kOk);
+  EXPECT_EQ(d.LockedRegions(), 3u) << "first: its slot byte; second and its duplicate: two regions";
+  EXPECT_EQ(d.UnlockRegion(twin, 3, 10), dos::kOk) << "a duplicate holds its open's locks";
+  EXPECT_EQ(d.OpenHandles(), 3u);
 }
 
 TEST_F(DosLocksTest, ClosingAnotherOpenKeepsTheLocks) {

@@ -1,0 +1,336 @@
+#include "platform/terminal/tty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/terminal/ansi_writer.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminfo.h"
+
+namespace platform {
+namespace {
+
+// What the signal handlers need to put the terminal back: kept in plain static storage,
+// because a handler may only call async-signal-safe functions (write, tcsetattr).
+struct RestoreState {
+  volatile sig_atomic_t Active = 0;
+  int Fd = -1;
+  termios Saved{};
+  char Sequence[256] = {};
+  std::size_t Length = 0;
+};
+RestoreState g_restore;
+
+volatile sig_atomic_t g_resized = 0;
+int g_wake_pipe[2] = {-1, -1};
+
+void RestoreTerminalNow() {
+  if (!g_restore.Active) return;
+  g_restore.Active = 0;
+  std::size_t done = 0;
+  while (done < g_restore.Length) {
+    ssize_t n = write(g_restore.Fd, g_restore.Sequence + done, g_restore.Length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  tcsetattr(g_restore.Fd, TCSAFLUSH, &g_restore.Saved);
+}
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+                                  SIGSEGV, SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+
+// Puts the terminal back, then lets the signal do what it would have done.
+void OnEndingSignal(int signal_number) {
+  int saved_errno = errno;
+  RestoreTerminalNow();
+  errno = saved_errno;
+  raise(signal_number);  // the handler was reset to the default on entry
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  g_resized = 1;
+  if (g_wake_pipe[1] >= 0) {
+    char byte = 0;
+    [[maybe_unused]] ssize_t n = write(g_wake_pipe[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+void InstallSignalHandlers() {
+  struct sigaction action{};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnEndingSignal;
+  action.sa_flags = SA_RESETHAND;
+  for (int signal_number : kEndingSignals) {
+    // A signal the program was started to ignore (nohup) stays ignored.
+    struct sigaction previous{};
+    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
+
+  struct sigaction resize{};
+  sigemptyset(&resize.sa_mask);
+  resize.sa_handler = OnResize;
+  resize.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &resize, nullptr);
+}
+
+void RemoveSignalHandlers() {
+  struct sigaction action{};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SIG_DFL;
+  for (int signal_number : kEndingSignals) {
+    struct sigaction current{};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == OnEndingSignal) {
+      sigaction(signal_number, &action, nullptr);
+    }
+  }
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+bool TerminalSize(int fd, int& rows, int& columns) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+  rows = size.ws_row;
+  columns = size.ws_col;
+  return true;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+class TtyTerminal : public Terminal {
+ public:
+  TtyTerminal(int fd, int rows, const TerminalDescription& description)
+      : fd_(fd),
+        grid_(rows, ScreenGrid::kMinColumns),
+        writer_(description.Colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight) {
+    for (const auto& [bytes, key] : description.Keys) decoder_.AddSequence(bytes, key);
+  }
+
+  ~TtyTerminal() override {
+    RestoreTerminalNow();
+    RemoveSignalHandlers();
+    for (int& end : g_wake_pipe) {
+      if (end >= 0) close(end);
+      end = -1;
+    }
+    close(fd_);
+  }
+
+  bool Start(const TerminalDescription& description, std::string& message);
+
+  ScreenGrid& Grid() override { return grid_; }
+
+  void Present() override {
+    std::string out;
+    writer_.Compose(grid_, cursor_row_, cursor_column_, shape_, out);
+    WriteAll(out);
+  }
+
+  void SetCursor(int row, int column, CursorShape shape) override {
+    cursor_row_ = row;
+    cursor_column_ = column;
+    shape_ = shape;
+  }
+
+  bool KeyWaiting() override {
+    ReadAvailable();
+    ExpireEscapeDelay();
+    return decoder_.HasKey() || lost_;
+  }
+
+  bool WaitForInput(std::uint32_t ms) override {
+    const bool forever = ms == kWaitForever;
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(forever ? 0 : ms);
+    for (;;) {
+      if (KeyWaiting()) return true;
+      if (g_resized) return false;
+      int timeout = -1;
+      if (!forever) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        if (left.count() <= 0) return false;
+        timeout = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+      }
+      if (decoder_.Pending()) {
+        auto since = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - last_input_);
+        int delay = static_cast<int>(std::max<long long>(0, KeyDecoder::kEscapeDelayMs - since.count()));
+        timeout = timeout < 0 ? delay : std::min(timeout, delay);
+      }
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+      int ready = poll(fds, 2, timeout);
+      if (ready < 0 && errno != EINTR) {
+        lost_ = true;
+        return true;
+      }
+      if (ready > 0 && (fds[1].revents & POLLIN)) DrainWakePipe();
+    }
+  }
+
+  KeyWord ReadKey(std::uint32_t timeout_ms) override {
+    if (!WaitForInput(timeout_ms)) return kNoKey;
+    KeyWord key = kNoKey;
+    if (decoder_.Next(key)) return key;
+    // The terminal is gone (hung up, closed): Esc ends whatever screen is waiting.
+    return lost_ ? keys::kEsc : kNoKey;
+  }
+
+  bool TakeResizeEvent() override {
+    if (!g_resized) return false;
+    g_resized = 0;
+    DrainWakePipe();
+    return true;
+  }
+
+  void Redraw() override { writer_.Invalidate(); }
+
+  void Bell() override { WriteAll("\a"); }
+
+ private:
+  void ReadAvailable() {
+    char buffer[256];
+    for (;;) {
+      ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        last_input_ = SteadyClock::now();
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) lost_ = true;
+      return;
+    }
+  }
+
+  void ExpireEscapeDelay() {
+    if (!decoder_.Pending()) return;
+    auto since = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - last_input_);
+    if (since.count() >= static_cast<long long>(KeyDecoder::kEscapeDelayMs)) decoder_.Expire();
+  }
+
+  void DrainWakePipe() {
+    char buffer[64];
+    while (read(g_wake_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+  }
+
+  void WriteAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t n = write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        pollfd out{fd_, POLLOUT, 0};
+        poll(&out, 1, 100);
+        continue;
+      }
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  int fd_;
+  ScreenGrid grid_;
+  AnsiWriter writer_;
+  KeyDecoder decoder_;
+  SteadyClock::time_point last_input_{};
+  bool lost_ = false;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+  CursorShape shape_ = CursorShape::Hidden;
+};
+
+bool TtyTerminal::Start(const TerminalDescription& description, std::string& message) {
+  termios saved{};
+  if (tcgetattr(fd_, &saved) != 0) {
+    message = "CANNOT SET UP THE TERMINAL: " + std::string(std::strerror(errno));
+    return false;
+  }
+  if (pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    message = "CANNOT SET UP THE TERMINAL: " + std::string(std::strerror(errno));
+    return false;
+  }
+
+  const std::string alternate_on = description.AlternateOn.empty() ? "\x1b[?1049h" : description.AlternateOn;
+  const std::string alternate_off = description.AlternateOff.empty() ? "\x1b[?1049l" : description.AlternateOff;
+  // Colours off, cursor shown in the terminal's own shape, keypad back, autowrap on, main screen.
+  const std::string restore =
+      "\x1b[0m\x1b[?25h\x1b[0 q" + description.KeypadOff + "\x1b[?7h" + alternate_off;
+  g_restore.Fd = fd_;
+  g_restore.Saved = saved;
+  g_restore.Length = std::min(restore.size(), sizeof g_restore.Sequence);
+  std::memcpy(g_restore.Sequence, restore.data(), g_restore.Length);
+
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  // ISIG off: Ctrl-C and Ctrl-Z are keys of the program, as they were on DOS.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  // VMIN 1 with O_NONBLOCK: an empty read fails with EAGAIN, so that a read of 0 bytes
+  // can only mean the terminal hung up (VMIN 0 would give 0 for "nothing yet").
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  InstallSignalHandlers();
+  g_restore.Active = 1;
+  static const bool restore_at_exit = std::atexit(RestoreTerminalNow) == 0;
+  (void)restore_at_exit;
+  if (tcsetattr(fd_, TCSAFLUSH, &raw) != 0) {
+    message = "CANNOT SET UP THE TERMINAL: " + std::string(std::strerror(errno));
+    return false;
+  }
+  int flags = fcntl(fd_, F_GETFL);
+  fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+  // Alternate screen, keypad in application mode (grey Enter and slash told apart),
+  // autowrap off so the last cell of the screen can be written, cursor hidden.
+  WriteAll(alternate_on + description.KeypadOn + "\x1b[?7l\x1b[?25l");
+  return true;
+}
+
+}  // namespace
+
+bool CheckInteractiveTerminal(std::string& message) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    message = "THE INTERACTIVE MODE NEEDS A TERMINAL ON STANDARD INPUT AND OUTPUT.";
+    return false;
+  }
+  int rows = 0, columns = 0;
+  if (!TerminalSize(STDOUT_FILENO, rows, columns)) {
+    message = "THE INTERACTIVE MODE CANNOT TELL THE SIZE OF THIS TERMINAL.";
+    return false;
+  }
+  if (rows < ScreenGrid::kMinRows || columns < ScreenGrid::kMinColumns) {
+    message = "THE TERMINAL IS " + std::to_string(columns) + " X " + std::to_string(rows) +
+              "; THE INTERACTIVE MODE NEEDS 80 X 25 OR MORE.";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Terminal> OpenHostTerminal(std::string& message) {
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    message = "CANNOT OPEN THE TERMINAL: " + std::string(std::strerror(errno));
+    return nullptr;
+  }
+  int rows = 0, columns = 0;
+  if (!TerminalSize(fd, rows, columns)) rows = ScreenGrid::kMinRows;
+  const TerminalDescription description = LoadTerminalDescription(fd);
+  auto terminal = std::make_unique<TtyTerminal>(fd, std::max(rows, ScreenGrid::kMinRows), description);
+  if (!terminal->Start(description, message)) return nullptr;
+  return terminal;
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include "platform/toolkit/keyboard.h"
+
+#include "platform/services.h"
+#include "platform/toolkit/screen_write.h"
+#include "platform/toolkit/toolkit_state.h"
+
+namespace toolkit {
+namespace {
+
+constexpr KeyWord kCtrlC = 0x2E03;
+
+// Lower-case letters of code page 437 above 0x7F that have a capital in it.
+constexpr std::uint8_t kAccentedCapitals[][2] = {
+    {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+    {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+};
+
+}  // namespace
+
+bool KeyWaiting() {
+  FlushScreen();
+  platform::Terminal* terminal = platform::Active().terminal;
+  return terminal != nullptr && terminal->KeyWaiting();
+}
+
+KeyWord ReadKeyCode() {
+  platform::Terminal* terminal = platform::Active().terminal;
+  if (terminal == nullptr) return platform::kNoKey;
+  for (;;) {
+    FlushScreen();
+    KeyWord key = terminal->ReadKey(platform::Terminal::kWaitForever);
+    if (key != platform::kNoKey) {
+      if (key == kCtrlC && CurrentSettings().NoteCtrlBreak) TheState().BreakNoted = true;
+      return key;
+    }
+    // Only a resize ends a wait without a key; anything else means no key will come.
+    if (!terminal->TakeResizeEvent()) return platform::kNoKey;
+    terminal->Redraw();
+  }
+}
+
+bool WaitForKey(std::uint32_t ms) {
+  FlushScreen();
+  platform::Terminal* terminal = platform::Active().terminal;
+  return terminal != nullptr && terminal->WaitForInput(ms);
+}
+
+std::uint8_t UpcaseChar(std::uint8_t ch) {
+  if (ch >= 'a' && ch <= 'z') return static_cast<std::uint8_t>(ch - 'a' + 'A');
+  for (const auto& pair : kAccentedCapitals) {
+    if (pair[0] == ch) return pair[1];
+  }
+  return ch;
+}
+
+void SpeakerOn(std::uint16_t hertz) {
+  State& state = TheState();
+  if (state.SpeakerSounding) return;
+  state.SpeakerSounding = true;
+  if (platform::Terminal* terminal = platform::Active().terminal) terminal->Bell();
+}
+
+void SpeakerOff() { TheState().SpeakerSounding = false; }
+
+void WaitMilliseconds(std::uint32_t ms) {
+  FlushScreen();
+  if (platform::Clock* clock = platform::Active().clock) clock->Sleep(ms);
+}
+
+ToolkitHooks& Hooks() { return TheState().Hooks; }
+
+KeyWord ReadKeyFrom(const KeySourceHook& source) { return source ? source() : ReadKeyCode(); }
+
+}  // namespace toolkit

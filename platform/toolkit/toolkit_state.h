@@ -1,0 +1,60 @@
+// The toolkit's one program-wide state, shared by its own source files only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/terminal.h"
+#include "platform/toolkit/component_state.h"
+#include "platform/toolkit/keyboard.h"
+#include "platform/toolkit/settings.h"
+#include "platform/toolkit/window.h"
+
+namespace toolkit {
+
+class Window {
+ public:
+  ScreenRect Rect;
+  bool Framed = false;
+  bool Clear = false;
+  bool KeepContents = false;
+  std::uint8_t WindowAttr = 0x07;
+  std::uint8_t FrameAttr = 0x07;
+  std::uint8_t TitleAttr = 0x07;
+  std::string Title;
+  bool Shadow = false;  // the settings when the window was created
+  std::uint8_t ShadowAttr = 0x08;
+
+  bool Shown = false;
+  bool HasContents = false;  // Contents holds what a kept window showed when removed
+  ScreenRect UnderRect;      // the window and its shadow, cut to the screen
+  std::vector<platform::Cell> Under;
+  std::vector<platform::Cell> Contents;
+  void* HeapBlock = nullptr;  // what the buffers cost the program's heap
+  std::size_t HeapBytes = 0;
+  int ConsoleRow = 1;  // console output cursor, inside the window
+  int ConsoleColumn = 1;
+};
+
+struct State {
+  Settings Current;
+  ToolkitHooks Hooks;
+  std::vector<std::unique_ptr<Window>> Windows;  // every window not yet freed
+  std::vector<Window*> Stack;                    // shown windows, the top last
+  int ScreenConsoleRow = 1;                      // console cursor with no window shown
+  int ScreenConsoleColumn = 1;
+  int CursorRow = 1;
+  int CursorColumn = 1;
+  platform::CursorShape Shape = platform::CursorShape::Hidden;
+  bool SpeakerSounding = false;
+  bool BreakNoted = false;
+  ComponentState Components;
+};
+
+State& TheState();
+
+// The grid of the active terminal, or null with none.
+platform::ScreenGrid* ActiveGrid();
+
+}  // namespace toolkit

@@ -1,0 +1,55 @@
+#include "platform/toolkit/date_format.h"
+
+#include <gtest/gtest.h>
+
+#include "testkit/fake_clock.h"
+#include "testkit/scoped_platform.h"
+
+namespace toolkit {
+namespace {
+
+platform::DateTime At(int hour, int minute, int second) {
+  platform::DateTime when;
+  when.Year = 2026;
+  when.Month = 3;
+  when.Day = 7;
+  when.Hour = static_cast<std::uint8_t>(hour);
+  when.Minute = static_cast<std::uint8_t>(minute);
+  when.Second = static_cast<std::uint8_t>(second);
+  return when;
+}
+
+TEST(DateFormat, StatusClockMasks) {
+  struct Case {
+    int Hour, Minute, Second;
+    const char* Time;
+  };
+  // Blanks pad hours, minutes and seconds; the idle routine turns the tens into zeros.
+  const Case cases[] = {
+      {21, 5, 7, " 9: 5: 7pm"},
+      {12, 0, 0, "12: 0: 0pm"},
+      {0, 30, 0, "12:30: 0am"},
+      {11, 59, 59, "11:59:59am"},
+      {13, 10, 45, " 1:10:45pm"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatTime("HH:MM:SSte", At(c.Hour, c.Minute, c.Second)), c.Time) << c.Hour << ":" << c.Minute;
+  }
+  EXPECT_EQ(FormatDate("mm/dd/yy", At(21, 5, 7)), "03/07/26");
+}
+
+TEST(DateFormat, OtherMaskLetters) {
+  EXPECT_EQ(FormatTime("hh:mm:ss", At(21, 5, 7)), "21:05:07");
+  EXPECT_EQ(FormatTime("HH.MM", At(9, 5, 0)), " 9. 5");
+  EXPECT_EQ(FormatDate("dd.mm.yyyy", At(0, 0, 0)), "07.03.2026");
+  EXPECT_EQ(FormatDate("", At(0, 0, 0)), "");
+}
+
+TEST(DateFormat, CurrentDateAndTimeComeFromTheClock) {
+  testkit::ScopedPlatform platform;
+  platform.Clock().Set(At(21, 5, 7));
+  EXPECT_EQ(FormatCurrentDate("mm/dd/yy") + " " + FormatCurrentTime("HH:MM:SSte"), "03/07/26  9: 5: 7pm");
+}
+
+}  // namespace
+}  // namespace toolkit
