@@ -147,14 +147,20 @@ class FieldSession {
     if (const auto& help = Hooks().EntryScreen.ContextHelp) help(kHelpKindEntryField, field_, f.HelpIndex);
   }
 
-  // ^K then D or Q (with or without Ctrl): done.  Anything else cancels the prefix.
-  EntryCommand AfterBlockPrefix() {
-    const platform::KeyWord key = NextKey();
-    if (key == platform::kNoKey) return EntryCommand::Quit;
-    const std::uint8_t ch = UpcaseChar(TypedCharacter(key));
-    if (ch == 'D' || ch == 'Q' || ch == 0x04 || ch == 0x11) return EntryCommand::Done;
-    Refuse();
-    return EntryCommand::None;
+  // The next key and the command it stands for.  ^K then D or Q (with or without Ctrl)
+  // is Done; ^K then anything else is refused and forgotten.  No more keys: Quit.
+  EntryCommand NextCommand(platform::KeyWord& key) {
+    for (;;) {
+      key = NextKey();
+      if (key == platform::kNoKey) return EntryCommand::Quit;
+      const EntryCommand command = EntryKeys().Find(key);
+      if (command != EntryCommand::BlockPrefix) return command;
+      const platform::KeyWord second = NextKey();
+      if (second == platform::kNoKey) return EntryCommand::Quit;
+      const std::uint8_t ch = UpcaseChar(TypedCharacter(second));
+      if (ch == 'D' || ch == 'Q' || ch == 0x04 || ch == 0x11) return EntryCommand::Done;
+      Refuse();
+    }
   }
 
   static bool LeavesField(EntryCommand c) {
@@ -177,13 +183,8 @@ class FieldSession {
       PlaceFieldCursor(screen_, f, editor.Cursor() - editor.Scroll(),
                        screen_.InsertMode ? platform::CursorShape::Block
                                           : platform::CursorShape::Underline);
-      const platform::KeyWord key = NextKey();
-      EntryCommand command =
-          key == platform::kNoKey ? EntryCommand::Quit : EntryKeys().Find(key);
-      if (command == EntryCommand::BlockPrefix) {
-        command = AfterBlockPrefix();
-        if (command == EntryCommand::None) continue;
-      }
+      platform::KeyWord key;
+      EntryCommand command = NextCommand(key);
 
       if (LeavesField(command)) {
         std::string text = f.TrimBlanks ? Trimmed(editor.Text()) : editor.Text();
@@ -224,13 +225,8 @@ class FieldSession {
     for (;;) {
       DrawFieldText(screen_, field_, CycleText(f), 0, true);
       PlaceFieldCursor(screen_, f, 0, platform::CursorShape::Underline);
-      const platform::KeyWord key = NextKey();
-      EntryCommand command =
-          key == platform::kNoKey ? EntryCommand::Quit : EntryKeys().Find(key);
-      if (command == EntryCommand::BlockPrefix) {
-        command = AfterBlockPrefix();
-        if (command == EntryCommand::None) continue;
-      }
+      platform::KeyWord key;
+      EntryCommand command = NextCommand(key);
       if (LeavesField(command)) return command;
 
       const std::uint8_t ch = TypedCharacter(key);
@@ -259,9 +255,8 @@ class FieldSession {
 // Adds a field with the screen's current colours and options; -1 when its places lie
 // before the area.
 int AddField(EntryScreen& screen, EntryField field) {
-  if (field.Row < 1 || field.Column < 1 || (!field.Prompt.empty() && (field.PromptRow < 1 || field.PromptColumn < 1))) {
-    return -1;
-  }
+  const bool prompt_placed = field.Prompt.empty() || (field.PromptRow >= 1 && field.PromptColumn >= 1);
+  if (field.Row < 1 || field.Column < 1 || !prompt_placed) return -1;
   field.Colours = screen.Colours;
   field.Required = screen.Options.Required;
   field.TrimBlanks = screen.Options.TrimBlanks;
@@ -365,7 +360,7 @@ int FieldCount(const EntryScreen& screen) { return static_cast<int>(screen.Field
 void RedrawEntryField(EntryScreen& screen, int field) {
   if (field < 0 || field >= FieldCount(screen)) return;
   EntryField& f = screen.Fields[field];
-  const bool selected = screen.Running && screen.Current == field;
+  const bool selected = screen.Editing == field;
   DrawPrompt(screen, field, selected);
   DrawFieldText(screen, field, FieldText(f), 0, selected);
 }
@@ -390,16 +385,16 @@ EntryCommand RunEntryScreen(EntryScreen& screen, int first_field) {
   }
   for (int f = 0; f < FieldCount(screen); ++f) RedrawEntryField(screen, f);
 
-  screen.Running = true;
   const int count = FieldCount(screen);
   EntryCommand result = EntryCommand::None;
   while (result == EntryCommand::None) {
     const int field = screen.Current;
+    screen.Editing = field;
     if (screen.BeforeEdit) screen.BeforeEdit(screen, field, count);
     DrawPrompt(screen, field, true);
     EntryCommand command = FieldSession(screen, field).Run();
-    DrawPrompt(screen, field, false);
-    DrawFieldText(screen, field, FieldText(screen.Fields[field]), 0, false);
+    screen.Editing = -1;
+    RedrawEntryField(screen, field);
     if (screen.AfterEdit) screen.AfterEdit(screen, field, count, command);
 
     switch (command) {
@@ -419,7 +414,6 @@ EntryCommand RunEntryScreen(EntryScreen& screen, int first_field) {
       default: result = command; break;
     }
   }
-  screen.Running = false;
   SetCursorShape(platform::CursorShape::Hidden);
   return result;
 }

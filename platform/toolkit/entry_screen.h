@@ -144,7 +144,7 @@ struct EntryScreen {
   BeforeEditHook BeforeEdit;
   AfterEditHook AfterEdit;
   int Current = 0;
-  bool Running = false;
+  int Editing = -1;  // the field being edited, shown in the selected colours
 };
 
 // Empties the screen and puts its settings to their defaults.

@@ -4,7 +4,6 @@
 // Hooks().PickList.ContextHelp with kind 1 and the highlighted item.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,9 +46,6 @@ struct PickColours {
   std::uint8_t Marked = 0x07;     // a marked item
   std::uint8_t MarkedHighlight = 0x70;
   std::uint8_t ScrollMarks = 0x07;  // the marks on the frame that tell of more items
-  static PickColours FromArray(const std::array<std::uint8_t, 7>& c) {
-    return PickColours{c[0], c[1], c[2], c[3], c[4], c[5], c[6]};
-  }
 };
 
 // Layouts: 1 one column; 2 several columns filled row by row; 3 several columns filled

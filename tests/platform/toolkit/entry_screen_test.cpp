@@ -320,20 +320,30 @@ TEST_F(EntryScreenTest, HooksSeeTheVariableStoredAndRedrawShowsItsNewValue) {
   CountedText<10> label("  OK  ");
   toolkit::SetEntryOption(screen_, EntryOption::TrimFieldBlanks, false);
   AddField(label, "XXXXXX", 6);
+  // Marks put in before the field is edited and taken out after, as a button does.
   toolkit::SetBeforeEditHook(screen_, [&](toolkit::EntryScreen& s, int field, int) {
     label = "\x10 OK \x11";
     toolkit::RedrawEntryField(s, field);
   });
+  std::string stored;
+  toolkit::SetAfterEditHook(screen_, [&](toolkit::EntryScreen& s, int field, int, EntryCommand&) {
+    stored = label.Str();
+    label = "  OK  ";
+    toolkit::RedrawEntryField(s, field);
+  });
   std::string while_edited;
+  std::uint8_t attr_while_edited = 0;
   toolkit::Hooks().EntryScreen.KeySource = [&]() -> KeyWord {
     while_edited = Shown(6);
+    attr_while_edited = Term().AttrAt(kRow, kColumn);
     return keys::kEsc;
   };
   toolkit::RunEntryScreen(screen_, 0);
+  // Without DisplayControlChars the marks are their glyphs in the field's colours.
   EXPECT_EQ(while_edited, "\x10 OK \x11");
-  EXPECT_EQ(label.View(), "\x10 OK \x11");
-  // Without DisplayControlChars the marks are their glyphs in the field's own colour.
-  EXPECT_EQ(Term().CharAt(kRow, kColumn), 0x10);
+  EXPECT_EQ(attr_while_edited, 0x70);
+  EXPECT_EQ(stored, "\x10 OK \x11");
+  EXPECT_EQ(Shown(6), "  OK  ");
   EXPECT_EQ(Term().AttrAt(kRow, kColumn), 0x1F);
 }
 
