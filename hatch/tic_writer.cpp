@@ -33,7 +33,6 @@ HatchOutcome CreateControlFile(std::string_view ticDir, std::string& name, int& 
   CountedText<4> window;
   unsigned triedInWindow = 0;
   for (;;) {
-    ++counter;
     const CountedText<4> digits = TicNameDigits(TicTimeNumber());
     if (!(digits == window)) {
       window = digits;
@@ -43,6 +42,7 @@ HatchOutcome CreateControlFile(std::string_view ticDir, std::string& name, int& 
       services.clock->Sleep(1000);
       continue;
     }
+    ++counter;
     ++triedInWindow;
     name = TicFileName(ticDir, digits.View(), counter);
     if (name.size() > Text79::kCapacity) return HatchOutcome::ControlFileNameTooLong;

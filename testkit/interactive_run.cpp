@@ -4,22 +4,19 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 namespace testkit {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+constexpr const char* kPidFile = "VRHATCH.PID";
 
 }  // namespace
 
 InteractiveRun::InteractiveRun() {
-  binary_ = Variable("VRHATCH_BINARY");
+  const char* binary = std::getenv("VRHATCH_BINARY");
+  binary_ = binary ? binary : "";
   if (binary_.empty() || !fs::exists(binary_)) {
     unavailable_ = "VRHATCH_BINARY does not name the built program";
     return;
@@ -38,24 +35,28 @@ InteractiveRun::InteractiveRun() {
 }
 
 InteractiveRun::~InteractiveRun() {
+  tmux_.reset();
   std::error_code error;
   if (!folder_.empty()) fs::remove_all(folder_, error);
 }
 
 bool InteractiveRun::Start(int columns, int rows) {
-  const std::string command = "cd " + ShellQuote(folder_) + " && VRDRIVES=" + ShellQuote("V=" + folder_) +
-                              " VRSYS=" + ShellQuote("V:\\SYSTEM") + " KVNODEID=1 " + ShellQuote(binary_) +
-                              "; echo EXIT=$?; echo MODES: $(stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|opost)') END;"
-                              " sleep 600";
-  return tmux_.Start(command, columns, rows);
+  // The inner shell notes its process id and becomes the program, so that a test can
+  // signal the program itself.
+  const std::string program = "echo $$ >" + std::string(kPidFile) + "; VRDRIVES=" + ShellQuote("V=" + folder_) +
+                              " VRSYS=" + ShellQuote("V:\\SYSTEM") + " KVNODEID=1 exec " + ShellQuote(binary_);
+  const std::string command =
+      "cd " + ShellQuote(folder_) + " && sh -c " + ShellQuote(program) +
+      "; status=$?; echo MODES: $(stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icrnl|opost|isig|icanon|echo)') END;"
+      " exit $status";
+  tmux_ = std::make_unique<TmuxSession>(command, columns, rows);
+  return tmux_->Started();
 }
 
 int InteractiveRun::ProgramPid() {
-  // The pane's shell has one child while the program runs: the program itself.
-  const int shell = tmux_.PanePid();
-  std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+  std::ifstream file(fs::path(folder_) / kPidFile);
   int pid = 0;
-  children >> pid;
+  file >> pid;
   return pid;
 }
 

@@ -1,7 +1,8 @@
 // The real program in a real terminal: a fresh sample system (drive V:) and a tmux session
-// that runs vrhatch on it, then reports its exit code and the terminal's modes.
+// that runs vrhatch on it, then reports its exit code and the terminal's line modes.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "testkit/tmux_session.h"
@@ -19,14 +20,15 @@ class InteractiveRun {
   const std::string& Unavailable() const { return unavailable_; }
 
   // Starts vrhatch without parameters on a terminal of the given size.  When it ends the
-  // pane shows "EXIT=<code>", then "MODES:", the terminal's line modes as stty names them
-  // ("icanon" on, "-icanon" off: icanon, echo, isig, icrnl, opost) and "END".
+  // pane shows "MODES:", the terminal's line modes as stty names them ("icanon" on,
+  // "-icanon" off: icrnl, opost, isig, icanon, echo), "END", and then "[exited N]".
   bool Start(int columns = 80, int rows = 25);
 
-  // The process id of the running vrhatch, 0 when there is none.
+  // The process id of the running vrhatch, 0 before it started.
   int ProgramPid();
 
-  TmuxSession& Tmux() { return tmux_; }
+  // REQUIRES: Start was called.
+  TmuxSession& Tmux() { return *tmux_; }
   // The sample system's root folder (drive V:).
   const std::string& Folder() const { return folder_; }
 
@@ -34,7 +36,7 @@ class InteractiveRun {
   std::string unavailable_;
   std::string binary_;
   std::string folder_;
-  TmuxSession tmux_;
+  std::unique_ptr<TmuxSession> tmux_;
 };
 
 }  // namespace testkit

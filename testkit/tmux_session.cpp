@@ -1,5 +1,6 @@
 #include "testkit/tmux_session.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,96 +9,71 @@
 #include <thread>
 
 namespace testkit {
-namespace {
-
-namespace fs = std::filesystem;
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-}  // namespace
 
 std::string ShellQuote(std::string_view text) {
   std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
   return quoted + "'";
-}
-
-TmuxSession::TmuxSession() {
-  std::random_device random;
-  std::error_code error;
-  const std::string id = std::to_string(random()) + std::to_string(random());
-  socket_ = "vrhatch-test-" + id;
-  scratch_ = (fs::temp_directory_path(error) / ("vrhatch-tmux-" + id + ".out")).string();
-}
-
-TmuxSession::~TmuxSession() {
-  if (started_) Tmux("kill-server");
-  std::error_code error;
-  fs::remove(scratch_, error);
 }
 
 bool TmuxSession::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
-std::string TmuxSession::Tmux(const std::string& arguments) {
-  const std::string command =
-      "TMUX= tmux -L " + ShellQuote(socket_) + " " + arguments + " >" + ShellQuote(scratch_) + " 2>/dev/null";
-  if (std::system(command.c_str()) != 0) return "";
-  return ReadWhole(scratch_);
+TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
+  std::random_device random;
+  socket_ = "vrhatch-test-" + std::to_string(random()) + std::to_string(random());
+  const std::string wrapped = "(" + command + "); echo \"[exited $?]\"; exec sleep 3600";
+  started_ = Tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " +
+                  std::to_string(rows) + " " + ShellQuote("sh -c " + ShellQuote(wrapped)) +
+                  " \\; set-option -s extended-keys on") == 0;
 }
 
-bool TmuxSession::Start(std::string_view command, int columns, int rows) {
-  // -f /dev/null: none of the user's tmux settings.  The pane stays until the server goes.
-  const std::string started = Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-                                   std::to_string(rows) + " " + ShellQuote(command) + " && echo ok");
-  started_ = true;
-  return Trimmed(started) == "ok";
+TmuxSession::~TmuxSession() {
+  if (started_) Tmux("kill-server");
 }
 
-void TmuxSession::SendKeys(std::initializer_list<std::string_view> keys) {
-  std::string arguments = "send-keys";
-  for (std::string_view key : keys) arguments += " " + ShellQuote(key);
-  Tmux(arguments);
+int TmuxSession::Tmux(const std::string& arguments) {
+  return std::system(("tmux -L " + socket_ + " " + arguments + " >/dev/null 2>&1").c_str());
 }
 
-void TmuxSession::Type(std::string_view text) { Tmux("send-keys -l " + ShellQuote(text)); }
-
-std::string TmuxSession::ScreenText() { return Trimmed(Tmux("capture-pane -p")); }
-
-std::vector<std::string> TmuxSession::Screen() {
-  std::vector<std::string> rows;
-  std::istringstream text(ScreenText());
-  for (std::string row; std::getline(text, row);) rows.push_back(row);
-  return rows;
+std::string TmuxSession::TmuxOutput(const std::string& arguments) {
+  const auto file = std::filesystem::temp_directory_path() / (socket_ + ".out");
+  std::system(("tmux -L " + socket_ + " " + arguments + " >" + file.string() + " 2>/dev/null").c_str());
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  return text.str();
 }
 
-std::string TmuxSession::PaneFormat(std::string_view format) {
-  return Trimmed(Tmux("display-message -p " + ShellQuote(format)));
+void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys -t main " + keys); }
+
+void TmuxSession::SendText(std::string_view text) { Tmux("send-keys -t main -l " + ShellQuote(text)); }
+
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
-int TmuxSession::PanePid() { return std::atoi(PaneFormat("#{pane_pid}").c_str()); }
+std::string TmuxSession::Capture() { return TmuxOutput("capture-pane -p -t main"); }
 
-bool TmuxSession::WaitForText(std::string_view text, std::chrono::milliseconds limit) {
-  return WaitFor([text](const std::string& screen) { return screen.find(text) != std::string::npos; }, limit);
+std::string TmuxSession::CaptureWithColours() { return TmuxOutput("capture-pane -p -e -t main"); }
+
+std::string TmuxSession::Format(std::string_view format) {
+  std::string value = TmuxOutput("display-message -p -t main " + ShellQuote(format));
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
 }
 
-bool TmuxSession::WaitForMatch(const std::regex& pattern, std::chrono::milliseconds limit) {
-  return WaitFor([&pattern](const std::string& screen) { return std::regex_search(screen, pattern); }, limit);
-}
-
-bool TmuxSession::WaitFor(const std::function<bool(const std::string&)>& found, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+bool TmuxSession::WaitFor(std::string_view text, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    if (found(ScreenText())) return true;
+    if (Capture().find(text) != std::string::npos) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

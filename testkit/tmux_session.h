@@ -1,64 +1,57 @@
-// A real terminal for end-to-end tests: a detached tmux session of its own server (its own
-// socket, so parallel tests never meet) running one shell command.  Keys go in with
-// send-keys, the screen comes out with capture-pane.  The server is killed when the object
-// goes.
+// A program run in a real terminal: a detached tmux session on a private server, driven
+// with send-keys and read back with capture-pane.  For the end-to-end tests of the
+// interactive mode; they skip when tmux is not installed.
 //
-//   testkit::TmuxSession tmux;
-//   ASSERT_TRUE(tmux.Start("vrhatch; echo EXIT=$?; sleep 600", 80, 25));
-//   ASSERT_TRUE(tmux.WaitForText("Vantrel TIC Hatcher"));
-//   tmux.SendKeys("Escape");
+//   testkit::TmuxSession session(binary);       // 80 x 25
+//   ASSERT_TRUE(session.WaitFor("Vantrel TIC Hatcher"));
+//   session.SendKeys("Escape");
+//   EXPECT_TRUE(session.WaitFor("[exited 0]"));
 #pragma once
 
-#include <chrono>
-#include <functional>
-#include <regex>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace testkit {
 
 class TmuxSession {
  public:
-  TmuxSession();
+  static bool Available();
+
+  // Starts command (a shell command line) in a session of columns x rows.  When it ends,
+  // the pane shows "[exited N]" with its exit status and stays open for capturing.
+  // Extended keys are on, so that a program that asks for them gets C-Enter and the like.
+  explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  // Whether tmux can be run here at all (tests skip without it).
-  static bool Available();
+  bool Started() const { return started_; }
 
-  // Starts the session on a terminal of the given size, running command under /bin/sh.
-  bool Start(std::string_view command, int columns, int rows);
+  // tmux key names separated by blanks ("Escape", "C-Left", "F10", "a").
+  void SendKeys(const std::string& keys);
+  // Text sent as it stands, byte for byte.
+  void SendText(std::string_view text);
+  void Resize(int columns, int rows);
 
-  // tmux send-keys with each argument as one key name or literal text ("Escape", "F10").
-  void SendKeys(std::initializer_list<std::string_view> keys);
-  // The text typed character by character (send-keys -l).
-  void Type(std::string_view text);
+  // The pane's text, rows separated by newlines; with colours, its SGR sequences too.
+  std::string Capture();
+  std::string CaptureWithColours();
 
-  // The visible screen, one string per row (UTF-8).
-  std::vector<std::string> Screen();
-  std::string ScreenText();  // the rows joined by newlines
   // A tmux format of the pane, such as "#{alternate_on}" or "#{cursor_flag}".
-  std::string PaneFormat(std::string_view format);
-  // The process id of the pane's shell.
-  int PanePid();
+  std::string Format(std::string_view format);
 
-  // Polls the screen until it holds the text (or a match of the pattern), or the time is up.
-  bool WaitForText(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
-  bool WaitForMatch(const std::regex& pattern, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Polls the pane until it shows text; false when timeout_ms passed without it.
+  bool WaitFor(std::string_view text, int timeout_ms = 10000);
 
  private:
-  bool WaitFor(const std::function<bool(const std::string&)>& found, std::chrono::milliseconds limit);
-  // Runs a tmux command on this session's server; its standard output.
-  std::string Tmux(const std::string& arguments);
+  int Tmux(const std::string& arguments);
+  std::string TmuxOutput(const std::string& arguments);
 
   std::string socket_;
-  std::string scratch_;  // file that receives command output
   bool started_ = false;
 };
 
-// The text quoted for /bin/sh, with single quotes.
+// A text quoted for the shell: 'text' with inner quotes escaped.
 std::string ShellQuote(std::string_view text);
 
 }  // namespace testkit

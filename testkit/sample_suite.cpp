@@ -1,0 +1,48 @@
+#include "testkit/sample_suite.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "config/bbs_config.h"
+#include "config/suite_environment.h"
+#include "config/system_config.h"
+#include "hatch/hatch_request.h"
+#include "hatch/program.h"
+#include "testkit/bbs_config_builder.h"
+#include "testkit/system_config_builder.h"
+
+namespace testkit {
+
+void ResetProgramState() {
+  hatch::Request() = {};
+  config::Suite() = {};
+  config::SystemConfig() = {};
+  config::Bbs() = {};
+}
+
+SampleSuite::SampleSuite(ScopedPlatform& platform) : platform_(platform) {
+  ResetProgramState();
+  platform.WriteFile("SYSTEM/VRCFG1.DAT", SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir("C:\\TIC\\").Bytes());
+  platform.WriteFile("BBS/MAKEKELV.DAT", BbsConfigBuilder().Bytes());
+  std::error_code error;
+  std::filesystem::create_directory(platform.HostPath("TIC"), error);
+}
+
+int SampleSuite::Run(std::vector<std::string> words) {
+  ResetProgramState();
+  platform_.Output().Clear();
+  platform_.Environment().SetParameters(std::move(words));
+  return hatch::RunProgram();
+}
+
+std::vector<std::string> SampleSuite::TicFiles() const {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator(platform_.HostPath("TIC"), error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace testkit

@@ -1,0 +1,118 @@
+#include "config/suite_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testkit/sample_suite.h"
+#include "testkit/scoped_platform.h"
+
+namespace config {
+namespace {
+
+class SuiteEnvironmentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testkit::ResetProgramState(); }
+  bool SetUp(std::vector<std::string> words) {
+    platform_.Environment().SetParameters(std::move(words));
+    return SetUpEnvironment();
+  }
+  testkit::ScopedPlatform platform_;
+};
+
+TEST_F(SuiteEnvironmentTest, Defaults) {
+  ASSERT_TRUE(SetUp({}));
+  EXPECT_EQ(Suite().NodeNumber, 1);
+  EXPECT_EQ(Suite().ProgramDir, "C:\\");
+  EXPECT_EQ(Suite().SystemDir, "C:\\SYSTEM\\");
+  EXPECT_EQ(Suite().ConfigFileName, "C:\\SYSTEM\\VRCFG1.DAT");
+  EXPECT_TRUE(std::filesystem::is_directory(platform_.HostPath("SYSTEM")));
+}
+
+TEST_F(SuiteEnvironmentTest, NodeNumber) {
+  struct Case {
+    const char* nodeId;  // nullptr: not set
+    std::vector<std::string> words;
+    std::uint16_t node;
+  };
+  const Case cases[] = {
+      {"3", {}, 3},
+      {"3", {"/T", "7"}, 7},
+      {nullptr, {"/t", "42"}, 42},
+      {nullptr, {"/T", "FILES"}, 1},  // a tag that is no number leaves the node alone
+      {"5", {"/T", "FILES"}, 5},
+      {"x", {}, 1},
+      {"3 ", {}, 1},
+      {nullptr, {"/T"}, 1},
+      {"12", {"/C", "A.DAT"}, 12},
+  };
+  for (const Case& c : cases) {
+    testkit::ResetProgramState();
+    if (c.nodeId) platform_.Environment().SetVariable("KVNODEID", c.nodeId);
+    else platform_.Environment().RemoveVariable("KVNODEID");
+    ASSERT_TRUE(SetUp(c.words));
+    EXPECT_EQ(Suite().NodeNumber, c.node) << (c.nodeId ? c.nodeId : "-");
+  }
+  testkit::ResetProgramState();
+  platform_.Environment().SetVariable("KVNODEID", "12");
+  ASSERT_TRUE(SetUp({}));
+  EXPECT_EQ(Suite().ConfigFileName, "C:\\SYSTEM\\VRCFG12.DAT");
+}
+
+TEST_F(SuiteEnvironmentTest, SystemDirectoryAndConfigurationFile) {
+  platform_.Environment().SetVariable("VRSYS", "C:\\VR\\SYS");
+  std::filesystem::create_directory(platform_.HostPath("VR"));
+  ASSERT_TRUE(SetUp({"/c", "c:\\cfg\\my.dat"}));
+  EXPECT_EQ(Suite().SystemDir, "C:\\VR\\SYS\\");
+  EXPECT_TRUE(std::filesystem::is_directory(platform_.HostPath("VR/SYS")));
+  EXPECT_EQ(Suite().ConfigFileName, "C:\\CFG\\MY.DAT");
+
+  testkit::ResetProgramState();
+  platform_.Environment().SetVariable("VRSYS", "C:\\VR\\SYS\\");
+  ASSERT_TRUE(SetUp({"/C"}));
+  EXPECT_EQ(Suite().SystemDir, "C:\\VR\\SYS\\");
+  EXPECT_EQ(Suite().ConfigFileName, "");
+}
+
+TEST_F(SuiteEnvironmentTest, ProgramDirectoryFromTheProgramPathElseTheCurrentDirectory) {
+  platform_.Environment().SetProgramPath("C:\\BBS\\VR\\VRHATCH.EXE");
+  std::filesystem::create_directories(platform_.HostPath("BBS/VR"));
+  ASSERT_TRUE(SetUp({}));
+  EXPECT_EQ(Suite().ProgramDir, "C:\\BBS\\VR\\");
+  EXPECT_EQ(Suite().SystemDir, "C:\\BBS\\VR\\SYSTEM\\");
+
+  testkit::ResetProgramState();
+  platform_.Environment().SetProgramPath("VRHATCH.EXE");
+  ASSERT_TRUE(SetUp({}));
+  EXPECT_EQ(Suite().ProgramDir, "C:\\");
+}
+
+TEST_F(SuiteEnvironmentTest, PlainFileCountsAsTheSystemDirectory) {
+  platform_.WriteFile("SYSTEM", "not a directory");
+  ASSERT_TRUE(SetUp({}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(platform_.HostPath("SYSTEM")));
+}
+
+TEST_F(SuiteEnvironmentTest, RunEndsWhenTheSystemDirectoryCannotBeMade) {
+  platform_.Environment().SetVariable("VRSYS", "C:\\NO\\SUCH\\SYS");
+  EXPECT_FALSE(SetUp({}));
+  EXPECT_EQ(platform_.Output().Lines(), std::vector<std::string>{"Error Creating C:\\NO\\SUCH\\SYS\\"});
+}
+
+TEST_F(SuiteEnvironmentTest, NamesLongerThanADosPathEndTheRun) {
+  const std::string longDir = "C:\\" + std::string(80, 'S');
+  platform_.Environment().SetVariable("VRSYS", longDir);
+  EXPECT_FALSE(SetUp({}));
+  EXPECT_EQ(platform_.Output().Lines(), std::vector<std::string>{"PATH LONGER THAN 79 CHARACTERS: " + longDir + "\\"});
+  EXPECT_FALSE(platform_.Exists(std::string(79, 'S')));  // no cut name was created
+
+  testkit::ResetProgramState();
+  platform_.Output().Clear();
+  platform_.Environment().RemoveVariable("VRSYS");
+  const std::string longConfig = "C:\\" + std::string(77, 'C');
+  EXPECT_FALSE(SetUp({"/C", longConfig}));
+  EXPECT_EQ(platform_.Output().Lines(), std::vector<std::string>{"PATH LONGER THAN 79 CHARACTERS: " + longConfig});
+}
+
+}  // namespace
+}  // namespace config

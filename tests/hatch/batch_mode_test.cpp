@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testkit/sample_suite.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using namespace std::string_literals;
+
+class BatchModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_.WriteFile("A.ZIP", "123456789");
+    platform_.WriteFile("B.ZIP", "");
+  }
+  int RunList(const std::string& list, std::vector<std::string> more = {}) {
+    platform_.WriteFile("HATCH.LST", list);
+    more.insert(more.begin(), "@HATCH.LST");
+    return suite_.Run(more);
+  }
+  // The control files' "Area " and "Desc " lines, in the order of their names.
+  Lines AreasAndDescriptions() {
+    Lines fields;
+    for (const std::string& name : suite_.TicFiles()) {
+      const std::string tic = suite_.TicFile(name);
+      for (const char* head : {"\r\nArea ", "\r\nDesc "}) {
+        const std::size_t from = tic.find(head) + 7;
+        fields.push_back(tic.substr(from, tic.find("\r\n", from) - from));
+      }
+    }
+    return fields;
+  }
+
+  testkit::ScopedPlatform platform_;
+  testkit::SampleSuite suite_{platform_};
+};
+
+TEST_F(BatchModeTest, HatchesEveryLineAndSkipsComments) {
+  const std::string list =
+      "; a comment\r\n"
+      "!another\r\n"
+      ":and another\r\n"
+      "\r\n"
+      "A.ZIP FILES  new  tools \r\n"
+      "B.ZIP   OTHER\r\n";
+  EXPECT_EQ(RunList(list), 0);
+  EXPECT_EQ(suite_.Lines(), (Lines{" ! A.ZIP hatched to FILES", " ! B.ZIP hatched to OTHER"}));
+  EXPECT_EQ(suite_.TicFiles(), (Lines{"VR614401.TIC", "VR614402.TIC"}));
+  EXPECT_EQ(AreasAndDescriptions(), (Lines{"FILES", "new  tools", "OTHER", ""}));
+}
+
+TEST_F(BatchModeTest, LinesThatHatchNothingSayWhy) {
+  const std::string list =
+      "  ;A.ZIP TAG text\r\n"  // a blank first: no comment, the file ;A.ZIP
+      "   \r\n"
+      "A.ZIP\r\n"
+      "A.ZIP FILES ok\r\n";
+  EXPECT_EQ(RunList(list), 3);
+  EXPECT_EQ(suite_.Lines(), (Lines{" ! ;A.ZIP not hatched: cannot read the file", " !  not hatched: no file name",
+                                   " ! A.ZIP not hatched: no area tag", " ! A.ZIP hatched to FILES"}));
+  EXPECT_EQ(suite_.TicFiles().size(), 1u);
+}
+
+TEST_F(BatchModeTest, OddListFiles) {
+  struct Case {
+    const char* what;
+    std::string list;
+    Lines lines;
+    int exitCode;
+  };
+  const std::string longLine = "A.ZIP FILES " + std::string(10000, 'd');
+  const Case cases[] = {
+      {"LF line ends", "A.ZIP T1 one\nB.ZIP T2 two\n", {" ! A.ZIP hatched to T1", " ! B.ZIP hatched to T2"}, 0},
+      {"CR line ends", "A.ZIP T1 one\rB.ZIP T2 two\r", {" ! A.ZIP hatched to T1", " ! B.ZIP hatched to T2"}, 0},
+      {"no final line end", "A.ZIP T1 one\r\nB.ZIP T2 two", {" ! A.ZIP hatched to T1", " ! B.ZIP hatched to T2"}, 0},
+      {"Ctrl-Z in the middle", "A.ZIP T1 one\r\n\x1a" "B.ZIP T2 two\r\n", {" ! A.ZIP hatched to T1"}, 0},
+      {"10,000-character line", longLine + "\r\nB.ZIP T2 two\r\n", {" ! A.ZIP hatched to FILES", " ! B.ZIP hatched to T2"}, 0},
+      {"empty list", "", {}, 0},
+      {"NUL in the file name", "A\0.ZIP T1 x\r\n"s, {" ! A\0.ZIP not hatched: file name holds a control character"s}, 3},
+      {"binary junk", "\x01\x02\xff\xfe \x80\x81 \x7f\r\n\x00\x00"s,
+       {" ! \x01\x02\xff\xfe not hatched: file name holds a control character",
+        " ! \0\0 not hatched: no area tag"s}, 3},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(platform_.HostPath("TIC"));
+    std::filesystem::create_directory(platform_.HostPath("TIC"));
+    EXPECT_EQ(RunList(c.list), c.exitCode) << c.what;
+    EXPECT_EQ(suite_.Lines(), c.lines) << c.what;
+    std::size_t hatched = 0;
+    for (const std::string& line : c.lines) hatched += line.find(" hatched to ") != std::string::npos;
+    EXPECT_EQ(suite_.TicFiles().size(), hatched) << c.what;
+  }
+}
+
+TEST_F(BatchModeTest, DescriptionOfALongLineIsCutAt80) {
+  EXPECT_EQ(RunList("A.ZIP FILES " + std::string(10000, 'd') + "\r\n"), 0);
+  EXPECT_EQ(AreasAndDescriptions(), (Lines{"FILES", std::string(80, 'd')}));
+}
+
+TEST_F(BatchModeTest, ControlCharactersInADescriptionAreBlanks) {
+  EXPECT_EQ(RunList("A.ZIP FILES one\ttwo\x01three\r\n"), 0);
+  EXPECT_EQ(AreasAndDescriptions(), (Lines{"FILES", "one two three"}));
+}
+
+TEST_F(BatchModeTest, NoUpdateMarksEveryHatchAndTheOtherSwitchesDoNothing) {
+  EXPECT_EQ(RunList("A.ZIP T1 one\r\nB.ZIP T2 two\r\n", {"/NU", "/F", "B.ZIP", "/T", "X", "/D", "y"}), 0);
+  const Lines files = suite_.TicFiles();
+  ASSERT_EQ(files.size(), 2u);
+  for (const std::string& name : files) EXPECT_TRUE(suite_.TicFile(name).ends_with("\r\nNoUpdate\r\n")) << name;
+  EXPECT_EQ(AreasAndDescriptions(), (Lines{"T1", "one", "T2", "two"}));
+}
+
+TEST_F(BatchModeTest, ListThatCannotBeOpened) {
+  EXPECT_EQ(suite_.Run({"@NOSUCH.LST"}), 3);
+  EXPECT_EQ(suite_.Lines(), Lines{"FILE NOT FOUND : NOSUCH.LST"});
+  const std::string longName = std::string(81, 'L');
+  EXPECT_EQ(suite_.Run({"@" + longName}), 3);
+  EXPECT_EQ(suite_.Lines(), Lines{"FILE NOT FOUND : " + longName});
+  EXPECT_TRUE(suite_.TicFiles().empty());
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testkit/sample_suite.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The value of one line ("Desc ", "Area " ...) of a control file, without its CR LF.
+std::string Field(const std::string& controlFile, const std::string& head) {
+  const std::size_t start = controlFile.find("\r\n" + head);
+  if (start == std::string::npos) return "<none>";
+  const std::size_t from = start + 2 + head.size();
+  return controlFile.substr(from, controlFile.find("\r\n", from) - from);
+}
+
+class CommandLineModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform_.WriteFile("X.ZIP", "123456789"); }
+  // The one control file the run wrote.
+  std::string OnlyControlFile() {
+    const std::vector<std::string> files = suite_.TicFiles();
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? std::string() : suite_.TicFile(files[0]);
+  }
+
+  testkit::ScopedPlatform platform_;
+  testkit::SampleSuite suite_{platform_};
+};
+
+TEST_F(CommandLineModeTest, HatchesOneFile) {
+  EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "big", "file"}), 0);
+  EXPECT_EQ(suite_.Lines(), Lines{" ! X.ZIP hatched to ABC"});
+  EXPECT_EQ(suite_.TicFiles(), std::vector<std::string>{"VR614401.TIC"});  // 2026-01-05 12:00:00
+  const std::string tic = OnlyControlFile();
+  EXPECT_EQ(Field(tic, "Crc "), "CBF43926");
+  EXPECT_EQ(Field(tic, "File "), "X.ZIP");
+  EXPECT_EQ(tic.find("NoUpdate"), std::string::npos);
+}
+
+TEST_F(CommandLineModeTest, DescriptionLeavesOutTheOtherSwitchesAndTheirValues) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string description;
+  };
+  const Case cases[] = {
+      {{"/F", "X.ZIP", "/D", "big", "file", "/T", "ABC"}, "big file"},
+      {{"/d", "new", "/f", "X.ZIP", "tools", "/nu", "/t", "ABC", "/c", "C:\\SYSTEM\\VRCFG1.DAT", "here"},
+       "new tools here"},
+      {{"/T", "ABC", "/D", std::string(50, 'a'), std::string(50, 'b'), "/F", "X.ZIP"},
+       std::string(50, 'a') + " " + std::string(29, 'b')},  // cut at 80
+      {{"/F", "X.ZIP", "/T", "ABC", "/D", "/D", "twice"}, "/D twice"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(platform_.HostPath("TIC"));
+    std::filesystem::create_directory(platform_.HostPath("TIC"));
+    EXPECT_EQ(suite_.Run(c.words), 0) << c.description;
+    EXPECT_EQ(Field(OnlyControlFile(), "Desc "), c.description);
+  }
+}
+
+TEST_F(CommandLineModeTest, NoUpdateAndLowerCaseSwitches) {
+  EXPECT_EQ(suite_.Run({"/nu", "/f", "x.zip", "/t", "abc", "/d", "d"}), 0);
+  const std::string tic = OnlyControlFile();
+  EXPECT_EQ(Field(tic, "File "), "x.zip");  // as typed
+  EXPECT_EQ(Field(tic, "Area "), "abc");
+  EXPECT_TRUE(tic.ends_with("\r\nNoUpdate\r\n"));
+}
+
+TEST_F(CommandLineModeTest, MissingValuesAreNamed) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"/NU"}, "Nothing hatched: /F <filename>, /T <echotag> and /D <description> are missing"},
+      {{"/F", "X.ZIP", "/T", "ABC"}, "Nothing hatched: /D <description> is missing"},
+      {{"/FX.ZIP", "/T", "ABC", "/D", "d"}, "Nothing hatched: /F <filename> is missing"},
+      {{"/T", "ABC", "/D", "d", "/F"}, "Nothing hatched: /F <filename> is missing"},
+      {{"/F", "X.ZIP", "/D", "/T"}, "Nothing hatched: /T <echotag> and /D <description> are missing"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(suite_.Run(c.words), 3) << c.line;
+    EXPECT_EQ(suite_.Lines(), Lines{c.line});
+  }
+  EXPECT_TRUE(suite_.TicFiles().empty());
+}
+
+TEST_F(CommandLineModeTest, RefusalsGetTheirReason) {
+  platform_.WriteFile("DIR/ONE", "");
+  struct Case {
+    std::vector<std::string> words;
+    std::string line;
+  };
+  const std::string longName = std::string(76, 'n') + ".ZIP";
+  const Case cases[] = {
+      {{"/F", longName, "/T", "ABC", "/D", "d"}, " ! " + longName + " not hatched: file name longer than 79 characters"},
+      {{"/F", "X.ZIP", "/T", std::string(31, 'T'), "/D", "d"},
+       " ! X.ZIP not hatched: area tag longer than 30 characters"},
+      {{"/F", "MISSING.ZIP", "/T", "ABC", "/D", "d"}, " ! MISSING.ZIP not hatched: cannot read the file"},
+      {{"/F", "DIR", "/T", "ABC", "/D", "d"}, " ! DIR not hatched: cannot read the file"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(suite_.Run(c.words), 3) << c.line;
+    EXPECT_EQ(suite_.Lines(), Lines{c.line});
+  }
+  EXPECT_TRUE(suite_.TicFiles().empty());
+
+  // A tag of exactly 30 and a name of exactly 79 characters still fit.
+  const std::string name79 = std::string(75, 'm') + ".ZIP";
+  platform_.WriteFile(name79, "m");
+  EXPECT_EQ(suite_.Run({"/F", name79, "/T", std::string(30, 'T'), "/D", "d"}), 0);
+  EXPECT_EQ(suite_.TicFiles().size(), 1u);
+}
+
+TEST_F(CommandLineModeTest, TicDirectoryMissingOrNotCreatable) {
+  std::filesystem::remove_all(platform_.HostPath("TIC"));
+  EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 3);
+  EXPECT_EQ(suite_.Lines(), Lines{" ! X.ZIP not hatched: cannot create the control file"});
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Start-up: the usage text, the version, and the runs that end before any mode.
+#include "hatch/program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testkit/bbs_config_builder.h"
+#include "testkit/sample_suite.h"
+#include "testkit/system_config_builder.h"
+
+namespace hatch {
+namespace {
+
+const std::vector<std::string> kUsage = {
+    "Vantrel TIC Hatcher V1.0TD",
+    "(C) Vantrel Software. Hatches files into FidoNet file echoes.",
+    "",
+    "Usage:  VRHATCH [@list] [/F <filename>] [/D <desc>] [/T <echotag>] [/NU]",
+    "",
+    "",
+    "Running VRHATCH by itself will start the interactive mode.",
+    "",
+    "BATCH MODE:",
+    "",
+    "@<list filename>    Process a batch of files, Batch format:",
+    "                    filename echotag description",
+    "",
+    "COMMAND LINE MODE:",
+    "",
+    "/F <filename>       filename of file to hatch",
+    "/D <description>    description of hatch",
+    "/T <echotag>        echo tag",
+    "/NU                 Do not update kelvane file base system.",
+    "",
+};
+
+TEST(ProgramTest, UsageInAnyPositionEvenWithoutConfiguration) {
+  testkit::ScopedPlatform platform;
+  testkit::ResetProgramState();
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"/?"}, {"/F", "X.ZIP", "/?"}, {"@LIST", "-h"}, {"--help"}, {"--HELP", "/T", "1"}}) {
+    platform.Output().Clear();
+    platform.Environment().SetParameters(words);
+    EXPECT_EQ(RunProgram(), 0) << words[0];
+    EXPECT_EQ(platform.Output().Lines(), kUsage) << words[0];
+  }
+  // Nothing was read or created: not even the system directory.
+  EXPECT_FALSE(platform.Exists("SYSTEM"));
+}
+
+TEST(ProgramTest, Version) {
+  testkit::ScopedPlatform platform;
+  platform.Environment().SetParameters({"--version"});
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(platform.Output().Lines(), std::vector<std::string>{"vrhatch (Vantrel TIC Hatcher) 1.0TD"});
+}
+
+TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
+  struct Case {
+    const char* what;
+    std::string config;       // VRCFG1.DAT; "-" for none
+    std::string bbs;          // MAKEKELV.DAT; "-" for none
+    int exitCode;
+    std::vector<std::string> lines;
+  };
+  const std::string good = testkit::SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir("C:\\TIC\\").Bytes();
+  const std::string bbs = testkit::BbsConfigBuilder().Bytes();
+  const std::string missing = "MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG1.DAT PLEASE RUN VRSETUP";
+  const Case cases[] = {
+      {"no configuration", "-", bbs, 3, {missing}},
+      {"empty configuration", "", bbs, 3, {missing}},
+      {"short configuration", good.substr(0, 5000), bbs, 3, {missing}},
+      {"version 4", testkit::SystemConfigBuilder().Version(4).Bytes(), bbs, 3,
+       {"Version MisMatch. Please Run Update Program", missing}},
+      {"no MAKEKELV.DAT", good, "-", 1, {"ERROR READING MAKEKELV.DAT"}},
+      {"short MAKEKELV.DAT", good, bbs.substr(0, 689), 1, {"ERROR READING MAKEKELV.DAT"}},
+  };
+  for (const Case& c : cases) {
+    testkit::ScopedPlatform platform;
+    testkit::SampleSuite suite(platform);
+    std::filesystem::remove(platform.HostPath("SYSTEM/VRCFG1.DAT"));
+    std::filesystem::remove(platform.HostPath("BBS/MAKEKELV.DAT"));
+    if (c.config != "-") platform.WriteFile("SYSTEM/VRCFG1.DAT", c.config);
+    if (c.bbs != "-") platform.WriteFile("BBS/MAKEKELV.DAT", c.bbs);
+    platform.WriteFile("X.ZIP", "x");
+    EXPECT_EQ(suite.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), c.exitCode) << c.what;
+    EXPECT_EQ(suite.Lines(), c.lines) << c.what;
+    EXPECT_TRUE(suite.TicFiles().empty()) << c.what;
+  }
+}
+
+TEST(ProgramTest, ConfigurationThatIsADirectoryIsMissing) {
+  testkit::ScopedPlatform platform;
+  testkit::SampleSuite suite(platform);
+  std::filesystem::remove(platform.HostPath("SYSTEM/VRCFG1.DAT"));
+  std::filesystem::create_directory(platform.HostPath("SYSTEM/VRCFG1.DAT"));
+  EXPECT_EQ(suite.Run({"/NU"}), 3);
+  EXPECT_EQ(suite.Lines(),
+            std::vector<std::string>{"MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG1.DAT PLEASE RUN VRSETUP"});
+}
+
+TEST(ProgramTest, NoParametersIsTheInteractiveMode) {
+  testkit::ScopedPlatform platform;
+  testkit::SampleSuite suite(platform);
+  EXPECT_EQ(suite.Run({}), 3);
+  ASSERT_EQ(suite.Lines().size(), 1u);
+  EXPECT_NE(suite.Lines()[0].find("Interactive mode is not available yet"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hatch
