@@ -15,14 +15,30 @@
 namespace hatch {
 namespace {
 
-// The host terminal as the active one for the screens, taken out of the services again
-// before it goes (its going puts the terminal back as it was).
-class TerminalInForce {
+// The run's screen: a terminal already in the services (a test's headless one), else the
+// host's, which is taken out of the services again before it goes (its going puts the
+// terminal back as it was).
+class RunTerminal {
  public:
-  explicit TerminalInForce(platform::Terminal& terminal) { platform::Active().terminal = &terminal; }
-  ~TerminalInForce() { platform::Active().terminal = nullptr; }
-  TerminalInForce(const TerminalInForce&) = delete;
-  TerminalInForce& operator=(const TerminalInForce&) = delete;
+  RunTerminal() = default;
+  ~RunTerminal() {
+    if (host_) platform::Active().terminal = nullptr;
+  }
+  RunTerminal(const RunTerminal&) = delete;
+  RunTerminal& operator=(const RunTerminal&) = delete;
+
+  // False, with the reason in message, when there is no terminal the screens fit on.
+  bool Open(std::string& message) {
+    if (platform::Active().terminal != nullptr) return true;
+    if (!platform::CheckInteractiveTerminal(message)) return false;
+    host_ = platform::OpenHostTerminal(message);
+    if (!host_) return false;
+    platform::Active().terminal = host_.get();
+    return true;
+  }
+
+ private:
+  std::unique_ptr<platform::Terminal> host_;
 };
 
 void WaitForEsc() {
@@ -37,17 +53,12 @@ void WaitForEsc() {
 int RunInteractiveMode() {
   platform::Output& output = *platform::Active().output;
   std::string message;
+  RunTerminal terminal;
   // Nothing is drawn unless the whole screen fits.
-  if (!platform::CheckInteractiveTerminal(message)) {
+  if (!terminal.Open(message)) {
     output.Line(message);
     return kExitNotDone;
   }
-  std::unique_ptr<platform::Terminal> terminal = platform::OpenHostTerminal(message);
-  if (!terminal) {
-    output.Line(message);
-    return kExitNotDone;
-  }
-  TerminalInForce in_force(*terminal);
 
   timing::DetectMultitasker();
   screens::SetUpScreen();

@@ -8,7 +8,7 @@
 namespace testkit {
 namespace {
 
-void ResetProgramState() {
+void ResetScreenAndIdleState() {
   screens::Colours() = screens::ColourSet{};
   timing::KeyReader() = timing::KeyReaderState{};
   timing::Multitasker() = timing::MultitaskerState{};
@@ -18,9 +18,9 @@ void ResetProgramState() {
 }  // namespace
 
 InteractiveScreen::InteractiveScreen(int rows, int columns) : screen_(rows, columns) {
-  ResetProgramState();
+  ResetScreenAndIdleState();
 }
 
-InteractiveScreen::~InteractiveScreen() { ResetProgramState(); }
+InteractiveScreen::~InteractiveScreen() { ResetScreenAndIdleState(); }
 
 }  // namespace testkit
