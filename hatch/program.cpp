@@ -1,5 +1,7 @@
 #include "hatch/program.h"
 
+#include <string>
+
 #include "config/bbs_config.h"
 #include "config/suite_environment.h"
 #include "config/system_config.h"
@@ -8,6 +10,7 @@
 #include "hatch/run_modes.h"
 #include "hatch/text/parameters.h"
 #include "hatch/usage.h"
+#include "isam/program_engine.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -52,9 +55,17 @@ int RunProgram() {
     return kExitBbsConfig;
   }
 
-  // The ISAM engine starts here, with IgnoreShareCheck handed over, and stops after the
-  // mode has run.
-  return RunMode();
+  // The engine runs in every mode, whether or not the mode opens the area database.
+  isam::Engine& engine = isam::ProgramEngine();
+  engine.Settings.IgnoreRetryCountFailure = config::SystemConfig().IgnoreShareCheck();
+  engine.EngineInit(config::Bbs().BbsNetworkType, isam::kMinimalPageBuffers, 0);
+  if (!engine.EngineOk) {
+    output.Line("InitializeBTree ISAM ERROR: " + std::to_string(engine.EngineError));
+    return kExitEngine;
+  }
+  int exitCode = RunMode();
+  engine.EngineDone();
+  return exitCode;
 }
 
 }  // namespace hatch

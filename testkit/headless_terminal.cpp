@@ -28,13 +28,7 @@ void HeadlessTerminal::PushBytes(std::string_view bytes) {
 
 std::string HeadlessTerminal::RowText(int row) const { return TextAt(row, 1, grid_.Columns()); }
 
-std::string HeadlessTerminal::RowUtf8(int row) const {
-  std::string text;
-  for (int column = 1; column <= grid_.Columns(); ++column) {
-    text += platform::Cp437ToUtf8(CharAt(row, column));
-  }
-  return text;
-}
+std::string HeadlessTerminal::RowUtf8(int row) const { return platform::Cp437TextToUtf8(RowText(row)); }
 
 std::string HeadlessTerminal::TextAt(int row, int column, int count) const {
   std::string text;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -77,5 +78,18 @@ constexpr std::string_view Cp437ToUtf8(std::uint8_t ch) {
 // The code-page-437 character of a typed Unicode character, or -1 when it has no place in
 // the code page.  Control characters are not typed characters: they give -1 too.
 int UnicodeToCp437(char32_t c);
+
+// Decodes the UTF-8 character at the start of bytes into value.  Gives its length; 0 when
+// the bytes end before the character does (valid so far); -1 when they are not UTF-8
+// (a stray byte, an overlong form, a surrogate, beyond U+10FFFF).
+int DecodeUtf8(std::string_view bytes, char32_t& value);
+
+// A host text (UTF-8, such as a file name) as the screen shows it: each character in code
+// page 437, the replacement for one that has no place there and for each byte that is
+// not UTF-8.
+std::string Utf8ToCp437(std::string_view text, char replacement = '?');
+
+// A text of code-page-437 bytes as UTF-8, the control range as its display glyphs.
+std::string Cp437TextToUtf8(std::string_view text);
 
 }  // namespace platform

@@ -357,37 +357,17 @@ std::size_t KeyDecoder::DecodeSs3(bool expired) {
 }
 
 std::size_t KeyDecoder::DecodeUtf8(bool expired) {
-  auto lead = static_cast<std::uint8_t>(held_[0]);
-  std::size_t length = 0;
-  std::uint32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  }
-  auto meta = [&]() -> std::size_t {
+  char32_t value = 0;
+  int length = platform::DecodeUtf8(held_, value);
+  if (length == 0 && !expired) return 0;
+  if (length <= 0) {
     // Not UTF-8: the byte is an 8-bit meta key, Alt with the character of its low 7 bits.
-    Emit(AltKeyFor(static_cast<std::uint8_t>(lead & 0x7F)));
+    Emit(AltKeyFor(static_cast<std::uint8_t>(held_[0] & 0x7F)));
     return 1;
-  };
-  if (length == 0) return meta();
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k >= held_.size()) return expired ? meta() : 0;
-    auto b = static_cast<std::uint8_t>(held_[k]);
-    if ((b & 0xC0) != 0x80) return meta();
-    value = value << 6 | (b & 0x3F);
   }
-  const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-  if (!overlong && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
-    int cp = UnicodeToCp437(static_cast<char32_t>(value));
-    if (cp >= 0) Emit(KeyForCharacter(static_cast<std::uint8_t>(cp)));
-  }
-  return length;
+  int cp = UnicodeToCp437(value);
+  if (cp >= 0) Emit(KeyForCharacter(static_cast<std::uint8_t>(cp)));
+  return static_cast<std::size_t>(length);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/terminal/terminal.h"
+#include "platform/toolkit/component_state.h"
 #include "platform/toolkit/keyboard.h"
 #include "platform/toolkit/settings.h"
 #include "platform/toolkit/window.h"
@@ -48,6 +49,7 @@ struct State {
   platform::CursorShape Shape = platform::CursorShape::Hidden;
   bool SpeakerSounding = false;
   bool BreakNoted = false;
+  ComponentState Components;
 };
 
 State& TheState();

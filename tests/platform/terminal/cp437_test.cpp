@@ -35,5 +35,28 @@ TEST(Cp437, TypedCharactersFindTheirPlaceBack) {
   EXPECT_EQ(UnicodeToCp437(U'\u263A'), -1);  // a control-range glyph is not typed text
 }
 
+TEST(Cp437, HostTextsAsTheScreenShowsThem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"README.TXT", "README.TXT"},
+      {"M\xc3\xbcller \xe2\x95\x94", "M\x81ller \xC9"},       // ü and a box corner
+      {"\xe2\x82\xac" "5", "?5"},                               // no place: the euro sign
+      {"a\xff" "b\xc3", "a?b?"},                                 // stray byte, cut-off character
+      {"\xed\xa0\x80" "x", "???x"},                               // a surrogate is not UTF-8
+      {"\xc0\xaf", "??"},                                         // an overlong slash
+  };
+  for (const auto& [host, shown] : cases) EXPECT_EQ(Utf8ToCp437(host), shown) << host;
+  EXPECT_EQ(Cp437TextToUtf8("\x10 OK \x11"), "\u25BA OK \u25C4");
+}
+
+TEST(Cp437, DecodeUtf8TellsCutOffFromInvalid) {
+  char32_t value = 0;
+  EXPECT_EQ(DecodeUtf8("\xe2\x95\x94", value), 3);
+  EXPECT_EQ(value, U'\u2554');
+  EXPECT_EQ(DecodeUtf8("\xe2\x95", value), 0);
+  EXPECT_EQ(DecodeUtf8("\xe2" "a", value), -1);
+  EXPECT_EQ(DecodeUtf8("\xf4\x90\x80\x80", value), -1);  // beyond U+10FFFF
+  EXPECT_EQ(DecodeUtf8("", value), 0);
+}
+
 }  // namespace
 }  // namespace platform

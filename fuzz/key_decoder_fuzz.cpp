@@ -1,0 +1,48 @@
+// The key decoder on arbitrary terminal bytes, fed in chunks as reads would bring them:
+// it must never crash, overrun or hold on to bytes once the escape delay has passed.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/key_decoder.h"
+
+namespace {
+
+void WriteSeeds(const char* folder) {
+  const char* seeds[] = {"\x1b[1;5C\x1b[Z\r\n", "\x1b[27;5;13~\x1b[13;5u", "\x1bOP\x1b[24;3~",
+                         "\xc3\xa4\xe1" "a\x1b", "\x1b[[A\x1b[<0;1;1M"};
+  int n = 0;
+  for (const char* seed : seeds) {
+    std::ofstream(std::string(folder) + "/seed" + std::to_string(n++), std::ios::binary) << seed;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool seeded = [] {
+    if (const char* folder = std::getenv("VRHATCH_WRITE_SEEDS")) WriteSeeds(folder);
+    return true;
+  }();
+  (void)seeded;
+  if (size == 0) return 0;
+  // The first byte chooses the chunk length, so sequences get split across reads.
+  const std::size_t chunk = data[0] % 7 + 1;
+  std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  platform::KeyDecoder decoder;
+  decoder.AddSequence("\x1b[11^", 0x3B00);
+  platform::KeyWord key;
+  for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+    decoder.Feed(bytes.substr(at, chunk));
+    while (decoder.Next(key)) {
+    }
+  }
+  decoder.Expire();
+  if (decoder.Pending()) std::abort();
+  while (decoder.Next(key)) {
+    if (key == platform::kNoKey) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,127 @@
+// The B-tree ISAM engine of one station: fileblocks of fixed-length records with up to 10
+// B-tree keys, read through a shared page buffer.  Every public operation leaves its outcome
+// in EngineOk/EngineError (the inherited status), which the caller reads right after the call.
+// The program uses one engine; tests create several over the same files to play stations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "isam/engine_clock.h"
+#include "isam/engine_status.h"
+#include "isam/file_layer.h"
+#include "isam/fileblock.h"
+#include "isam/page_buffer.h"
+#include "platform/services.h"
+
+namespace isam {
+
+// Key k of a new fileblock: its length (1..35) and whether several records may carry one key.
+struct KeySpec {
+  std::uint8_t Length = 0;
+  bool Duplicates = false;
+};
+using KeySpecs = std::array<KeySpec, kMaxKeys>;
+
+// Asks EngineInit for only the minimum of 8 page buffers, leaving the value above it free.
+constexpr std::int32_t kMinimalPageBuffers = 0x40000000;
+
+class Engine : public EngineStatus {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Starts the engine on the services in force (platform::Active()) for network type 0 (none;
+  // types 1 and 2 come with the network layer); heapArgument as kMinimalPageBuffers + bytes to
+  // leave free, or the bytes to leave free while taking as many buffers as fit.  Returns the
+  // number of page buffers taken.
+  std::int32_t EngineInit(std::uint8_t networkType, std::int32_t heapArgument, std::uint16_t reserved);
+  // Closes every open fileblock, frees the page buffers and shuts the network layer down.
+  void EngineDone();
+
+  std::uint16_t ErrorClass() const { return ErrorClassOf(EngineError); }
+  Text255 EngineErrorText(ErrorCode code) const { return ErrorTextOf(code, Settings.MessageLanguage); }
+
+  // Creates the files of a new, empty fileblock and closes them again.
+  void CreateFileblock(std::string_view name, std::int32_t recordLength, std::uint16_t keyCount, const KeySpecs& keys);
+  // On success fileblock refers to the open fileblock; on failure it is left as it was.
+  void OpenFileblock(Fileblock*& fileblock, std::string_view name, bool readOnly, bool allReadOnly, bool saveMode,
+                     bool network);
+  // On success fileblock becomes null.
+  void CloseFileblock(Fileblock*& fileblock);
+  // Reads record n into the buffer, which must hold the fileblock's record length.  Record 0 is
+  // the header record.  10205: another station holds the record's lock; the buffer then holds
+  // the record except its first 4 bytes.
+  void ReadRecord(Fileblock* fileblock, std::int32_t recordNumber, std::span<std::uint8_t> buffer);
+  // The data file's name; empty when the fileblock is not valid.
+  FileName FileblockName(Fileblock* fileblock);
+
+  // Puts key k's position before its first entry.
+  void ResetKeyPosition(Fileblock* fileblock, std::int16_t k);
+  // The next entry of key k in ascending order; 10250 at the end, leaving the variables as they
+  // were.  The variables must still hold the entry of the previous call: a lost position is
+  // found again from them.
+  void NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& recordNumber, KeyText& key);
+
+  EngineSettings Settings;
+  bool Initialized() const { return initialized_; }
+  std::uint8_t NetworkType() const { return networkType_; }
+  std::uint16_t Workstations() const { return workstations_; }
+  FileLayer& Files() { return files_; }
+  EngineClock& Clock() { return clock_; }
+  PageBuffer& Pages() { return pages_; }
+
+ private:
+  class Call;
+  struct OpenNode {
+    OpenNode* Next = nullptr;
+    Fileblock* Block = nullptr;
+  };
+
+  bool StartNetwork(std::uint8_t type);
+  bool NetworkShutDown();
+
+  // Fileblocks.
+  struct OpenState {
+    EngineFile Dialog;
+    bool DialogExisted = true;
+    bool DialogCreated = false;
+    Fileblock* Block = nullptr;
+  };
+  bool ReadDataHeader(Fileblock& fileblock, KeyDescriptor& into, std::uint8_t& keyCount, std::uint8_t& marker);
+  bool ReadKeyHeader(Fileblock& fileblock, int k);
+  bool WriteHeader(Fileblock& fileblock, int k);
+  bool AllocateKeys(Fileblock& fileblock, int keyCount);
+  void FreeKeys(Fileblock& fileblock);
+  bool InOpenList(const Fileblock* fileblock) const;
+  bool AppendToOpenList(Fileblock* fileblock);
+  void Unlink(const Fileblock* fileblock);
+  void CreateCleanup(Fileblock* fileblock, int level, ErrorCode code);
+  void OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code);
+  bool DialogNeedsNoRepair(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog,
+                           bool& repair);
+  Fileblock* OpenFiles(const FileblockFileNames& names, bool readOnly);
+  Fileblock* OpenFilesCleanup(Fileblock* fileblock, int level, ErrorCode code);
+  void FreeFileblock(Fileblock*& fileblock);
+  void CloseOpenFileblock(Fileblock*& fileblock);
+
+  // Traversal.
+  bool PushPathPage(KeyDescriptor& d, std::int32_t page);
+  bool SearchKey(Fileblock& fileblock, int k, const KeyText& key, std::int32_t& recordNumber);
+
+  FileLayer files_;
+  EngineClock clock_;
+  PageBuffer pages_;
+  platform::Heap* heap_ = nullptr;
+  OpenNode* openFileblocks_ = nullptr;
+  bool initialized_ = false;
+  std::uint8_t networkType_ = 0;
+  bool noNetwork_ = true;
+  std::uint16_t workstations_ = 0;
+};
+
+}  // namespace isam

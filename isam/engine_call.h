@@ -1,0 +1,46 @@
+// The entry and exit protocol around every public fileblock operation.  Internal to the engine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "isam/engine.h"
+
+namespace isam {
+
+// The entry protocol runs when an operation starts, the exit protocol when it ends, whatever
+// happened in between.
+class Engine::Call {
+ public:
+  // A null fileblock with noFileblock set is the sentinel of create and open.
+  Call(Engine& engine, Fileblock* fileblock, bool noFileblock, std::optional<std::int16_t> keyNumber = {})
+      : engine_(engine), fileblock_(noFileblock ? nullptr : fileblock) {
+    engine.ClearEngineStatus();
+    if (!engine.initialized_) {
+      engine.Fail(error::kNotInitialized);
+    } else if (!noFileblock && (!fileblock || fileblock->Signature != kOpenSignature)) {
+      engine.Fail(error::kInvalidFileblock);
+    } else if (keyNumber) {
+      auto k = static_cast<std::uint16_t>(*keyNumber);
+      if (k < 1 || k > fileblock->KeyCount) engine.Fail(error::kInvalidKeyNumber);
+    }
+    entered_ = engine.EngineOk;
+  }
+  ~Call() {
+    if (!engine_.initialized_ || engine_.EngineError == error::kInvalidFileblock || !fileblock_) return;
+    if (engine_.EngineError == error::kAccessImpossible && fileblock_->ReadOnly) engine_.Fail(error::kReadOnlyLocked);
+  }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
+  bool Entered() const { return entered_; }
+  // The operation freed its fileblock: the exit protocol must not look at it.
+  void Forget() { fileblock_ = nullptr; }
+
+ private:
+  Engine& engine_;
+  Fileblock* fileblock_;
+  bool entered_ = false;
+};
+
+}  // namespace isam

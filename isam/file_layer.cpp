@@ -1,0 +1,340 @@
+#include "isam/file_layer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace isam {
+
+namespace {
+
+namespace fn {
+constexpr std::uint16_t kCreate = 0x3C00;
+constexpr std::uint16_t kOpen = 0x3D00;
+constexpr std::uint16_t kClose = 0x3E00;
+constexpr std::uint16_t kRead = 0x3F00;
+constexpr std::uint16_t kWrite = 0x4000;
+constexpr std::uint16_t kDelete = 0x4100;
+constexpr std::uint16_t kSeekFromStart = 0x4200;
+constexpr std::uint16_t kSeekFromEnd = 0x4202;
+constexpr std::uint16_t kDuplicate = 0x4500;
+constexpr std::uint16_t kCommit = 0x6800;
+}  // namespace fn
+
+constexpr std::uint16_t kDriveNotReady = platform::dos::kCriticalBase + platform::dos::kCritDriveNotReady;
+constexpr std::uint8_t kCritPrinterOutOfPaper = 9;
+constexpr std::int32_t kZeroPiece = 1536;
+
+ErrorCode MapCreate(platform::DosError e) {
+  switch (e) {
+    case platform::dos::kPathNotFound: return error::kInvalidPathName;
+    case platform::dos::kTooManyOpenFiles: return error::kTooManyOpenFiles;
+    default: return error::kAccessImpossible;
+  }
+}
+
+ErrorCode MapOpen(platform::DosError e) {
+  switch (e) {
+    case platform::dos::kFileNotFound: return error::kFileNotFound;
+    case platform::dos::kPathNotFound: return error::kInvalidPathName;
+    case platform::dos::kTooManyOpenFiles: return error::kTooManyOpenFiles;
+    case platform::dos::kInvalidAccessCode: return error::kInvalidAccessCode;
+    default: return error::kAccessImpossible;
+  }
+}
+
+ErrorCode MapDelete(platform::DosError e) {
+  switch (e) {
+    case platform::dos::kFileNotFound: return error::kFileNotFound;
+    case platform::dos::kPathNotFound: return error::kInvalidPathName;
+    default: return error::kAccessImpossible;
+  }
+}
+
+// Close, seek, read and write.
+ErrorCode MapHandleCall(platform::DosError e) {
+  return e == platform::dos::kInvalidHandle ? error::kInvalidHandle : error::kAccessImpossible;
+}
+
+bool SeekablePosition(std::int64_t position) {
+  return position >= 0 && position <= std::numeric_limits<std::int32_t>::max();
+}
+
+}  // namespace
+
+// What the installed handler needs of its station.  The station detaches it (Status null) when
+// it removes its handler; a handler that a later installer keeps in its chain then only passes
+// faults on.
+struct CriticalFaultLink {
+  EngineStatus* Status = nullptr;
+  const bool* InCall = nullptr;
+  platform::Dos* Dos = nullptr;
+  platform::CriticalErrorHandler Previous;
+};
+
+namespace {
+
+struct CriticalFaultCatcher {
+  std::shared_ptr<CriticalFaultLink> Link;
+
+  platform::CriticalAnswer operator()(std::uint8_t code) const {
+    const CriticalFaultLink& link = *Link;
+    bool ours = link.Status && *link.InCall && code != platform::dos::kCritDriveNotReady &&
+                code != kCritPrinterOutOfPaper;
+    if (ours) {
+      std::uint8_t errorClass = link.Dos->LastExtendedError().Class;
+      if (errorClass == platform::dos::kClassTemporary || errorClass == platform::dos::kClassLocked) {
+        link.Status->CriticalFault = true;
+        return platform::CriticalAnswer::Fail;
+      }
+    }
+    // No handler before ours: DOS's own default, which fails the call with 150 + the code.
+    return link.Previous ? link.Previous(code) : platform::CriticalAnswer::Abort;
+  }
+};
+
+}  // namespace
+
+// Marks this station's DOS call, so that its handler claims only the faults of its own calls.
+class FileLayer::CallScope {
+ public:
+  explicit CallScope(FileLayer& layer) : layer_(layer) { layer_.inCall_ = true; }
+  ~CallScope() { layer_.inCall_ = false; }
+
+ private:
+  FileLayer& layer_;
+};
+
+FileLayer::FileLayer(EngineStatus& status, const EngineSettings& settings) : status_(status), settings_(settings) {}
+
+// Only detaches: the DOS services may already be gone, and a detached handler passes faults on.
+FileLayer::~FileLayer() {
+  if (handler_) handler_->Status = nullptr;
+}
+
+void FileLayer::NoteFunction(std::uint16_t function) {
+  if (status_.FirstDosError == 0) status_.FirstDosFunction = function;
+}
+
+bool FileLayer::Check(platform::DosError result, ErrorMap map) {
+  std::uint16_t pending = TakePendingIoResult ? TakePendingIoResult() : 0;
+  if (pending == kDriveNotReady) {
+    status_.Fail(error::kDriveNotReady);
+    return false;
+  }
+  if (status_.CriticalFault) {
+    status_.CriticalFault = false;
+    status_.Fail(error::kAccessImpossible);
+    return false;
+  }
+  if (result == platform::dos::kOk) return true;
+  if (status_.FirstDosError == 0) status_.FirstDosError = result;
+  status_.Fail(map(result));
+  return false;
+}
+
+bool FileLayer::CreateFile(EngineFile& file) {
+  NoteFunction(fn::kCreate);
+  int handle = -1;
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->Create(file.GetFileName(), 0, handle);
+  }
+  if (!Check(result, MapCreate)) return false;
+  file.Handle = handle;
+  return true;
+}
+
+bool FileLayer::OpenFile(EngineFile& file, bool shared, bool readOnly) {
+  std::uint8_t mode = (readOnly ? platform::dos::kReadOnly : platform::dos::kReadWrite) | platform::dos::kNoInherit;
+  if (shared) mode |= platform::dos::kDenyNone;
+  NoteFunction(static_cast<std::uint16_t>(fn::kOpen | mode));
+  int handle = -1;
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->Open(file.GetFileName(), mode, handle);
+  }
+  if (!Check(result, MapOpen)) return false;
+  file.Handle = handle;
+  return true;
+}
+
+bool FileLayer::CloseFile(EngineFile& file) {
+  NoteFunction(fn::kClose);
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->Close(file.Handle);
+  }
+  if (!Check(result, MapHandleCall)) return false;
+  file.Handle = -1;
+  return true;
+}
+
+bool FileLayer::DeleteFile(const EngineFile& file) {
+  NoteFunction(fn::kDelete);
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->Delete(file.GetFileName());
+  }
+  return Check(result, MapDelete);
+}
+
+bool FileLayer::SeekFile(const EngineFile& file, std::int64_t position) {
+  std::uint32_t reached = 0;
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->Seek(file.Handle, static_cast<std::int32_t>(position), platform::dos::kFromStart, reached);
+  }
+  NoteFunction(fn::kSeekFromStart);
+  return Check(result, MapHandleCall);
+}
+
+bool FileLayer::FileSize(const EngineFile& file, std::int32_t& size) {
+  NoteFunction(fn::kSeekFromEnd);
+  std::uint32_t end = 0;
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->Seek(file.Handle, 0, platform::dos::kFromEnd, end);
+  }
+  if (!Check(result, MapHandleCall)) return false;
+  size = static_cast<std::int32_t>(std::min<std::uint32_t>(end, std::numeric_limits<std::int32_t>::max()));
+  return true;
+}
+
+bool FileLayer::ReadBytes(const EngineFile& file, void* buffer, std::uint16_t count) {
+  std::uint16_t transferred = 0;
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->Read(file.Handle, buffer, count, transferred);
+  }
+  NoteFunction(fn::kRead);
+  if (!Check(result, MapHandleCall)) return false;
+  if (transferred != count) {
+    status_.Fail(error::kReadError);
+    return false;
+  }
+  return true;
+}
+
+bool FileLayer::WriteBytes(const EngineFile& file, const void* buffer, std::uint16_t count) {
+  std::uint16_t transferred = 0;
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->Write(file.Handle, buffer, count, transferred);
+  }
+  NoteFunction(fn::kWrite);
+  if (!Check(result, MapHandleCall)) return false;
+  if (transferred != count) {
+    status_.Fail(error::kWriteError);
+    return false;
+  }
+  return true;
+}
+
+bool FileLayer::Transfer(const EngineFile& file, std::int64_t position, std::int32_t length, void* readInto,
+                         const void* writeFrom) {
+  if (!SeekablePosition(position) || length < 0) {
+    status_.Fail(readInto ? error::kReadError : error::kWriteError);
+    return false;
+  }
+  if (!SeekFile(file, position)) return false;
+  std::uint8_t* into = static_cast<std::uint8_t*>(readInto);
+  const std::uint8_t* from = static_cast<const std::uint8_t*>(writeFrom);
+  std::int32_t remaining = length;
+  do {
+    auto piece = static_cast<std::uint16_t>(std::min(remaining, kTransferPiece));
+    bool ok = into ? ReadBytes(file, into, piece) : WriteBytes(file, from, piece);
+    if (!ok) return false;
+    if (into) into += piece; else from += piece;
+    remaining -= piece;
+  } while (remaining > 0);
+  return true;
+}
+
+bool FileLayer::ReadBlock(const EngineFile& file, std::int64_t position, std::int32_t length, void* buffer) {
+  return Transfer(file, position, length, buffer, nullptr);
+}
+
+bool FileLayer::WriteBlock(const EngineFile& file, std::int64_t position, std::int32_t length, const void* buffer) {
+  static const std::uint8_t kNothing = 0;
+  return Transfer(file, position, length, nullptr, buffer ? buffer : &kNothing);
+}
+
+bool FileLayer::WriteZeros(const EngineFile& file, std::int64_t position, std::int32_t count) {
+  static const std::uint8_t kZeros[kZeroPiece] = {};
+  if (!SeekablePosition(position) || count < 0) {
+    status_.Fail(error::kWriteError);
+    return false;
+  }
+  if (!SeekFile(file, position)) return false;
+  std::int32_t remaining = count;
+  while (remaining > kZeroPiece) {
+    if (!WriteBytes(file, kZeros, kZeroPiece)) return false;
+    remaining -= kZeroPiece;
+  }
+  return WriteBytes(file, kZeros, static_cast<std::uint16_t>(remaining));
+}
+
+bool FileLayer::FlushFile(EngineFile& file, bool mayReopen, bool& flushedInPlace) {
+  flushedInPlace = true;
+  if (settings_.UseCommitFile) {
+    NoteFunction(fn::kCommit);
+    CallScope call(*this);
+    if (dos_->Commit(file.Handle) == platform::dos::kOk) return true;
+  }
+  NoteFunction(fn::kDuplicate);
+  int duplicate = -1;
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->Duplicate(file.Handle, duplicate);
+  }
+  if (result == platform::dos::kOk) {
+    NoteFunction(fn::kClose);
+    platform::DosError closed;
+    {
+      CallScope call(*this);
+      closed = dos_->Close(duplicate);
+    }
+    if (closed == platform::dos::kOk) return true;
+    if (status_.FirstDosError == 0) status_.FirstDosError = closed;
+    status_.Fail(MapHandleCall(closed));
+    return false;
+  }
+  if (!mayReopen) {
+    if (status_.FirstDosError == 0) status_.FirstDosError = result;
+    status_.Fail(error::kNoHandleForFlush);
+    return false;
+  }
+  flushedInPlace = false;
+  return CloseFile(file) && OpenFile(file, false, false);
+}
+
+void FileLayer::InstallCriticalErrorHandler() {
+  if (handler_) return;
+  handler_ = std::make_shared<CriticalFaultLink>();
+  handler_->Status = &status_;
+  handler_->InCall = &inCall_;
+  handler_->Dos = dos_;
+  handler_->Previous = dos_->GetCriticalErrorHandler();
+  dos_->SetCriticalErrorHandler(CriticalFaultCatcher{handler_});
+}
+
+void FileLayer::RemoveCriticalErrorHandler() {
+  if (!handler_) return;
+  platform::CriticalErrorHandler current = handler_->Dos->GetCriticalErrorHandler();
+  const auto* installed = current.target<CriticalFaultCatcher>();
+  if (installed && installed->Link == handler_) handler_->Dos->SetCriticalErrorHandler(handler_->Previous);
+  handler_->Status = nullptr;
+  handler_.reset();
+}
+
+}  // namespace isam

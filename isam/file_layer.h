@@ -1,0 +1,96 @@
+// The engine's file layer: every byte the engine moves goes through these calls, which map
+// the DOS error codes to engine codes and leave the outcome in the engine status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "isam/engine_status.h"
+#include "isam/file_names.h"
+#include "platform/dos.h"
+
+namespace isam {
+
+struct CriticalFaultLink;
+
+// One file of a fileblock: its DOS handle (-1 while closed) and its name.
+struct EngineFile {
+  int Handle = -1;
+  FileName Name;
+
+  // Sets the name (cut to 64 characters) and marks the file closed.
+  void SetFileName(std::string_view name) {
+    Name = name;
+    Handle = -1;
+  }
+  std::string_view GetFileName() const { return Name.View(); }
+  bool IsOpen() const { return Handle != -1; }
+};
+
+// DOS moves at most this much in one read or write of a composite transfer.
+constexpr std::int32_t kTransferPiece = 65520;
+
+class FileLayer {
+ public:
+  FileLayer(EngineStatus& status, const EngineSettings& settings);
+  ~FileLayer();
+  FileLayer(const FileLayer&) = delete;
+  FileLayer& operator=(const FileLayer&) = delete;
+
+  // The station's DOS services; REQUIRES: called before any file call.
+  void Bind(platform::Dos* dos) { dos_ = dos; }
+
+  // The program's pending I/O result: the error its ordinary file layer keeps until it is
+  // read.  Reading it clears it; a pending "drive not ready" (152) fails the next file call of
+  // the engine with 10110.  Unset: nothing is ever pending.
+  std::function<std::uint16_t()> TakePendingIoResult;
+
+  // Each returns EngineOk; the error is in the status.
+  bool CreateFile(EngineFile& file);
+  bool OpenFile(EngineFile& file, bool shared, bool readOnly);
+  bool CloseFile(EngineFile& file);
+  bool DeleteFile(const EngineFile& file);
+  bool SeekFile(const EngineFile& file, std::int64_t position);
+  // Leaves the position at the end of the file.
+  bool FileSize(const EngineFile& file, std::int32_t& size);
+  bool ReadBytes(const EngineFile& file, void* buffer, std::uint16_t count);
+  bool WriteBytes(const EngineFile& file, const void* buffer, std::uint16_t count);
+
+  // Transfers of any length, in pieces of 65520 bytes.  Positions are 64-bit so that a product
+  // of junk numbers cannot wrap back into the file: a position DOS cannot seek to fails as a
+  // read (10070) or write (10075) error.  A write of length 0 sets the file's size to the
+  // position.
+  bool ReadBlock(const EngineFile& file, std::int64_t position, std::int32_t length, void* buffer);
+  bool WriteBlock(const EngineFile& file, std::int64_t position, std::int32_t length, const void* buffer);
+  bool WriteZeros(const EngineFile& file, std::int64_t position, std::int32_t count);
+
+  // Flushes the file to disk: commit, else duplicate and close the duplicate, else (no free
+  // handle) close and reopen when mayReopen allows it (10150 when it does not).  flushedInPlace
+  // is false when the file was reopened, its position then being 0.
+  bool FlushFile(EngineFile& file, bool mayReopen, bool& flushedInPlace);
+
+  // The critical-error handler that turns lock and temporary faults during this station's
+  // calls into CriticalFault; other faults, and faults of other stations' calls, go to the
+  // handler it replaced.
+  void InstallCriticalErrorHandler();
+  void RemoveCriticalErrorHandler();
+
+ private:
+  class CallScope;
+
+  using ErrorMap = ErrorCode (*)(platform::DosError);
+  void NoteFunction(std::uint16_t function);
+  bool Check(platform::DosError result, ErrorMap map);
+  bool Transfer(const EngineFile& file, std::int64_t position, std::int32_t length, void* readInto,
+                const void* writeFrom);
+
+  EngineStatus& status_;
+  const EngineSettings& settings_;
+  platform::Dos* dos_ = nullptr;
+  bool inCall_ = false;
+  std::shared_ptr<CriticalFaultLink> handler_;
+};
+
+}  // namespace isam

@@ -1,0 +1,432 @@
+// Fileblocks: creation, opening, closing and reading records.
+#include <cstring>
+
+#include "isam/engine.h"
+#include "isam/engine_call.h"
+#include "isam/heap_blocks.h"
+#include "isam/little_endian.h"
+
+namespace isam {
+
+namespace {
+
+void ToDescriptor(const DataHeader& header, KeyDescriptor& d) {
+  d.FreeListHead = header.FreeListHead;
+  d.FreeCount = header.FreeCount;
+  d.AllocatedCount = header.AllocatedCount;
+  d.PageSize = header.RecordLength;
+}
+
+void ToDescriptor(const KeyHeader& header, KeyDescriptor& d) {
+  d.FreeListHead = header.FreeListHead;
+  d.FreeCount = header.FreeCount;
+  d.AllocatedCount = header.AllocatedCount;
+  d.PageSize = header.PageSize;
+  d.RootPage = header.RootPage;
+  d.AllowDuplicates = header.AllowDuplicates;
+  d.KeyCounter = header.KeyCounter;
+}
+
+void NewDescriptor(KeyDescriptor& d, std::int32_t pageSize) {
+  d.FreeListHead = kNoFreeItem;
+  d.FreeCount = 0;
+  d.AllocatedCount = 0;
+  d.PageSize = pageSize;
+  d.RootPage = 0;
+  d.KeyCounter = 0;
+  d.HeaderDirty = true;
+}
+
+}  // namespace
+
+// ---- Headers and allocation ------------------------------------------------------------------
+
+bool Engine::ReadDataHeader(Fileblock& fileblock, KeyDescriptor& into, std::uint8_t& keyCount,
+                            std::uint8_t& marker) {
+  std::uint8_t bytes[kDataHeaderSize];
+  if (!files_.ReadBlock(fileblock.DataFile, 0, kDataHeaderSize, bytes)) return false;
+  DataHeader header = DecodeDataHeader(bytes);
+  ToDescriptor(header, into);
+  keyCount = header.KeyCount;
+  marker = header.UpdateMarker;
+  return true;
+}
+
+bool Engine::ReadKeyHeader(Fileblock& fileblock, int k) {
+  std::uint8_t bytes[kKeyHeaderSize];
+  KeyDescriptor& d = fileblock.Keys[k];
+  if (!files_.ReadBlock(fileblock.IndexFile, d.BaseOffset, kKeyHeaderSize, bytes)) return false;
+  ToDescriptor(DecodeKeyHeader(bytes), d);
+  return true;
+}
+
+// This engine never leaves an update unfinished, so the data header's marker is always 0.
+bool Engine::WriteHeader(Fileblock& fileblock, int k) {
+  const KeyDescriptor& d = fileblock.Keys[k];
+  if (k == 0) {
+    DataHeader header{d.FreeListHead, d.FreeCount, d.AllocatedCount, d.PageSize,
+                      static_cast<std::uint8_t>(fileblock.KeyCount), 0};
+    std::uint8_t bytes[kDataHeaderSize];
+    EncodeDataHeader(header, bytes);
+    return files_.WriteBlock(fileblock.DataFile, 0, kDataHeaderSize, bytes);
+  }
+  KeyHeader header{d.FreeListHead, d.FreeCount, d.AllocatedCount, d.PageSize, d.RootPage, d.AllowDuplicates,
+                   d.KeyCounter};
+  std::uint8_t bytes[kKeyHeaderSize];
+  EncodeKeyHeader(header, bytes);
+  return files_.WriteBlock(fileblock.IndexFile, d.BaseOffset, kKeyHeaderSize, bytes);
+}
+
+bool Engine::AllocateKeys(Fileblock& fileblock, int keyCount) {
+  fileblock.KeyCount = static_cast<std::int8_t>(keyCount);
+  fileblock.Keys = HeapNewArray<KeyDescriptor>(*heap_, static_cast<std::size_t>(keyCount) + 1);
+  return fileblock.Keys != nullptr;
+}
+
+void Engine::FreeKeys(Fileblock& fileblock) {
+  HeapDeleteArray(*heap_, fileblock.Keys, static_cast<std::size_t>(fileblock.KeyCount) + 1);
+  fileblock.Keys = nullptr;
+}
+
+bool Engine::InOpenList(const Fileblock* fileblock) const {
+  for (const OpenNode* node = openFileblocks_; node; node = node->Next) {
+    if (node->Block == fileblock) return true;
+  }
+  return false;
+}
+
+bool Engine::AppendToOpenList(Fileblock* fileblock) {
+  auto* node = HeapNew<OpenNode>(*heap_);
+  if (!node) return false;
+  node->Block = fileblock;
+  OpenNode** tail = &openFileblocks_;
+  while (*tail) tail = &(*tail)->Next;
+  *tail = node;
+  return true;
+}
+
+void Engine::Unlink(const Fileblock* fileblock) {
+  for (OpenNode** link = &openFileblocks_; *link; link = &(*link)->Next) {
+    if ((*link)->Block == fileblock) {
+      OpenNode* node = *link;
+      *link = node->Next;
+      HeapDelete(*heap_, node);
+      return;
+    }
+  }
+}
+
+// ---- Create ----------------------------------------------------------------------------------
+
+void Engine::CreateFileblock(std::string_view name, std::int32_t recordLength, std::uint16_t keyCount,
+                             const KeySpecs& keys) {
+  Call call(*this, nullptr, true);
+  if (!call.Entered()) return;
+  FileblockFileNames names;
+  if (!NamesOfFileblock(name, names)) {
+    Fail(error::kInvalidPathName);
+    return;
+  }
+  ErrorCode refused = error::kNone;
+  if (recordLength < kMinRecordLength) refused = error::kRecordLength;
+  if (keyCount > kMaxKeys) refused = error::kKeyCount;
+  if (heap_->LargestFreeBlock() < sizeof(Fileblock)) refused = error::kNoMemoryForCreate;
+  // Key lengths are checked before the old files are deleted: a create that is bound to fail
+  // must not destroy the fileblock it would have replaced.
+  for (int k = 1; refused == error::kNone && k <= keyCount; ++k) {
+    std::uint8_t length = keys[static_cast<std::size_t>(k - 1)].Length;
+    if (length < 1 || length > kMaxKeyLength) refused = error::kKeyTooLong;
+  }
+  if (refused != error::kNone) {
+    Fail(refused);
+    return;
+  }
+
+  EngineFile old;
+  for (const FileName& file : {names.Index, names.Dialog, names.Data}) {
+    old.SetFileName(file);
+    files_.DeleteFile(old);
+  }
+  ClearEngineStatus();
+
+  auto* fileblock = HeapNew<Fileblock>(*heap_);
+  if (!fileblock || !AllocateKeys(*fileblock, keyCount)) {
+    CreateCleanup(fileblock, 1, error::kNoMemory);
+    return;
+  }
+  fileblock->DataFile.SetFileName(names.Data);
+  fileblock->IndexFile.SetFileName(names.Index);
+  if (!files_.CreateFile(fileblock->DataFile)) return CreateCleanup(fileblock, 1, EngineError);
+  NewDescriptor(fileblock->Keys[0], recordLength);
+  if (!files_.WriteZeros(fileblock->DataFile, 0, recordLength) || !WriteHeader(*fileblock, 0) ||
+      !files_.CloseFile(fileblock->DataFile)) {
+    return CreateCleanup(fileblock, 2, EngineError);
+  }
+  if (keyCount == 0) return CreateCleanup(fileblock, 1, error::kNone);
+
+  if (!files_.CreateFile(fileblock->IndexFile)) return CreateCleanup(fileblock, 2, EngineError);
+  std::int32_t size = 0;
+  for (int k = 1; k <= keyCount; ++k) {
+    const KeySpec& spec = keys[static_cast<std::size_t>(k - 1)];
+    KeyDescriptor& d = fileblock->Keys[k];
+    d.KeyLength = spec.Length;
+    NewDescriptor(d, PageSizeFor(spec.Length));
+    d.AllowDuplicates = spec.Duplicates;
+    d.BaseOffset = size;
+    size += d.PageSize;
+  }
+  fileblock->IndexRecordSize = size;
+  bool written = files_.WriteZeros(fileblock->IndexFile, 0, size);
+  for (int k = 1; written && k <= keyCount; ++k) {
+    KeyDescriptor& d = fileblock->Keys[k];
+    if (!d.HeaderDirty) continue;
+    written = WriteHeader(*fileblock, k);
+    d.HeaderDirty = false;
+  }
+  if (!written || !files_.CloseFile(fileblock->IndexFile)) return CreateCleanup(fileblock, 3, EngineError);
+  CreateCleanup(fileblock, 1, error::kNone);
+}
+
+// Undoes what a create did before it stopped: level 3 the index file, level 2 the data file,
+// level 1 the memory.
+void Engine::CreateCleanup(Fileblock* fileblock, int level, ErrorCode code) {
+  if (fileblock) {
+    if (level >= 3) {
+      if (fileblock->IndexFile.IsOpen()) files_.CloseFile(fileblock->IndexFile);
+      files_.DeleteFile(fileblock->IndexFile);
+    }
+    if (level >= 2) {
+      if (fileblock->DataFile.IsOpen()) files_.CloseFile(fileblock->DataFile);
+      files_.DeleteFile(fileblock->DataFile);
+    }
+    FreeKeys(*fileblock);
+    HeapDelete(*heap_, fileblock);
+  }
+  Finish(code);
+}
+
+// ---- Open ------------------------------------------------------------------------------------
+
+void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool readOnly, bool allReadOnly,
+                           bool saveMode, bool network) {
+  Call call(*this, nullptr, true);
+  if (!call.Entered()) return;
+  FileblockFileNames names;
+  if (!NamesOfFileblock(name, names)) {
+    Fail(error::kInvalidPathName);
+    return;
+  }
+  // Fileblocks shared through the dialog file's locks and change sets come with the network
+  // layer; until then such an open fails as a network error and touches nothing.
+  if (network) {
+    Fail(error::kNetworkInit);
+    return;
+  }
+  if (allReadOnly) readOnly = true;
+  if (readOnly) saveMode = false;
+  bool needsDialog = saveMode;
+
+  OpenState open;
+  open.Dialog.SetFileName(names.Dialog);
+  for (;;) {
+    if (files_.OpenFile(open.Dialog, false, readOnly)) break;
+    if (EngineError != error::kFileNotFound) return OpenCleanup(open, false, EngineError);
+    open.DialogExisted = false;
+    ClearEngineStatus();
+    if (!needsDialog) break;
+    if (readOnly) return OpenCleanup(open, false, error::kNoDialogReadOnly);
+    static const std::uint8_t kPlaceholder = 0;
+    if (!files_.CreateFile(open.Dialog)) return OpenCleanup(open, false, EngineError);
+    open.DialogCreated = true;
+    if (!files_.WriteBytes(open.Dialog, &kPlaceholder, 1) || !files_.CloseFile(open.Dialog)) {
+      return OpenCleanup(open, false, EngineError);
+    }
+  }
+
+  open.Block = OpenFiles(names, readOnly);
+  if (!open.Block) return OpenCleanup(open, false, EngineError);
+  Fileblock& opened = *open.Block;
+  std::int32_t dialogSize = DialogSize(opened.KeyCount, workstations_);
+
+  // A dialog file in any state but new or clean holds a journal to replay.
+  bool repair = false;
+  if (open.DialogExisted && !DialogNeedsNoRepair(open.Dialog, dialogSize, readOnly, needsDialog, repair)) {
+    return OpenCleanup(open, true, EngineError);
+  }
+  opened.DialogFile = open.Dialog;
+  opened.ReadOnly = readOnly;
+  opened.SaveMode = saveMode;
+  if (repair) {
+    // Replaying a save-mode journal comes with the repair; until then the open fails as a
+    // repair that did not succeed, and the journal stays for a later open.
+    return OpenCleanup(open, true, error::kRepairFailed);
+  }
+  if (!needsDialog && open.Dialog.IsOpen()) {
+    if (!files_.CloseFile(open.Dialog)) return OpenCleanup(open, true, EngineError);
+    opened.DialogFile = open.Dialog;
+    if (!readOnly && open.DialogExisted && !files_.DeleteFile(open.Dialog)) return OpenCleanup(open, true, EngineError);
+  }
+  opened.Signature = kOpenSignature;
+  fileblock = open.Block;
+}
+
+// Undoes an open that stopped: the fileblock once it exists, and the dialog file, which is
+// deleted again when the open created it.
+void Engine::OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code) {
+  if (freeFileblock) FreeFileblock(open.Block);
+  if (open.Dialog.IsOpen()) files_.CloseFile(open.Dialog);
+  if (open.DialogCreated) files_.DeleteFile(open.Dialog);
+  Finish(code);
+}
+
+// Whether the dialog file is new (one byte) or clean (its change sets and marker); otherwise
+// repair is set.  Read-only opens cannot bring a dialog file into shape: 10440.
+bool Engine::DialogNeedsNoRepair(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog,
+                                 bool& repair) {
+  std::int32_t size = 0;
+  if (!files_.FileSize(dialog, size)) return false;
+  if (size == dialogSize) {
+    std::uint8_t marker[2];
+    if (!files_.ReadBlock(dialog, 1, 2, marker)) return false;
+    if (GetUint16(marker) == kDialogMarker) return true;
+  }
+  if (readOnly && (needsDialog || size != 1)) {
+    Fail(error::kNoDialogReadOnly);
+    return false;
+  }
+  repair = size != 1;
+  return true;
+}
+
+// Opens the data and index files and reads their headers into a new fileblock, which joins the
+// list of open fileblocks; nullptr with the status set when anything fails.
+Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool readOnly) {
+  if (heap_->LargestFreeBlock() < sizeof(Fileblock)) {
+    Fail(error::kNoMemoryForOpen);
+    return nullptr;
+  }
+  auto* fileblock = HeapNew<Fileblock>(*heap_);
+  if (!fileblock) {
+    Fail(error::kNoMemoryForOpen);
+    return nullptr;
+  }
+  fileblock->DataFile.SetFileName(names.Data);
+  fileblock->IndexFile.SetFileName(names.Index);
+  if (!files_.OpenFile(fileblock->DataFile, false, readOnly)) return OpenFilesCleanup(fileblock, 1, EngineError);
+
+  KeyDescriptor data;
+  std::uint8_t keyCount = 0;
+  std::uint8_t marker = 0;
+  if (!ReadDataHeader(*fileblock, data, keyCount, marker)) return OpenFilesCleanup(fileblock, 2, EngineError);
+  if (keyCount > kMaxKeys) return OpenFilesCleanup(fileblock, 2, error::kTooManyKeys);
+  // No create writes a record shorter than this; a shorter one is a damaged header.
+  if (data.PageSize < kMinRecordLength) return OpenFilesCleanup(fileblock, 2, error::kFileDefect);
+  if (!AllocateKeys(*fileblock, keyCount)) return OpenFilesCleanup(fileblock, 2, error::kNoMemory);
+  if (keyCount > 0 && !files_.OpenFile(fileblock->IndexFile, false, readOnly)) {
+    ErrorCode code = EngineError;
+    if (code != error::kTooManyOpenFiles && code != error::kDriveNotReady) code = error::kFileDefect;
+    return OpenFilesCleanup(fileblock, 3, code);
+  }
+  data.HeaderDirty = false;
+  fileblock->Keys[0] = data;
+  std::int32_t size = 0;
+  for (int k = 1; k <= keyCount; ++k) {
+    KeyDescriptor& d = fileblock->Keys[k];
+    d.BaseOffset = size;
+    if (!ReadKeyHeader(*fileblock, k)) return OpenFilesCleanup(fileblock, 4, EngineError);
+    std::int64_t keyLength = 0;
+    if (!KeyLengthOfPageSize(d.PageSize, keyLength)) return OpenFilesCleanup(fileblock, 4, error::kPageSize);
+    if (keyLength < 1 || keyLength > kMaxKeyLength) return OpenFilesCleanup(fileblock, 4, error::kKeyLength);
+    d.KeyLength = static_cast<std::uint8_t>(keyLength);
+    size += d.PageSize;
+    d.PathDepth = 0;
+    d.HeaderDirty = false;
+    d.SequentialAllowed = Settings.SequentialAccessDefault;
+    d.PositionValid = false;
+  }
+  fileblock->IndexRecordSize = size;
+  if (marker != 0) return OpenFilesCleanup(fileblock, 4, error::kFileDefect);
+  if (!AppendToOpenList(fileblock)) return OpenFilesCleanup(fileblock, 4, error::kNoMemoryForOpen);
+  return fileblock;
+}
+
+Fileblock* Engine::OpenFilesCleanup(Fileblock* fileblock, int level, ErrorCode code) {
+  if (level >= 4 && fileblock->KeyCount > 0) files_.CloseFile(fileblock->IndexFile);
+  if (level >= 3) FreeKeys(*fileblock);
+  if (level >= 2) files_.CloseFile(fileblock->DataFile);
+  HeapDelete(*heap_, fileblock);
+  Fail(code);
+  return nullptr;
+}
+
+void Engine::FreeFileblock(Fileblock*& fileblock) {
+  pages_.InvalidateFileblockPages(*fileblock);
+  if (fileblock->KeyCount > 0) files_.CloseFile(fileblock->IndexFile);
+  files_.CloseFile(fileblock->DataFile);
+  FreeKeys(*fileblock);
+  Unlink(fileblock);
+  fileblock->Signature = 0;
+  HeapDelete(*heap_, fileblock);
+  fileblock = nullptr;
+}
+
+// ---- Close -----------------------------------------------------------------------------------
+
+void Engine::CloseFileblock(Fileblock*& fileblock) {
+  Call call(*this, fileblock, false);
+  if (!call.Entered()) return;
+  if (!InOpenList(fileblock)) {
+    Fail(error::kNotOpen);
+    return;
+  }
+  CloseOpenFileblock(fileblock);
+  if (!fileblock) call.Forget();
+}
+
+// The close after the checks; the fileblock stays open when its headers cannot be written.
+void Engine::CloseOpenFileblock(Fileblock*& fileblock) {
+  Fileblock& closing = *fileblock;
+  if (!closing.SaveMode && !closing.ReadOnly) {
+    if (closing.KeyCount > 0) {
+      pages_.InvalidateFileblockPages(closing);
+      pages_.MoveFreeFramesToLeastRecentEnd();
+      for (int k = 1; k <= closing.KeyCount; ++k) {
+        if (!closing.Keys[k].HeaderDirty) continue;
+        if (!WriteHeader(closing, k)) return;
+        closing.Keys[k].HeaderDirty = false;
+      }
+    }
+    if (!WriteHeader(closing, 0)) return;
+  }
+  bool ok = true;
+  if (closing.SaveMode && !files_.CloseFile(closing.DialogFile)) ok = false;
+  FreeFileblock(fileblock);
+  if (!(ok && EngineOk)) Fail(error::kNotClosedCorrectly);
+}
+
+// ---- Records and names -----------------------------------------------------------------------
+
+void Engine::ReadRecord(Fileblock* fileblock, std::int32_t recordNumber, std::span<std::uint8_t> buffer) {
+  Call call(*this, fileblock, false);
+  if (!call.Entered()) return;
+  std::int32_t length = fileblock->RecordLength();
+  // A buffer that cannot hold the record means the file is not the one the caller knows.
+  if (buffer.size() < static_cast<std::size_t>(length)) {
+    Fail(error::kFileDefect);
+    return;
+  }
+  std::int64_t position = static_cast<std::int64_t>(recordNumber) * length;
+  if (files_.ReadBlock(fileblock->DataFile, position, length, buffer.data())) return;
+  if (EngineError != error::kAccessImpossible) return;
+  // The first 4 bytes of a record are its lock: another station holds it.
+  ClearEngineStatus();
+  if (files_.ReadBlock(fileblock->DataFile, position + 4, length - 4, buffer.data() + 4)) Fail(error::kRecordLocked);
+}
+
+FileName Engine::FileblockName(Fileblock* fileblock) {
+  Call call(*this, fileblock, false);
+  if (!call.Entered()) return {};
+  return FileName(fileblock->DataFile.GetFileName());
+}
+
+}  // namespace isam

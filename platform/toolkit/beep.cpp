@@ -1,0 +1,13 @@
+#include "platform/toolkit/beep.h"
+
+#include "platform/toolkit/keyboard.h"
+
+namespace toolkit {
+
+void ToolkitBeep() {
+  // A terminal's bell has no length: the tone is started and stopped at once.
+  SpeakerOn(1000);
+  SpeakerOff();
+}
+
+}  // namespace toolkit

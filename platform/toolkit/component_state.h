@@ -1,0 +1,18 @@
+// The state of the entry screens, pick lists and the directory picker: part of the
+// toolkit's one state, so that ResetToolkit puts it back to its start as well.
+#pragma once
+
+#include "platform/toolkit/entry_keys.h"
+#include "platform/toolkit/pick_list.h"
+
+namespace toolkit {
+
+struct ComponentState {
+  EntryKeyTable EntryKeys = DefaultEntryKeys();
+  PickKeyTable PickKeys = DefaultPickKeys();
+  int PickLayout = 1;
+  int PickSearch = 0;
+  bool PickerDates = false;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,137 @@
+#include "platform/toolkit/field_editor.h"
+
+#include <algorithm>
+
+#include "platform/toolkit/keyboard.h"
+
+namespace toolkit {
+
+namespace {
+
+bool IsControl(std::uint8_t ch) { return ch < 0x20 || ch == 0x7F; }
+
+}  // namespace
+
+FieldEditor::FieldEditor(const FieldRules& rules, int visible_width)
+    : rules_(rules), visible_(std::max(1, visible_width)) {}
+
+void FieldEditor::Load(std::string_view text) {
+  text_.assign(text);
+  cursor_ = 0;
+  scroll_ = 0;
+}
+
+int FieldEditor::MaxLength() const {
+  return std::max(static_cast<int>(rules_.Picture.size()), static_cast<int>(text_.size()));
+}
+
+int FieldEditor::CursorLimit() const {
+  const int length = static_cast<int>(text_.size());
+  const int picture = static_cast<int>(rules_.Picture.size());
+  if (length >= picture) return std::max(0, length - 1);
+  return length;
+}
+
+bool FieldEditor::Accepts(std::uint8_t ch) const {
+  if (IsControl(ch) && !rules_.ControlChars) return false;
+  if (rules_.Numeric && !((ch >= '0' && ch <= '9') || ch == '-' || ch == '.')) return false;
+  return true;
+}
+
+bool FieldEditor::Type(std::uint8_t ch, bool insert) {
+  const int picture = static_cast<int>(rules_.Picture.size());
+  if (picture == 0 || !Accepts(ch)) return false;
+  const int length = static_cast<int>(text_.size());
+  if (cursor_ < picture && rules_.Picture[cursor_] == '!') ch = UpcaseChar(ch);
+
+  if (cursor_ < length && !insert) {
+    text_[cursor_] = static_cast<char>(ch);
+  } else if (length < picture) {
+    text_.insert(text_.begin() + cursor_, static_cast<char>(ch));
+  } else if (insert && rules_.InsertPushesOut && cursor_ < length) {
+    text_.pop_back();
+    text_.insert(text_.begin() + cursor_, static_cast<char>(ch));
+  } else {
+    return false;
+  }
+  ++cursor_;
+  Settle();
+  return true;
+}
+
+bool FieldEditor::DeleteLeft() {
+  const int length = static_cast<int>(text_.size());
+  // In a full field the cursor stops on the last character instead of after it; there
+  // Backspace takes that character, as if the cursor stood behind it.
+  if (length > 0 && length >= static_cast<int>(rules_.Picture.size()) && cursor_ == length - 1) {
+    text_.pop_back();
+    Settle();
+    return true;
+  }
+  if (cursor_ == 0) return false;
+  --cursor_;
+  text_.erase(text_.begin() + cursor_);
+  Settle();
+  return true;
+}
+
+bool FieldEditor::DeleteAtCursor() {
+  if (cursor_ >= static_cast<int>(text_.size())) return false;
+  text_.erase(text_.begin() + cursor_);
+  Settle();
+  return true;
+}
+
+void FieldEditor::Clear() {
+  text_.clear();
+  cursor_ = 0;
+  Settle();
+}
+
+void FieldEditor::Left() {
+  if (cursor_ > 0) --cursor_;
+  Settle();
+}
+
+void FieldEditor::Right() {
+  ++cursor_;
+  Settle();
+}
+
+void FieldEditor::Home() {
+  cursor_ = 0;
+  Settle();
+}
+
+void FieldEditor::End() {
+  cursor_ = CursorLimit();
+  Settle();
+}
+
+void FieldEditor::WordLeft() {
+  int i = cursor_;
+  while (i > 0 && text_[i - 1] == ' ') --i;
+  while (i > 0 && text_[i - 1] != ' ') --i;
+  cursor_ = i;
+  Settle();
+}
+
+void FieldEditor::WordRight() {
+  const int length = static_cast<int>(text_.size());
+  int i = cursor_;
+  while (i < length && text_[i] != ' ') ++i;
+  while (i < length && text_[i] == ' ') ++i;
+  cursor_ = i;
+  Settle();
+}
+
+void FieldEditor::Settle() {
+  cursor_ = std::clamp(cursor_, 0, CursorLimit());
+  if (cursor_ < scroll_) scroll_ = cursor_;
+  if (cursor_ >= scroll_ + visible_) scroll_ = cursor_ - visible_ + 1;
+  // Show as much of the text as fits once it has been shortened.
+  const int shown_end = std::min(static_cast<int>(text_.size()) + 1, MaxLength());
+  scroll_ = std::max(0, std::min(scroll_, shown_end - visible_));
+}
+
+}  // namespace toolkit

@@ -1,0 +1,42 @@
+// A file-echo area database (VRFECHO.DAT and VRFECHO.IX) of a few dozen areas, as the suite's
+// area manager leaves it: records of 113 bytes, key 1 the area tag (no duplicates), key 2 the
+// area's group (duplicates), both of 27 characters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testkit/fileblock_writer.h"
+
+namespace testkit {
+
+namespace area_record {
+constexpr std::int32_t kSize = 113;
+constexpr std::size_t kExcludedOffset = 4;
+constexpr std::size_t kTagTextOffset = 9;  // a length byte, then the characters
+constexpr int kKeyLength = 27;
+}  // namespace area_record
+
+struct SampleArea {
+  std::string Tag;
+  std::string Group;
+  std::string Description;
+  bool Excluded = false;
+};
+
+// The areas of the sample, in the order their records are written (not in tag order).
+const std::vector<SampleArea>& SampleAreas();
+
+// An area record: the excluded flag at byte 4 and the tag text ("TAG  description") at byte 9.
+std::string AreaRecordBytes(const SampleArea& area);
+// The text the record shows for the area in the pick list: the tag, then the description.
+std::string AreaTagText(const SampleArea& area);
+
+// The sample's fileblock.
+FileblockImage SampleAreaDatabase();
+// Writes VRFECHO.DAT and VRFECHO.IX into a host directory; false on failure.
+bool WriteSampleAreaDatabase(const std::string& hostDirectory);
+
+}  // namespace testkit
