@@ -1,14 +1,23 @@
 #include <memory>
 #include <string>
 
+#include "config/suite_environment.h"
+#include "config/system_config.h"
 #include "hatch/exit_codes.h"
+#include "hatch/hatch_outcome.h"
+#include "hatch/hatch_request.h"
 #include "hatch/program_identity.h"
 #include "hatch/run_modes.h"
+#include "hatch/tic_writer.h"
 #include "platform/services.h"
 #include "platform/terminal/tty_terminal.h"
 #include "platform/toolkit/screen_write.h"
+#include "screens/hatch_entry_screen.h"
+#include "screens/help_start.h"
+#include "screens/message_box.h"
 #include "screens/screen_frame.h"
 #include "screens/screen_setup.h"
+#include "screens/yes_no_prompt.h"
 #include "timing/idle_key_reader.h"
 #include "timing/multitasker.h"
 
@@ -41,10 +50,20 @@ class RunTerminal {
   std::unique_ptr<platform::Terminal> host_;
 };
 
-void WaitForEsc() {
-  for (;;) {
-    const platform::KeyWord key = timing::IdleKeyReader();
-    if (key == platform::keys::kEsc || key == platform::kNoKey) return;
+constexpr std::uint32_t kNotHatchedMs = 10000;
+
+// Hatches until the user aborts the entry screen or wants no other hatch.  A hatch that
+// was not written says why and goes back to the entry screen with its values.
+void HatchLoop(HatchRequest& request) {
+  while (screens::EditHatchRequest(request)) {
+    const HatchOutcome outcome = WriteTicFile(request, config::SystemConfig().TicDir().View());
+    if (outcome != HatchOutcome::Hatched) {
+      std::string message = request.FileName.Str() + " not hatched: ";
+      message += OutcomeReason(outcome);
+      screens::ShowMessage(message, kNotHatchedMs, false);
+      continue;
+    }
+    if (!screens::AskYesNo("Create Another Hatch?", 'Y', 0)) return;
   }
 }
 
@@ -66,7 +85,13 @@ int RunInteractiveMode() {
 
   toolkit::ClearWindow();
   screens::DrawScreenFrame(kProgramTitle, kNoticeLine, true);
-  WaitForEsc();
+  screens::StartHelp(config::Suite().ProgramDir.Str() + "VRHATCH.HLP");
+
+  HatchRequest& request = Request();
+  request = HatchRequest();
+  request.UpdateFileBase = true;
+  HatchLoop(request);
+
   toolkit::ClearWindow();
   toolkit::FlushScreen();
   return kExitDone;

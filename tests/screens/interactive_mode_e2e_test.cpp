@@ -1,15 +1,18 @@
-// The real program in tmux: the frame and status line appear, Esc or a signal ends the
-// program, and the terminal is back as it was.
+// The real program in tmux on the sample system: the frame and status line appear, a file
+// is hatched, Esc or a signal ends the program, and the terminal is back as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/crc32.h"
 #include "testkit/interactive_run.h"
 
 namespace screens {
@@ -68,11 +71,74 @@ TEST_F(InteractiveModeEndToEnd, ShowsTheFrameAndEndsOnEsc) {
   EXPECT_NE(rows[1].find("Vantrel TIC Hatcher V1.0TD"), std::string::npos);
   EXPECT_TRUE(rows[4].starts_with("▒▒▒▒")) << rows[4];
   EXPECT_NE(rows[24].find("│F1 Help│"), std::string::npos);
+  EXPECT_NE(rows[7].find("[ Hatch a File ]"), std::string::npos);
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
-  EXPECT_EQ(tmux.Format("#{cursor_flag}"), "0");
+  EXPECT_EQ(tmux.Format("#{cursor_y},#{cursor_x}"), "8,30");  // in the file name field
 
   tmux.SendKeys("Escape");
   ExpectTerminalRestored(tmux, 0);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(InteractiveModeEndToEnd, HatchesAFileTypedIntoTheEntryScreen) {
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+  tmux.SendText("v:\\files\\nodediff.a23");
+  tmux.SendKeys("Enter");
+  tmux.SendText("nodediff");
+  tmux.SendKeys("Tab");
+  tmux.SendText("Weekly nodelist difference");
+  tmux.SendKeys("Down Space");  // the update field: no
+  ASSERT_TRUE(tmux.WaitFor("Update Kelvane Database : NO ")) << tmux.Capture();
+  tmux.SendKeys("F10");
+  ASSERT_TRUE(tmux.WaitFor("Create Another Hatch?")) << tmux.Capture();
+  tmux.SendKeys("N");
+  ExpectTerminalRestored(tmux, 0);
+
+  std::vector<std::filesystem::path> tics;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(run_.Folder()) / "TIC")) {
+    tics.push_back(entry.path());
+  }
+  ASSERT_EQ(tics.size(), 1u);
+  const std::string name = tics[0].filename().string();
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(VR[0-9]{6}\.TIC)"))) << name;
+
+  const std::string hatched = ReadFile(std::filesystem::path(run_.Folder()) / "FILES" / "NODEDIFF.A23");
+  ASSERT_FALSE(hatched.empty());
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08X", platform::Crc32(0, hatched.data(), hatched.size()));
+  const std::string tic = ReadFile(tics[0]);
+  EXPECT_TRUE(tic.starts_with("Hatch\r\nCreated by Vantrel TIC Hatcher v1.0TD ")) << tic;
+  EXPECT_NE(tic.find("\r\nArea NODEDIFF\r\nFile V:\\FILES\\NODEDIFF.A23\r\nDesc Weekly nodelist difference\r\n"
+                     "Crc " + std::string(crc) + "\r\nNoUpdate\r\n"),
+            std::string::npos)
+      << tic;
+  EXPECT_TRUE(tic.ends_with("NoUpdate\r\n")) << tic;
+}
+
+TEST_F(InteractiveModeEndToEnd, SavingWithoutATagSaysSoAndGoesBackToTheTag) {
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+  tmux.SendText("x.zip");
+  tmux.SendKeys("F10");
+  ASSERT_TRUE(tmux.WaitFor("No File Echo Area Tag Defined.")) << tmux.Capture();
+  tmux.SendKeys("Space");  // ends the message at once
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (tmux.Capture().find("No File Echo Area Tag Defined.") != std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(tmux.Capture().find("Complete File Name      : X.ZIP"), std::string::npos) << tmux.Capture();
+  EXPECT_EQ(tmux.Format("#{cursor_y},#{cursor_x}"), "9,30");  // the tag field
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(run_.Folder()) / "TIC"));
 }
 
 TEST_F(InteractiveModeEndToEnd, RestoresTheTerminalWhenEndedBySignals) {

@@ -1,0 +1,9 @@
+#include "screens/help_start.h"
+
+namespace screens {
+
+void StartHelp(std::string_view help_file_name) {}
+
+bool HelpLoaded() { return false; }
+
+}  // namespace screens
