@@ -63,7 +63,10 @@ void ButtonFocus(toolkit::EntryScreen& screen, int field, int field_count) {
 void ButtonLeave(toolkit::EntryScreen& screen, int field, int field_count, toolkit::EntryCommand& command) {
   timing::KeyReader().Filter.ButtonMode = false;
   MarkButton(screen, field, ' ', ' ');
-  if (command == toolkit::EntryCommand::NextField) command = toolkit::EntryCommand::Done;
+  // Enter, Tab and Down all move to the next field; only Enter (or a hot key standing for
+  // it) picks the button.
+  const bool enter = platform::MainKeyOf(timing::KeyReader().LastKey) == platform::keys::kEnter;
+  if (command == toolkit::EntryCommand::NextField && enter) command = toolkit::EntryCommand::Done;
 }
 
 }  // namespace screens

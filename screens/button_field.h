@@ -22,7 +22,8 @@ int AddButtonField(toolkit::EntryScreen& screen, ButtonLabel& variable, std::str
 
 // Before a button is edited: button mode on, the focus marks (0x10 and 0x11) at its ends.
 void ButtonFocus(toolkit::EntryScreen& screen, int field, int field_count);
-// After: button mode off, the marks gone, and Enter (next field) picks the button (done).
+// After: button mode off, the marks gone, and Enter picks the button (next field becomes
+// done); Tab and Down only move on.
 void ButtonLeave(toolkit::EntryScreen& screen, int field, int field_count, toolkit::EntryCommand& command);
 
 }  // namespace screens

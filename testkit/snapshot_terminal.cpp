@@ -11,11 +11,18 @@ const KeySnapshot* SnapshotTerminal::SnapshotAt(platform::KeyWord key) const {
 
 platform::KeyWord SnapshotTerminal::ReadKey(std::uint32_t timeout_ms) {
   // The cells as they would be presented before the wait: Lines() reads the grid itself.
-  const std::vector<std::string> lines = Lines();
-  const int row = CursorRow();
-  const int column = CursorColumn();
+  KeySnapshot snapshot;
+  snapshot.Lines = Lines();
+  for (int row = 1; row <= Grid().Rows(); ++row) {
+    std::string attributes;
+    for (int column = 1; column <= Grid().Columns(); ++column) attributes += static_cast<char>(AttrAt(row, column));
+    snapshot.Attributes.push_back(attributes);
+  }
+  snapshot.CursorRow = CursorRow();
+  snapshot.CursorColumn = CursorColumn();
   const platform::KeyWord key = HeadlessTerminal::ReadKey(timeout_ms);
-  if (key != platform::kNoKey) snapshots_.push_back({key, lines, row, column});
+  snapshot.Key = key;
+  if (key != platform::kNoKey) snapshots_.push_back(std::move(snapshot));
   return key;
 }
 

@@ -12,7 +12,8 @@ namespace testkit {
 
 struct KeySnapshot {
   platform::KeyWord Key = platform::kNoKey;
-  std::vector<std::string> Lines;  // RowText of every row when the key was read
+  std::vector<std::string> Lines;       // RowText of every row when the key was read
+  std::vector<std::string> Attributes;  // the attribute bytes of every row, likewise
   int CursorRow = 0;
   int CursorColumn = 0;
 };
