@@ -19,6 +19,7 @@ void FieldEditor::Load(std::string_view text) {
   text_.assign(text);
   cursor_ = 0;
   scroll_ = 0;
+  past_end_ = false;
 }
 
 int FieldEditor::MaxLength() const {
@@ -40,7 +41,7 @@ bool FieldEditor::Accepts(std::uint8_t ch) const {
 
 bool FieldEditor::Type(std::uint8_t ch, bool insert) {
   const int picture = static_cast<int>(rules_.Picture.size());
-  if (picture == 0 || !Accepts(ch)) return false;
+  if (picture == 0 || past_end_ || !Accepts(ch)) return false;
   const int length = static_cast<int>(text_.size());
   if (cursor_ < picture && rules_.Picture[cursor_] == '!') ch = UpcaseChar(ch);
 
@@ -55,7 +56,9 @@ bool FieldEditor::Type(std::uint8_t ch, bool insert) {
     return false;
   }
   ++cursor_;
+  const bool filled = cursor_ >= picture;
   Settle();
+  past_end_ = filled;
   return true;
 }
 
@@ -126,6 +129,7 @@ void FieldEditor::WordRight() {
 }
 
 void FieldEditor::Settle() {
+  past_end_ = false;
   cursor_ = std::clamp(cursor_, 0, CursorLimit());
   if (cursor_ < scroll_) scroll_ = cursor_;
   if (cursor_ >= scroll_ + visible_) scroll_ = cursor_ - visible_ + 1;

@@ -62,6 +62,9 @@ class FieldEditor {
   std::string text_;
   int cursor_ = 0;
   int scroll_ = 0;
+  // The last place was just typed: the cursor shows on it, but stands behind it, so that
+  // a further character is refused instead of overwriting it.
+  bool past_end_ = false;
 };
 
 }  // namespace toolkit

@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Ctrl-Y clears the field", "HELLO", false, {CtrlKeyFor('Y'), Char('A')}, "A"},
         EditCase{"a full field refuses an insert", "ABCDEFGH", true, {Char('X')}, "ABCDEFGH"},
         EditCase{"a full field overwrites its last character", "ABCDEFGH", false, {keys::kEnd, Char('X')}, "ABCDEFGX"},
+        EditCase{"typing past the end of a field is refused", "ABCDEFG", false, {keys::kEnd, Char('H'), Char('X')}, "ABCDEFGH"},
         EditCase{"Backspace on the last character of a full field", "ABCDEFGH", false, {keys::kEnd, keys::kBackspace}, "ABCDEFG"}),
     [](const ::testing::TestParamInfo<EditCase>& info) {
       std::string name = info.param.Name;
