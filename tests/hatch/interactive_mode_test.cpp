@@ -1,4 +1,5 @@
-// The interactive mode on a headless terminal: the run's screen, and how it ends.
+// The interactive mode on a headless terminal: the run's screens, the hatch loop, and how
+// it ends.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,49 +7,109 @@
 
 #include "testkit/interactive_screen.h"
 #include "testkit/sample_suite.h"
-#include "timing/idle_key_reader.h"
 
 namespace hatch {
 namespace {
 
 namespace keys = platform::keys;
+using platform::KeyWord;
 
-constexpr platform::KeyWord kAltJ = 0x2400;
+constexpr KeyWord kCtrlY = 0x1519;
+
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
 
 class InteractiveModeTest : public ::testing::Test {
  protected:
-  // Alt+J, which the key reader swallows, takes a picture of the screen as it is then.
-  void SnapshotOnAltJ() {
-    for (timing::AltKeyHook& hook : timing::KeyReader().AltHooks) {
-      if (hook.Key == kAltJ) hook.Action = [this] { snapshot_ = Terminal().Lines(); };
-    }
-  }
-  testkit::HeadlessTerminal& Terminal() { return screen_.Terminal(); }
+  void SetUp() override { Terminal().DeliverWhenEmpty(keys::kEsc); }
+  testkit::SnapshotTerminal& Terminal() { return screen_.Terminal(); }
+  void Type(const std::string& text) { Terminal().PushText(text); }
 
   testkit::InteractiveScreen screen_;
   testkit::SampleSuite suite_{screen_.Platform()};
-  std::vector<std::string> snapshot_;
 };
 
-TEST_F(InteractiveModeTest, NoParametersShowsTheFrameUntilEsc) {
-  SnapshotOnAltJ();
-  Terminal().PushKeys({0x1E61, kAltJ, keys::kEnter, keys::kEsc});
+TEST_F(InteractiveModeTest, NoParametersOpensTheHatchScreenOnTheFrame) {
+  Terminal().PushKeys({keys::kEsc});
   EXPECT_EQ(suite_.Run({}), 0);
   EXPECT_TRUE(suite_.Lines().empty());
-  EXPECT_EQ(Terminal().KeysLeft(), 0u);
+  EXPECT_TRUE(suite_.TicFiles().empty());
 
-  ASSERT_EQ(snapshot_.size(), 25u);
-  EXPECT_NE(snapshot_[1].find("Vantrel TIC Hatcher V1.0TD"), std::string::npos);
-  EXPECT_EQ(snapshot_[4].substr(0, 3), "\xB1\xB1\xB1");
-  EXPECT_EQ(snapshot_[24].substr(22, 9), "\xB3" "F1 Help\xB3");
-  EXPECT_EQ(snapshot_[24].substr(61, 19), "01/05/26 12:00:00pm");  // the fake clock's start
+  const std::vector<std::string>& rows = Terminal().Snapshots().at(0).Lines;
+  EXPECT_NE(rows[1].find("Vantrel TIC Hatcher V1.0TD"), std::string::npos);
+  EXPECT_EQ(rows[4].substr(0, 3), "\xB1\xB1\xB1");
+  EXPECT_NE(rows[7].find("[ Hatch a File ]"), std::string::npos);
+  EXPECT_EQ(rows[8].substr(4, 27), "Complete File Name      :  ");  // a cleared request
+  EXPECT_EQ(rows[11].substr(4, 29), "Update Kelvane Database : YES");
+  EXPECT_EQ(rows[24].substr(22, 9), "\xB3" "F1 Help\xB3");
+  EXPECT_EQ(rows[24].substr(61, 19), "01/05/26 12:00:00pm");  // the fake clock's start
   // What is left of the test heap's 64 MiB, in eight digits.
-  const std::string figure = snapshot_[24].substr(0, 8);
+  const std::string figure = rows[24].substr(0, 8);
   EXPECT_EQ(figure.find_first_not_of("0123456789"), std::string::npos) << figure;
   EXPECT_GT(std::stoul(figure), 60'000'000u);
   EXPECT_LE(std::stoul(figure), 67'108'864u);
 
-  for (const std::string& row : Terminal().Lines()) EXPECT_EQ(row, std::string(80, ' '));
+  for (const std::string& row : Terminal().Lines()) EXPECT_EQ(row, std::string(80, ' '));  // cleared at the end
+}
+
+TEST_F(InteractiveModeTest, HatchesAgainWithTheValuesOfTheLastHatch) {
+  ASSERT_TRUE(screen_.Platform().WriteFile("X.ZIP", "the file"));
+  Type("x.zip");
+  Terminal().PushKey(keys::kEnter);
+  Type("abc");
+  Terminal().PushKey(keys::kEnter);
+  Type("first");
+  Terminal().PushKeys({keys::kDown, keys::kSpace, keys::kF10});
+  Type("y");  // another hatch
+  Terminal().PushKeys({keys::kF10});
+  Type("n");
+  EXPECT_EQ(suite_.Run({}), 0);
+  EXPECT_EQ(Terminal().KeysLeft(), 0u);
+  EXPECT_TRUE(suite_.Lines().empty());
+
+  const std::vector<std::string> tics = suite_.TicFiles();
+  ASSERT_EQ(tics.size(), 2u);
+  for (const std::string& name : tics) {
+    const std::string tic = suite_.TicFile(name);
+    EXPECT_NE(tic.find("\r\nArea ABC\r\nFile X.ZIP\r\nDesc first\r\nCrc "), std::string::npos) << tic;
+    EXPECT_TRUE(tic.ends_with("\r\nNoUpdate\r\n")) << tic;
+  }
+  // The second screen offered the first hatch's values.
+  const testkit::KeySnapshot* second = nullptr;
+  for (const testkit::KeySnapshot& s : Terminal().Snapshots()) {
+    if (s.Key == keys::kF10) second = &s;
+  }
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Lines[8].substr(30, 5), "X.ZIP");
+  EXPECT_EQ(second->Lines[9].substr(30, 3), "ABC");
+  EXPECT_EQ(second->Lines[10].substr(30, 5), "first");
+  EXPECT_EQ(second->Lines[11].substr(30, 3), "NO ");
+}
+
+TEST_F(InteractiveModeTest, AHatchNotWrittenSaysWhyAndKeepsTheValues) {
+  Type("missing.zip");
+  Terminal().PushKey(keys::kEnter);
+  Type("abc");
+  Terminal().PushKeys({keys::kF10, keys::kSpace, kCtrlY, keys::kEsc});
+  EXPECT_EQ(suite_.Run({}), 0);
+  EXPECT_TRUE(suite_.TicFiles().empty());
+
+  const testkit::KeySnapshot* box = Terminal().SnapshotAt(keys::kSpace);
+  ASSERT_NE(box, nullptr);
+  const std::string screen = Joined(box->Lines);
+  EXPECT_NE(screen.find("MISSING.ZIP not hatched: cannot read the file"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Create Another Hatch?"), std::string::npos);
+  EXPECT_EQ(box->Attributes[12][40], '\x4F');
+
+  // Back in the entry screen, on the file name, with the values kept.
+  const testkit::KeySnapshot* back = Terminal().SnapshotAt(kCtrlY);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Lines[8].substr(30, 11), "MISSING.ZIP");
+  EXPECT_EQ(back->Lines[9].substr(30, 3), "ABC");
+  EXPECT_EQ(back->CursorRow, 9);
 }
 
 }  // namespace
