@@ -9,8 +9,9 @@ namespace hatch {
 
 enum class CrcPass { Done, CannotRead, NotEnoughMemory };
 
-// The size of one read of the pass.
-constexpr std::uint16_t kCrcBlockSize = 32767;
+// The size of one read of the pass: the most one DOS read moves, which keeps the system
+// calls few on large files and the buffer small.
+constexpr std::uint16_t kCrcBlockSize = 65535;
 // Files larger than this show a progress line on standard error when it is a terminal.
 constexpr std::uint32_t kProgressThreshold = 64u << 20;
 

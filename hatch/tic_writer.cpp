@@ -5,9 +5,8 @@
 #include "hatch/file_crc.h"
 #include "hatch/program_identity.h"
 #include "hatch/text/counted_text.h"
-#include "hatch/text/dos_path.h"
 #include "hatch/text/number_text.h"
-#include "hatch/tic_name.h"
+#include "hatch/tic_name_search.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -23,34 +22,6 @@ void AppendLine(std::string& text, std::string_view head, std::string_view value
   text += head;
   for (char c : value) text += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
   text += "\r\n";
-}
-
-// Finds a free name and creates the file under it, exclusively.  When every name of the
-// current 100-second window is taken, waits for the next window.
-HatchOutcome CreateControlFile(std::string_view ticDir, std::string& name, int& handle) {
-  platform::Services& services = platform::Active();
-  std::uint16_t counter = 0;
-  CountedText<4> window;
-  unsigned triedInWindow = 0;
-  for (;;) {
-    const CountedText<4> digits = TicNameDigits(TicTimeNumber());
-    if (!(digits == window)) {
-      window = digits;
-      triedInWindow = 0;
-    }
-    if (triedInWindow == kNamesPerWindow) {
-      services.clock->Sleep(1000);
-      continue;
-    }
-    ++counter;
-    ++triedInWindow;
-    name = TicFileName(ticDir, digits.View(), counter);
-    if (name.size() > Text79::kCapacity) return HatchOutcome::ControlFileNameTooLong;
-    if (FileExists(name)) continue;
-    const platform::DosError error = services.dos->CreateNew(name, 0, handle);
-    if (error == dos::kOk) return HatchOutcome::Hatched;
-    if (error != dos::kFileExists) return HatchOutcome::CannotCreateControlFile;
-  }
 }
 
 bool WriteWhole(platform::Dos& dos, int handle, const std::string& text) {
@@ -95,7 +66,7 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view ticDir) 
 
   std::string name;
   int handle = -1;
-  const HatchOutcome created = CreateControlFile(ticDir, name, handle);
+  const HatchOutcome created = CreateFreeTicFile(ticDir, name, handle);
   if (created != HatchOutcome::Hatched) return created;
 
   platform::Dos& dos = *platform::Active().dos;

@@ -8,6 +8,7 @@
 #include "config/system_config.h"
 #include "hatch/hatch_request.h"
 #include "hatch/program.h"
+#include "hatch/tic_name_search.h"
 #include "testkit/bbs_config_builder.h"
 #include "testkit/system_config_builder.h"
 
@@ -15,6 +16,7 @@ namespace testkit {
 
 void ResetProgramState() {
   hatch::Request() = {};
+  hatch::NameHint() = {};
   config::Suite() = {};
   config::SystemConfig() = {};
   config::Bbs() = {};

@@ -29,7 +29,8 @@ TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
   socket_ = "vrhatch-test-" + std::to_string(random()) + std::to_string(random());
   const std::string wrapped = "(" + command + "); echo \"[exited $?]\"; exec sleep 3600";
   started_ = Tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " +
-                  std::to_string(rows) + " " + ShellQuote("sh -c " + ShellQuote(wrapped))) == 0;
+                  std::to_string(rows) + " " + ShellQuote("sh -c " + ShellQuote(wrapped)) +
+                  " \\; set-option -s extended-keys on") == 0;
 }
 
 TmuxSession::~TmuxSession() {
@@ -62,6 +63,12 @@ void TmuxSession::Resize(int columns, int rows) {
 std::string TmuxSession::Capture() { return TmuxOutput("capture-pane -p -t main"); }
 
 std::string TmuxSession::CaptureWithColours() { return TmuxOutput("capture-pane -p -e -t main"); }
+
+std::string TmuxSession::Format(std::string_view format) {
+  std::string value = TmuxOutput("display-message -p -t main " + ShellQuote(format));
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
 
 bool TmuxSession::WaitFor(std::string_view text, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

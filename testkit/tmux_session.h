@@ -19,6 +19,7 @@ class TmuxSession {
 
   // Starts command (a shell command line) in a session of columns x rows.  When it ends,
   // the pane shows "[exited N]" with its exit status and stays open for capturing.
+  // Extended keys are on, so that a program that asks for them gets C-Enter and the like.
   explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
@@ -35,6 +36,9 @@ class TmuxSession {
   // The pane's text, rows separated by newlines; with colours, its SGR sequences too.
   std::string Capture();
   std::string CaptureWithColours();
+
+  // A tmux format of the pane, such as "#{alternate_on}" or "#{cursor_flag}".
+  std::string Format(std::string_view format);
 
   // Polls the pane until it shows text; false when timeout_ms passed without it.
   bool WaitFor(std::string_view text, int timeout_ms = 10000);

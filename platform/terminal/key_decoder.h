@@ -21,8 +21,9 @@ namespace platform {
 
 class KeyDecoder {
  public:
-  // How long a lone ESC waits for the rest of a sequence.
-  static constexpr std::uint32_t kEscapeDelayMs = 25;
+  // How long a lone ESC waits for the rest of a sequence: short enough that Esc feels
+  // immediate, long enough for a sequence split across reads on a remote link.
+  static constexpr std::uint32_t kEscapeDelayMs = 40;
 
   KeyDecoder() = default;
 

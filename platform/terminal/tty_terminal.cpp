@@ -263,9 +263,10 @@ bool TtyTerminal::Start(const TerminalDescription& description, std::string& mes
 
   const std::string alternate_on = description.AlternateOn.empty() ? "\x1b[?1049h" : description.AlternateOn;
   const std::string alternate_off = description.AlternateOff.empty() ? "\x1b[?1049l" : description.AlternateOff;
-  // Colours off, cursor shown in the terminal's own shape, keypad back, autowrap on, main screen.
+  // Colours off, cursor shown in the terminal's own shape, modified keys and keypad back,
+  // autowrap on, main screen.
   const std::string restore =
-      "\x1b[0m\x1b[?25h\x1b[0 q" + description.KeypadOff + "\x1b[?7h" + alternate_off;
+      "\x1b[0m\x1b[?25h\x1b[0 q\x1b[>4m" + description.KeypadOff + "\x1b[?7h" + alternate_off;
   g_restore.Fd = fd_;
   g_restore.Saved = saved;
   g_restore.Length = std::min(restore.size(), sizeof g_restore.Sequence);
@@ -293,8 +294,10 @@ bool TtyTerminal::Start(const TerminalDescription& description, std::string& mes
   int flags = fcntl(fd_, F_GETFL);
   fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
   // Alternate screen, keypad in application mode (grey Enter and slash told apart),
+  // modified keys reported where they would be ambiguous (xterm's modifyOtherKeys 1, so
+  // Ctrl-Enter arrives as CSI 27;5;13 ~; terminals without it ignore the request),
   // autowrap off so the last cell of the screen can be written, cursor hidden.
-  WriteAll(alternate_on + description.KeypadOn + "\x1b[?7l\x1b[?25l");
+  WriteAll(alternate_on + description.KeypadOn + "\x1b[>4;1m\x1b[?7l\x1b[?25l");
   return true;
 }
 

@@ -24,31 +24,6 @@ constexpr std::uint8_t kCutMark = 0xAF;  // » at the end of a name cut to its c
 
 bool& DateDisplay() { return TheState().Components.PickerDates; }
 
-// A host name (UTF-8) as the screen shows it: each character in code page 437, '?' for
-// one that has no place there or for bytes that are not UTF-8.
-std::string DisplayName(std::string_view name) {
-  std::string shown;
-  std::size_t i = 0;
-  while (i < name.size()) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    char32_t c = 0;
-    bool valid = length > 0 && i + length <= name.size();
-    if (valid) {
-      c = length == 1 ? lead : lead & (0x7F >> length);
-      for (int k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(name[i + k]);
-        if ((next & 0xC0) != 0x80) valid = false;
-        c = (c << 6) | (next & 0x3F);
-      }
-    }
-    const int ch = valid ? (c < 0x80 && c >= 0x20 ? static_cast<int>(c) : platform::UnicodeToCp437(c)) : -1;
-    shown += ch < 0 ? '?' : static_cast<char>(ch);
-    i += valid ? length : 1;
-  }
-  return shown;
-}
-
 std::string Fitted(std::string text, int width) {
   if (static_cast<int>(text.size()) > width) {
     text.resize(static_cast<std::size_t>(width));
@@ -77,7 +52,7 @@ class DirectoryView {
  public:
   DirectoryView(const std::vector<DirectoryEntry>& entries, int columns)
       : entries_(entries), columns_(std::max(1, columns)) {
-    for (const auto& e : entries_) shown_.push_back(DisplayName(e.Name));
+    for (const auto& e : entries_) shown_.push_back(platform::Utf8ToCp437(e.Name));
   }
 
   // Works out the window's place and the width of the names.
@@ -120,7 +95,7 @@ class DirectoryView {
 
 // The title: the directory and the pattern, cut at the front to fit the frame.
 std::string Title(const std::string& listed, int frame_width) {
-  std::string text = DisplayName(listed);
+  std::string text = platform::Utf8ToCp437(listed);
   const int room = frame_width - 4;
   if (room < 4) return {};
   if (static_cast<int>(text.size()) > room) text = "..." + text.substr(text.size() - static_cast<std::size_t>(room - 3));

@@ -4,7 +4,8 @@
 // fields added after them) and AddTextField / AddCycleField, then run with RunEntryScreen,
 // which shows every prompt and field (from the variables' current values), lets the user
 // edit and move between the fields, and ends with an EntryCommand.  While a field is
-// edited its variable is untouched; leaving the field stores the text back.  The screen
+// edited its variable is untouched; leaving the field stores the text back, whatever the
+// key (a caller that abandons the screen on Quit puts back its own copy).  The screen
 // remembers its current field between runs.  Keys come from Hooks().EntryScreen.KeySource;
 // F1 calls Hooks().EntryScreen.ContextHelp with kind 4, the field and its help index.
 //
@@ -27,9 +28,10 @@
 
 namespace toolkit {
 
-// What a key does in an entry screen, and how a run ends.  A run ends with NextField or
-// PreviousField only through the after-edit hook's hands; it ends with PastLastField and
-// PastFirstField when the field wrap is off, with a user exit, Done or Quit.
+// What a key does in an entry screen, and how a run ends.  NextField and PreviousField
+// move to the neighbouring field; past either end they wrap round when the field wrap is
+// on and end the run with PastLastField or PastFirstField when it is off.  A run also ends
+// with a user exit, Done or Quit.
 enum class EntryCommand : std::uint8_t {
   None = 0,  // binding it unbinds the key
   CharLeft = 1,
@@ -70,7 +72,8 @@ enum class EntryOption : std::uint8_t {
   InsertPushesOut,      // inserting into a full field pushes its last character out
   DisplayControlChars,  // control characters can be typed and show as letters in the
                         // control-character colour; off, they show as their glyphs
-  InsertMode,           // typing inserts (on) or overwrites (off); Ins toggles it
+  InsertMode,           // typing inserts (on) or overwrites (off) in every field from now
+                        // on; Ins toggles it
 };
 
 struct EntryScreen;

@@ -80,7 +80,7 @@ TEST(FileCrcTest, ReadsInBlocksFromTheHeapAndGivesThemBack) {
   std::uint32_t crc = 0;
   ASSERT_EQ(FileCrc32("BIG.BIN", crc), CrcPass::Done);
   EXPECT_EQ(crc, ZlibCrc(bytes));
-  EXPECT_EQ(faulty.Calls(testkit::DosCall::Read), 5);  // four blocks of 32767 and the end
+  EXPECT_EQ(faulty.Calls(testkit::DosCall::Read), 3);  // 65535 and 34465 bytes, then the end
   EXPECT_EQ(platform.Heap().InUse(), 0u);
 
   // Short of memory, half of what is free is taken.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hatch/tic_name.h"
+#include "hatch/tic_name_search.h"
 #include "testkit/faulty_dos.h"
 #include "testkit/scoped_platform.h"
 
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 class TicWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    NameHint() = {};
     platform_.WriteFile("X.ZIP", "123456789");
     fs::create_directory(platform_.HostPath("TIC"));
     request_.FileName = "X.ZIP";
@@ -52,6 +54,24 @@ TEST_F(TicWriterTest, TakenNamesMoveOnAndTheCounterStartsAgainForEachHatch) {
   EXPECT_EQ(platform_.ReadFile("TIC/VR614401.TIC"), "someone else's");
   EXPECT_FALSE(platform_.Exists("VICTIM"));  // never written through the link
   EXPECT_EQ(platform_.ReadFile("TIC/VR614404.TIC"), ControlFileText(request_, 0xCBF43926));
+}
+
+TEST_F(TicWriterTest, ALaterHatchGoesOnWhereTheLastSearchEnded) {
+  testkit::FaultyDos faulty(platform_.HostDos());
+  platform_.UseDos(faulty);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  EXPECT_EQ(faulty.Calls(testkit::DosCall::GetAttributes), 20);  // one name tested per hatch
+  const Names files = TicFiles();
+  ASSERT_EQ(files.size(), 20u);
+  EXPECT_EQ(files.front(), "VR614401.TIC");
+  EXPECT_EQ(files.back(), "VR61440K.TIC");
+
+  // Another directory, or the next window, starts from the first name again.
+  ASSERT_EQ(WriteTicFile(request_, ""), HatchOutcome::Hatched);
+  EXPECT_TRUE(platform_.Exists("VR614401.TIC"));
+  platform_.Clock().Advance(100 * 1000);
+  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  EXPECT_TRUE(platform_.Exists("TIC/VR614501.TIC"));
 }
 
 TEST_F(TicWriterTest, TheTimeIsReadAgainOnEveryAttempt) {

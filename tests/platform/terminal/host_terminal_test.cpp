@@ -34,15 +34,16 @@ TEST(HostTerminal, KeysGlyphsResizeAndRestoreInARealTerminal) {
   ASSERT_TRUE(session.WaitFor("key 0x2300")) << session.Capture();
   session.SendKeys("Escape");
   ASSERT_TRUE(session.WaitFor("key 0x011B")) << session.Capture();
-  session.SendKeys("C-j BTab");
+  session.SendKeys("C-j C-Enter BTab");
   session.SendText("\xc3\xa4");
   ASSERT_TRUE(session.WaitFor("key 0x0084")) << session.Capture();
   const std::string screen = session.Capture();
-  std::size_t at = 0;
+  std::size_t from = 0;
   for (const char* key : {"0x4800", "0x7300", "0x3B00", "0x8600", "0x2300", "0x011B", "0x1C0A",
-                          "0x0F00", "0x0084"}) {
-    at = screen.find(std::string("key ") + key, at);
-    EXPECT_NE(at, std::string::npos) << key << " in order\n" << screen;
+                          "0x1C0A", "0x0F00", "0x0084"}) {
+    const std::size_t at = screen.find(std::string("key ") + key, from);
+    ASSERT_NE(at, std::string::npos) << key << " in order\n" << screen;
+    from = at + 1;
   }
   EXPECT_EQ(screen.find("main-screen-line"), std::string::npos);  // the alternate screen
 

@@ -156,6 +156,19 @@ TEST_F(DirectoryPickerTest, AFullNameLongerThanADosPathCannotBeChosen) {
   EXPECT_EQ(Term().Bells(), 1);
 }
 
+TEST_F(DirectoryPickerTest, HostNamesShowInCodePage437AndAreGivenAsTheHostSpellsThem) {
+  Platform().WriteFile("INTL/caf\xC3\xA9.txt", "x");
+  Platform().WriteFile("INTL/bad\xFF.txt", "x");
+  std::vector<std::string> shown;
+  toolkit::Hooks().PickList.KeySource = [&]() -> KeyWord {
+    if (shown.empty()) shown = Names();
+    return toolkit::ReadKeyCode();
+  };
+  EXPECT_EQ(Pick("C:\\INTL\\", {keys::kDown, keys::kDown, keys::kEnter}), toolkit::kPickerChosen);
+  EXPECT_EQ(shown, (std::vector<std::string>{"..", "bad?.txt", "caf\x82.txt"}));
+  EXPECT_EQ(name_, "C:\\INTL\\caf\xC3\xA9.txt");
+}
+
 TEST_F(DirectoryPickerTest, SeveralColumnsShowNamesOnly) {
   std::vector<std::string> first_row;
   toolkit::Hooks().PickList.KeySource = [&]() -> KeyWord {

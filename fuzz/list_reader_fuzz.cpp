@@ -1,0 +1,64 @@
+// The batch list reader and the control file built from its lines, on arbitrary bytes.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "hatch/list_reader.h"
+#include "hatch/tic_writer.h"
+
+namespace {
+
+void WriteSeed(const std::string& folder, const char* name, const std::string& bytes) {
+  std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* folder = std::getenv("VRHATCH_WRITE_SEEDS");
+  if (folder == nullptr) return 0;
+  WriteSeed(folder, "crlf", "\x10; comment\r\nA.ZIP FILES new tools\r\n  ;B.ZIP TAG x\r\n   \r\nONLY.ZIP\r\n");
+  WriteSeed(folder, "lf", "\x03" "A.ZIP FILES one\nB.ZIP OTHER two\n");
+  WriteSeed(folder, "cr-ctrlz", "\x07" "A.ZIP T one\rB.ZIP T two\r\x1a" "C.ZIP T three\r\n");
+  WriteSeed(folder, "long", "\x40" "A.ZIP FILES " + std::string(600, 'd') + "\r\n" + std::string(300, 'n') + " T\r\n");
+  WriteSeed(folder, "controls", std::string("\x01" "A\0.ZIP T\tG d\x01" "e\r\n", 17));
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte chooses the size of the reads, so that line ends straddle them.
+  const std::size_t chunk = data[0] % 64 + 1;
+  std::size_t offset = 1;
+  hatch::ListReader reader([&](char* buffer, std::size_t capacity, std::size_t& count) {
+    count = std::min({capacity, chunk, size - offset});
+    std::copy_n(data + offset, count, buffer);
+    offset += count;
+    return true;
+  });
+  Text255 line;
+  while (reader.NextLine(line)) {
+    if (line.View().find_first_of("\n\x1a") != std::string_view::npos) std::abort();
+    if (hatch::IsSkippedListLine(line)) continue;
+    const hatch::ListEntry entry = hatch::ParseListLine(line);
+    if (entry.FileName.View().find(' ') != std::string_view::npos) std::abort();
+    if (entry.AreaTag.View().find(' ') != std::string_view::npos) std::abort();
+    hatch::HatchRequest request;
+    request.FileName = entry.FileName;
+    request.AreaTag = entry.AreaTag;
+    request.Description = entry.Description;
+    request.UpdateFileBase = (data[0] & 0x80) != 0;
+    // Whatever the line held, the control file has its six or seven lines and no more.
+    const std::string text = hatch::ControlFileText(request, 0);
+    const auto lineEnds = std::count(text.begin(), text.end(), '\n');
+    if (lineEnds != (request.UpdateFileBase ? 6 : 7)) std::abort();
+    if (std::count(text.begin(), text.end(), '\r') != lineEnds) std::abort();
+  }
+  if (offset != size && !reader.ReadFailed()) {
+    // Stopped early: only a Ctrl-Z ends a list before its end.
+    if (std::find(data + 1, data + size, 0x1a) == data + size) std::abort();
+  }
+  return 0;
+}
