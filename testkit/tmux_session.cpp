@@ -64,6 +64,12 @@ std::string TmuxSession::Capture() { return TmuxOutput("capture-pane -p -t main"
 
 std::string TmuxSession::CaptureWithColours() { return TmuxOutput("capture-pane -p -e -t main"); }
 
+std::string TmuxSession::Format(std::string_view format) {
+  std::string value = TmuxOutput("display-message -p -t main " + ShellQuote(format));
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
 bool TmuxSession::WaitFor(std::string_view text, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {

@@ -37,6 +37,9 @@ class TmuxSession {
   std::string Capture();
   std::string CaptureWithColours();
 
+  // A tmux format of the pane, such as "#{alternate_on}" or "#{cursor_flag}".
+  std::string Format(std::string_view format);
+
   // Polls the pane until it shows text; false when timeout_ms passed without it.
   bool WaitFor(std::string_view text, int timeout_ms = 10000);
 

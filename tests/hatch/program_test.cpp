@@ -100,13 +100,5 @@ TEST(ProgramTest, ConfigurationThatIsADirectoryIsMissing) {
             std::vector<std::string>{"MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG1.DAT PLEASE RUN VRSETUP"});
 }
 
-TEST(ProgramTest, NoParametersIsTheInteractiveMode) {
-  testkit::ScopedPlatform platform;
-  testkit::SampleSuite suite(platform);
-  EXPECT_EQ(suite.Run({}), 3);
-  ASSERT_EQ(suite.Lines().size(), 1u);
-  EXPECT_NE(suite.Lines()[0].find("Interactive mode is not available yet"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace hatch

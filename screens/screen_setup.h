@@ -1,0 +1,10 @@
+// The toolkit's set-up for the interactive screens, done once before the first window.
+#pragma once
+
+namespace screens {
+
+// The double-line frame, shadows in 0x08, no opening animation or window sound, the video
+// settings, then ReinitScreen (which binds the toolkit to the active terminal).
+void SetUpScreen();
+
+}  // namespace screens

@@ -1,0 +1,63 @@
+#include "testkit/interactive_run.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace testkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPidFile = "VRHATCH.PID";
+
+}  // namespace
+
+InteractiveRun::InteractiveRun() {
+  const char* binary = std::getenv("VRHATCH_BINARY");
+  binary_ = binary ? binary : "";
+  if (binary_.empty() || !fs::exists(binary_)) {
+    unavailable_ = "VRHATCH_BINARY does not name the built program";
+    return;
+  }
+  if (!TmuxSession::Available()) {
+    unavailable_ = "tmux is not installed";
+    return;
+  }
+  std::random_device random;
+  std::error_code error;
+  folder_ = (fs::temp_directory_path(error) / ("vrhatch-e2e-" + std::to_string(random()))).string();
+  // The program stands at the top of the build folder, the tools in its tools/ folder.
+  const fs::path maker = fs::path(binary_).parent_path() / "tools" / "make_sample_system";
+  const std::string command = ShellQuote(maker.string()) + " " + ShellQuote(folder_) + " >/dev/null";
+  if (std::system(command.c_str()) != 0) unavailable_ = "the sample system cannot be made";
+}
+
+InteractiveRun::~InteractiveRun() {
+  tmux_.reset();
+  std::error_code error;
+  if (!folder_.empty()) fs::remove_all(folder_, error);
+}
+
+bool InteractiveRun::Start(int columns, int rows) {
+  // The inner shell notes its process id and becomes the program, so that a test can
+  // signal the program itself.
+  const std::string program = "echo $$ >" + std::string(kPidFile) + "; VRDRIVES=" + ShellQuote("V=" + folder_) +
+                              " VRSYS=" + ShellQuote("V:\\SYSTEM") + " KVNODEID=1 exec " + ShellQuote(binary_);
+  const std::string command =
+      "cd " + ShellQuote(folder_) + " && sh -c " + ShellQuote(program) +
+      "; status=$?; echo MODES: $(stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icrnl|opost|isig|icanon|echo)') END;"
+      " exit $status";
+  tmux_ = std::make_unique<TmuxSession>(command, columns, rows);
+  return tmux_->Started();
+}
+
+int InteractiveRun::ProgramPid() {
+  std::ifstream file(fs::path(folder_) / kPidFile);
+  int pid = 0;
+  file >> pid;
+  return pid;
+}
+
+}  // namespace testkit

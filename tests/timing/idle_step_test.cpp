@@ -1,0 +1,129 @@
+#include "timing/idle_step.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/toolkit/screen_write.h"
+#include "screens/colour_set.h"
+#include "testkit/interactive_screen.h"
+#include "timing/multitasker.h"
+
+namespace timing {
+namespace {
+
+platform::DateTime At(int hour, int minute, int second) {
+  platform::DateTime when;
+  when.Year = 2026;
+  when.Month = 1;
+  when.Day = 5;
+  when.Hour = static_cast<std::uint8_t>(hour);
+  when.Minute = static_cast<std::uint8_t>(minute);
+  when.Second = static_cast<std::uint8_t>(second);
+  return when;
+}
+
+TEST(StatusClockTest, ReadsAsATwelveHourClock) {
+  struct Case { int hour, minute, second; const char* text; };
+  const Case cases[] = {
+      {21, 5, 7, "01/05/26  9:05:07pm"},
+      {12, 0, 0, "01/05/26 12:00:00pm"},
+      {0, 30, 0, "01/05/26 12:30:00am"},
+      {9, 59, 59, "01/05/26  9:59:59am"},
+      {23, 0, 9, "01/05/26 11:00:09pm"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StatusClockText(At(c.hour, c.minute, c.second)), c.text)
+        << c.hour << ":" << c.minute << ":" << c.second;
+  }
+}
+
+TEST(StatusClockTest, FreeMemoryFigureIsRightAlignedInSixColumnsOrWider) {
+  EXPECT_EQ(FreeMemoryText(0), "     0");
+  EXPECT_EQ(FreeMemoryText(655360), "655360");
+  EXPECT_EQ(FreeMemoryText(67108864), "67108864");
+  EXPECT_EQ(FreeMemoryText(0xFFFFFFFF), "2147483647");  // never a negative figure
+}
+
+class IdleStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override { screen_.Platform().Clock().Set(At(21, 5, 7)); }
+  testkit::HeadlessTerminal& Terminal() { return screen_.Terminal(); }
+  testkit::InteractiveScreen screen_;
+};
+
+TEST_F(IdleStepTest, DrawsClockAndFreeMemoryOnTheStatusRow) {
+  platform::HeapBudget heap(123456);
+  screen_.Platform().UseHeap(heap);
+  EXPECT_FALSE(IdleStep());
+  EXPECT_EQ(Terminal().TextAt(25, 62, 19), "01/05/26  9:05:07pm");
+  EXPECT_EQ(Terminal().TextAt(25, 1, 6), "123456");
+  for (int column : {1, 6, 62, 80}) EXPECT_EQ(Terminal().AttrAt(25, column), 0x1F) << column;
+
+  Terminal().PushText("a");
+  EXPECT_TRUE(IdleStep());
+}
+
+TEST_F(IdleStepTest, RedrawsTheClockOnlyWhenItsTextChanges) {
+  IdleStep();
+  toolkit::WriteAt("X", 25, 62, 0x70);
+  toolkit::WriteAt("Y", 25, 1, 0x70);
+  IdleStep();
+  EXPECT_EQ(Terminal().CharAt(25, 62), 'X');  // same second: the clock is left alone
+  EXPECT_NE(Terminal().CharAt(25, 1), 'Y');   // the memory figure is drawn on every pass
+
+  screen_.Platform().Clock().Advance(1000);
+  IdleStep();
+  EXPECT_EQ(Terminal().TextAt(25, 62, 19), "01/05/26  9:05:08pm");
+
+  toolkit::WriteAt("X", 25, 62, 0x70);
+  ForgetShownClock();
+  IdleStep();
+  EXPECT_EQ(Terminal().CharAt(25, 62), '0');
+}
+
+TEST_F(IdleStepTest, FollowsTheStatusSettings) {
+  screens::Colours().ClockRow = 3;
+  screens::Colours().ClockColumn = 10;
+  screens::Colours().ClockAttr = 0x4E;
+  IdleStep();
+  EXPECT_EQ(Terminal().TextAt(3, 10, 19), "01/05/26  9:05:07pm");
+  EXPECT_EQ(Terminal().AttrAt(3, 10), 0x4E);
+
+}
+
+TEST_F(IdleStepTest, DrawsNothingWithTheStatusItemsOff) {
+  screens::Colours().ClockOn = false;
+  IdleStep();
+  EXPECT_EQ(Terminal().TextAt(25, 62, 19), std::string(19, ' '));
+  EXPECT_NE(Terminal().TextAt(25, 1, 6), std::string(6, ' '));
+
+  screens::Colours().StatusLineOn = false;
+  screens::Colours().ClockOn = true;
+  toolkit::WriteAt("      ", 25, 1, 0x07);
+  IdleStep();
+  EXPECT_EQ(Terminal().TextAt(25, 1, 6), std::string(6, ' '));
+  EXPECT_EQ(Terminal().TextAt(25, 62, 19), std::string(19, ' '));
+}
+
+TEST_F(IdleStepTest, ReleasesTheTimeSliceOnlyUnderAMultitasker) {
+  int releases = 0;
+  Multitasker().ReleaseTimeSlice = [&releases] { ++releases; };
+  IdleStep();
+  EXPECT_EQ(releases, 0);  // plain DOS: nothing answered the time-slice call
+
+  DetectMultitasker();
+  EXPECT_TRUE(Multitasker().MultitaskerPresent);
+  EXPECT_FALSE(Multitasker().DesqviewPresent);
+  // The host's release waits for input instead of spinning: the headless terminal passes
+  // that wait on the fake clock.
+  std::uint64_t slept = screen_.Platform().Clock().SleptMs();
+  IdleStep();
+  EXPECT_EQ(screen_.Platform().Clock().SleptMs() - slept, kTimeSliceMs);
+
+  Terminal().PushText("k");
+  slept = screen_.Platform().Clock().SleptMs();
+  EXPECT_TRUE(IdleStep());
+  EXPECT_EQ(screen_.Platform().Clock().SleptMs(), slept);  // a waiting key ends the wait at once
+}
+
+}  // namespace
+}  // namespace timing
