@@ -224,6 +224,7 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
   }
   if (allReadOnly) readOnly = true;
   if (readOnly) saveMode = false;
+  // Single-user: only save mode keeps a dialog file (never read-only, so it can be created).
   bool needsDialog = saveMode;
 
   OpenState open;
@@ -234,7 +235,6 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
     open.DialogExisted = false;
     ClearEngineStatus();
     if (!needsDialog) break;
-    if (readOnly) return OpenCleanup(open, false, error::kNoDialogReadOnly);
     static const std::uint8_t kPlaceholder = 0;
     if (!files_.CreateFile(open.Dialog)) return OpenCleanup(open, false, EngineError);
     open.DialogCreated = true;
@@ -282,7 +282,7 @@ void Engine::OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code) {
 // Sets repair unless the dialog file is new (one byte) or clean (its marker and change sets);
 // false when it cannot be read, or when a read-only open finds it needing work (10440).
 bool Engine::ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog,
-                                 bool& repair) {
+                             bool& repair) {
   std::int32_t size = 0;
   if (!files_.FileSize(dialog, size)) return false;
   if (size == dialogSize) {
