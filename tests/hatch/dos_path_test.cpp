@@ -21,6 +21,7 @@ TEST(DosPathTest, AppendBackslashOnlyWhereNeeded) {
   EXPECT_EQ(AppendBackslash(""), "");
   EXPECT_EQ(AppendBackslash("C:\\VR"), "C:\\VR\\");
   EXPECT_EQ(AppendBackslash("C:\\VR\\"), "C:\\VR\\");
+  EXPECT_EQ(AppendBackslash("/srv/bbs/"), "/srv/bbs/");
 }
 
 TEST(DosPathTest, DirectoryPart) {
