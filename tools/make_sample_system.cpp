@@ -3,8 +3,8 @@
 //   make_sample_system FOLDER
 //
 // FOLDER becomes drive V: (VRDRIVES=V=FOLDER) and receives
-//   SYSTEM/VRCFG1.DAT   the suite configuration of node 1 (version 3), BBS dir V:\BBS\,
-//                       TIC dir V:\TIC\
+//   SYSTEM/VRCFG1.DAT   the suite configuration of node 1 (version 3), BBS dir V:\BBS\ and
+//                       TIC dir V:\TIC\ (each with its final backslash)
 //   SYSTEM/VRFECHO.DAT  the file-echo area database (and VRFECHO.IX), a few dozen areas
 //   BBS/MAKEKELV.DAT    the BBS configuration, network type 0
 //   TIC/                where the control files go
