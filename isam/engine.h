@@ -102,8 +102,7 @@ class Engine : public EngineStatus {
   void Unlink(const Fileblock* fileblock);
   void CreateCleanup(Fileblock* fileblock, int level, ErrorCode code);
   void OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code);
-  bool DialogNeedsNoRepair(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog,
-                           bool& repair);
+  bool ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog, bool& repair);
   Fileblock* OpenFiles(const FileblockFileNames& names, bool readOnly);
   Fileblock* OpenFilesCleanup(Fileblock* fileblock, int level, ErrorCode code);
   void FreeFileblock(Fileblock*& fileblock);

@@ -224,6 +224,7 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
   }
   if (allReadOnly) readOnly = true;
   if (readOnly) saveMode = false;
+  // Single-user: only save mode keeps a dialog file (never read-only, so it can be created).
   bool needsDialog = saveMode;
 
   OpenState open;
@@ -234,7 +235,6 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
     open.DialogExisted = false;
     ClearEngineStatus();
     if (!needsDialog) break;
-    if (readOnly) return OpenCleanup(open, false, error::kNoDialogReadOnly);
     static const std::uint8_t kPlaceholder = 0;
     if (!files_.CreateFile(open.Dialog)) return OpenCleanup(open, false, EngineError);
     open.DialogCreated = true;
@@ -250,7 +250,7 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
 
   // A dialog file in any state but new or clean holds a journal to replay.
   bool repair = false;
-  if (open.DialogExisted && !DialogNeedsNoRepair(open.Dialog, dialogSize, readOnly, needsDialog, repair)) {
+  if (open.DialogExisted && !ReadDialogState(open.Dialog, dialogSize, readOnly, needsDialog, repair)) {
     return OpenCleanup(open, true, EngineError);
   }
   opened.DialogFile = open.Dialog;
@@ -279,10 +279,10 @@ void Engine::OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code) {
   Finish(code);
 }
 
-// Whether the dialog file is new (one byte) or clean (its change sets and marker); otherwise
-// repair is set.  Read-only opens cannot bring a dialog file into shape: 10440.
-bool Engine::DialogNeedsNoRepair(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog,
-                                 bool& repair) {
+// Sets repair unless the dialog file is new (one byte) or clean (its marker and change sets);
+// false when it cannot be read, or when a read-only open finds it needing work (10440).
+bool Engine::ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog,
+                             bool& repair) {
   std::int32_t size = 0;
   if (!files_.FileSize(dialog, size)) return false;
   if (size == dialogSize) {

@@ -3,8 +3,9 @@
 //   make_sample_system FOLDER
 //
 // FOLDER becomes drive V: (VRDRIVES=V=FOLDER) and receives
-//   SYSTEM/VRCFG1.DAT   the suite configuration of node 1 (version 3), BBS dir V:\BBS\,
-//                       TIC dir V:\TIC\
+//   SYSTEM/VRCFG1.DAT   the suite configuration of node 1 (version 3), BBS dir V:\BBS\ and
+//                       TIC dir V:\TIC\ (each with its final backslash)
+//   SYSTEM/VRFECHO.DAT  the file-echo area database (and VRFECHO.IX), a few dozen areas
 //   BBS/MAKEKELV.DAT    the BBS configuration, network type 0
 //   TIC/                where the control files go
 //   FILES/              a few files to hatch
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "testkit/bbs_config_builder.h"
+#include "testkit/sample_area_database.h"
 #include "testkit/system_config_builder.h"
 
 namespace {
@@ -75,6 +77,10 @@ int main(int argc, char** argv) {
   bool ok = WriteFile(root / "SYSTEM" / "VRCFG1.DAT",
                       testkit::SystemConfigBuilder().BbsDir("V:\\BBS\\").TicDir("V:\\TIC\\").IgnoreShareCheck(1).Bytes());
   ok = WriteFile(root / "BBS" / "MAKEKELV.DAT", testkit::BbsConfigBuilder().NetworkType(0).Bytes()) && ok;
+  if (!testkit::WriteSampleAreaDatabase((root / "SYSTEM").string())) {
+    std::fprintf(stderr, "make_sample_system: cannot write the area database in %s\n", (root / "SYSTEM").c_str());
+    ok = false;
+  }
 
   std::string list = "; Sample batch list: filename echotag description\r\n";
   for (const SampleFile& file : kFiles) {

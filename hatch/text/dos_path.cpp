@@ -12,7 +12,9 @@ Text255 StripTrailingBackslash(Text255 path) {
 }
 
 Text255 AppendBackslash(Text255 text) {
-  if (text.Empty() || text.View().back() == ':' || text.View().back() == '\\') return text;
+  // A host path given by a Linux user (VRSYS=/srv/bbs/sys/) already ends in its separator.
+  const char last = text.Empty() ? '\0' : text.View().back();
+  if (text.Empty() || last == ':' || last == '\\' || last == '/') return text;
   text += '\\';
   return text;
 }

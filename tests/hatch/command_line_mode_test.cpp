@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment_host.h"
 #include "testkit/sample_suite.h"
 
 namespace {
@@ -115,6 +116,16 @@ TEST_F(CommandLineModeTest, RefusalsGetTheirReason) {
   platform_.WriteFile(name79, "m");
   EXPECT_EQ(suite_.Run({"/F", name79, "/T", std::string(30, 'T'), "/D", "d"}), 0);
   EXPECT_EQ(suite_.TicFiles().size(), 1u);
+}
+
+TEST_F(CommandLineModeTest, ControlCharactersInArgumentsSeparateWords) {
+  // As the host hands the arguments over: each is split at characters up to 20 hexadecimal.
+  const char* argv[] = {"vrhatch", "/F", "X.ZIP", "/T", "A\x01" "B", "/D", "x\ty\r\nCrc 0", nullptr};
+  EXPECT_EQ(suite_.Run(platform::CommandTailWords(7, argv)), 0);
+  const std::string tic = OnlyControlFile();
+  EXPECT_EQ(Field(tic, "Area "), "A");
+  EXPECT_EQ(Field(tic, "Desc "), "x y Crc 0");
+  EXPECT_EQ(Field(tic, "Crc "), "CBF43926");
 }
 
 TEST_F(CommandLineModeTest, TicDirectoryMissingOrNotCreatable) {

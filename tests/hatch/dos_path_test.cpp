@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "testkit/scoped_platform.h"
+
 namespace hatch {
 namespace {
 
@@ -17,6 +21,7 @@ TEST(DosPathTest, AppendBackslashOnlyWhereNeeded) {
   EXPECT_EQ(AppendBackslash(""), "");
   EXPECT_EQ(AppendBackslash("C:\\VR"), "C:\\VR\\");
   EXPECT_EQ(AppendBackslash("C:\\VR\\"), "C:\\VR\\");
+  EXPECT_EQ(AppendBackslash("/srv/bbs/"), "/srv/bbs/");
 }
 
 TEST(DosPathTest, DirectoryPart) {
@@ -26,6 +31,19 @@ TEST(DosPathTest, DirectoryPart) {
   EXPECT_EQ(DirectoryPart("\\VRHATCH.EXE"), "\\");
   EXPECT_EQ(DirectoryPart("VRHATCH.EXE"), "");
   EXPECT_EQ(DirectoryPart(""), "");
+}
+
+TEST(DosPathTest, FileExistsOnlyForFiles) {
+  testkit::ScopedPlatform platform;
+  platform.WriteFile("FILES/NEW.ZIP", "x");
+  platform.WriteFile("FILES/READONLY.ZIP", "x");
+  std::filesystem::permissions(platform.HostPath("FILES/READONLY.ZIP"), std::filesystem::perms::owner_read);
+  EXPECT_TRUE(FileExists("C:\\FILES\\NEW.ZIP"));
+  EXPECT_TRUE(FileExists("files\\new.zip"));
+  EXPECT_TRUE(FileExists("FILES\\READONLY.ZIP"));
+  EXPECT_FALSE(FileExists("FILES"));
+  EXPECT_FALSE(FileExists("FILES\\OLD.ZIP"));
+  EXPECT_FALSE(FileExists(""));
 }
 
 }  // namespace

@@ -218,6 +218,27 @@ TEST_F(FileLayerTest, CriticalHandlerClaimsOnlyLockFaultsOfItsOwnCalls) {
   EXPECT_EQ(before, 2) << "the previous handler is back";
 }
 
+// Another station's DOS lock on the host: the read of a shared open meets it as a critical error
+// of the locked class, which the engine's handler answers by failing the call.
+TEST_F(FileLayerTest, AReadOverAnotherStationsLockFailsWith10140) {
+  ASSERT_TRUE(platform.WriteFile("F.DAT", "0123456789"));
+  ASSERT_TRUE(files.OpenFile(file, true, true));
+  files.InstallCriticalErrorHandler();
+  int other = -1;
+  ASSERT_EQ(platform.HostDos().Open("F.DAT", dos::kReadWrite | dos::kDenyNone, other), dos::kOk);
+  ASSERT_EQ(platform.HostDos().LockRegion(other, 2, 4), dos::kOk);
+  char buffer[4];
+  EXPECT_FALSE(files.ReadBlock(file, 0, 4, buffer));
+  EXPECT_EQ(status.EngineError, error::kAccessImpossible);
+  EXPECT_FALSE(status.CriticalFault) << "the status check consumes it";
+  status.ClearEngineStatus();
+  EXPECT_TRUE(files.ReadBlock(file, 6, 4, buffer)) << "bytes outside the lock";
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  platform.HostDos().UnlockRegion(other, 2, 4);
+  platform.HostDos().Close(other);
+  files.RemoveCriticalErrorHandler();
+}
+
 TEST_F(FileLayerTest, FlushCommitsOrDuplicatesOrReopens) {
   Fresh("0123456789");
   bool inPlace = false;

@@ -200,6 +200,15 @@ TEST_F(FileblockTest, ReadRecordOfALockedRecordDeliversAllButItsLock) {
   EXPECT_EQ(engine.EngineError, error::kAccessImpossible);
   faulty.ClearFaults();
   engine.CloseFileblock(fileblock);
+
+  // On a read-only fileblock the exit protocol reports the fault as a lock (class 2).
+  fileblock = Open("AREAS", true);
+  faulty.FailCall(DosCall::Read, 1, dos::kAccessDenied, true);
+  engine.ReadRecord(fileblock, 3, record);
+  EXPECT_EQ(engine.EngineError, error::kReadOnlyLocked);
+  EXPECT_EQ(engine.ErrorClass(), 2);
+  faulty.ClearFaults();
+  engine.CloseFileblock(fileblock);
 }
 
 TEST_F(FileblockTest, OpenErrorsOfMissingAndDamagedFiles) {

@@ -110,6 +110,17 @@ TEST_F(PageBufferTest, APageWrittenBackIsByteIdenticalInItsUsedPart) {
   std::string after = platform.ReadFile("AREAS.IX");
   EXPECT_EQ(after, before);
   EXPECT_EQ(faulty.Calls(DosCall::Write), 1);
+
+  // Only the used part is written: what lies behind it in the page stays as it is.
+  std::size_t used = image.PageOffset(1, root) + UsedPageBytes(35, 1);
+  std::string changed = before;
+  changed.replace(used, 10, "0123456789");
+  changed[used - 1] = 'x';  // the last character position of the item's key
+  ASSERT_TRUE(platform.WriteFile("AREAS.IX", changed));
+  ASSERT_TRUE(engine.Pages().WritePage(*frame));
+  after = platform.ReadFile("AREAS.IX");
+  EXPECT_EQ(after.substr(used, 10), "0123456789");
+  EXPECT_EQ(after[used - 1], before[used - 1]);
 }
 
 TEST_F(PageBufferTest, CloseMovesTheFreeFramesToTheVictimsEnd) {

@@ -1,0 +1,126 @@
+// The engine on arbitrary fileblock files: the input holds a data file, an index file and
+// optionally a dialog file; the target opens the fileblock, walks every key to its end, reads
+// every record the keys name and closes it again.  Damaged bytes must end in an engine error,
+// never in a crash, a hang or a read outside a buffer.
+//
+// Input: a flags byte (1 read-only, 2 save mode, 4 a dialog file follows the index), the data
+// and index lengths (32-bit, little-endian), the data bytes, the index bytes, the dialog bytes.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "isam/engine.h"
+#include "testkit/fileblock_writer.h"
+#include "testkit/sample_area_database.h"
+#include "testkit/scoped_platform.h"
+
+namespace {
+
+constexpr std::uint8_t kReadOnly = 1;
+constexpr std::uint8_t kSaveMode = 2;
+constexpr std::uint8_t kDialog = 4;
+constexpr std::size_t kLargestRecordRead = 1 << 16;
+
+std::string Input(std::uint8_t flags, const testkit::FileblockImage& image, const std::string& dialog = "") {
+  std::string input(1, static_cast<char>(flags));
+  input.resize(9);
+  testkit::PutInt32(input, 1, static_cast<std::int32_t>(image.Data.size()));
+  testkit::PutInt32(input, 5, static_cast<std::int32_t>(image.Index.size()));
+  return input + image.Data + image.Index + dialog;
+}
+
+testkit::FileblockImage Tree(int entries, int itemsPerPage, bool duplicates) {
+  testkit::FileblockWriter writer(30);
+  writer.AddKey(6, duplicates, itemsPerPage).AddKey(3, true, 3).UnusedByte(0xA7);
+  for (int i = 0; i < entries; ++i) {
+    std::string name = "N" + std::to_string(i * 37 % 1000);
+    std::int32_t record = writer.AddRecord("....." + name);
+    writer.AddEntry(1, name, record).AddEntry(2, name.substr(0, 2), record);
+  }
+  return writer.FreeRecords(2).FreePages(1, 2).Build();
+}
+
+void WriteSeeds(const std::string& folder) {
+  std::vector<std::string> seeds;
+  seeds.push_back(Input(0, testkit::SampleAreaDatabase()));
+  seeds.push_back(Input(kReadOnly, Tree(20, 2, false)));
+  seeds.push_back(Input(kSaveMode | kDialog, Tree(15, 1, true), std::string(1, '\0')));
+  seeds.push_back(Input(kDialog, Tree(5, 62, false), std::string("\0\xD0\x07\0", 4)));
+  testkit::FileblockImage damaged = Tree(20, 2, false);
+  testkit::PutInt32(damaged.Index, damaged.ItemOffset(1, damaged.KeyOf(1).RootPage, 1) + 4, damaged.KeyOf(1).RootPage);
+  seeds.push_back(Input(kReadOnly, damaged));
+  testkit::FileblockWriter empty(22);
+  seeds.push_back(Input(0, empty.AddKey(35, false).Build()));
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    std::ofstream(folder + "/fileblock" + std::to_string(i), std::ios::binary) << seeds[i];
+  }
+}
+
+std::uint32_t Length(const std::uint8_t* bytes) {
+  return static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+void WriteFile(const testkit::ScopedPlatform& platform, const char* name, const std::uint8_t* bytes, std::size_t size) {
+  platform.WriteFile(name, std::string(reinterpret_cast<const char*>(bytes), size));
+}
+
+// The test platform's drive C:, without its change of directory: libFuzzer reads its corpus
+// by relative names.
+testkit::ScopedPlatform& Platform() {
+  static const std::filesystem::path here = std::filesystem::current_path();
+  static testkit::ScopedPlatform platform;
+  static const bool back = (std::filesystem::current_path(here), true);
+  (void)back;
+  return platform;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* folder = std::getenv("VRHATCH_WRITE_SEEDS")) WriteSeeds(folder);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  testkit::ScopedPlatform& platform = Platform();
+  if (size < 9) return 0;
+  std::uint8_t flags = data[0];
+  std::size_t rest = size - 9;
+  std::size_t dataSize = std::min<std::size_t>(Length(data + 1), rest);
+  std::size_t indexSize = std::min<std::size_t>(Length(data + 5), rest - dataSize);
+  const std::uint8_t* bytes = data + 9;
+  WriteFile(platform, "FB.DAT", bytes, dataSize);
+  WriteFile(platform, "FB.IX", bytes + dataSize, indexSize);
+  std::error_code ignored;
+  std::filesystem::remove(platform.HostPath("FB.DIA"), ignored);
+  if (flags & kDialog) WriteFile(platform, "FB.DIA", bytes + dataSize + indexSize, rest - dataSize - indexSize);
+
+  isam::Engine engine;
+  engine.EngineInit(0, isam::kMinimalPageBuffers, 0);
+  if (!engine.EngineOk) std::abort();
+  isam::Fileblock* fileblock = nullptr;
+  engine.OpenFileblock(fileblock, "C:\\FB", flags & kReadOnly, false, flags & kSaveMode, false);
+  if (engine.EngineOk) {
+    std::size_t recordLength = static_cast<std::size_t>(fileblock->RecordLength());
+    std::vector<std::uint8_t> record(std::min(recordLength, kLargestRecordRead));
+    for (std::int16_t k = 1; k <= fileblock->KeyCount; ++k) {
+      std::int32_t number = 0;
+      isam::KeyText key;
+      for (;;) {
+        engine.NextKeyInOrder(fileblock, k, number, key);
+        if (!engine.EngineOk) break;
+        engine.ReadRecord(fileblock, number, record);
+      }
+    }
+    for (std::int32_t number : {0, 1, -1, 2147483647}) engine.ReadRecord(fileblock, number, record);
+    engine.CloseFileblock(fileblock);
+  }
+  // The files are the target's own and writable: every close must succeed.
+  engine.EngineDone();
+  if (!engine.EngineOk) std::abort();
+  return 0;
+}
