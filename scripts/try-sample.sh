@@ -29,5 +29,16 @@ for tic in TIC/*.TIC; do
   tr -d '\r' <"$tic"
 done
 
-# When standard input and output are terminals, the interactive hatcher will open here on
-# the same sample system once it is part of the program.
+# In a terminal, the interactive hatcher opens on the same sample system.
+if [ -t 0 ] && [ -t 1 ]; then
+  echo
+  read -r -p "Press Enter for the interactive hatcher on the sample system (Esc leaves it) " _
+  before=$(ls TIC)
+  "$root/build/vrhatch" || echo "(exit code $?)"
+  for tic in TIC/*.TIC; do
+    grep -qx "$(basename "$tic")" <<<"$before" && continue
+    echo
+    echo "== $sample/$tic (interactive)"
+    tr -d '\r' <"$tic"
+  done
+fi
