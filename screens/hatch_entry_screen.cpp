@@ -27,9 +27,9 @@ constexpr std::uint32_t kValidationMs = 10000;
 
 // Where the F2 label lies, for the before-edit hook.
 struct PickKeyPlaces {
-  int FileFieldId = 0;
-  int TagFieldId = 1;
-  int KeyLineRow = kFieldRows + 10;
+  int FileFieldId;
+  int TagFieldId;
+  int KeyLineRow;
 };
 
 // Lights the F2 label up on the two fields that have a pick list, dims it elsewhere.
@@ -79,11 +79,10 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
   toolkit::EntryScreen screen;
   toolkit::InitEntryScreen(screen);
   SetFormDefaults(screen);
-  PickKeyPlaces places;
-  places.FileFieldId = toolkit::AddTextField(screen, "Complete File Name      : ", 1, kPromptColumn,
-                                             std::string(60, '!'), 1, kFieldColumn, 33, 1, request.FileName);
-  places.TagFieldId = toolkit::AddTextField(screen, "File Echo Area Tag      : ", 2, kPromptColumn,
-                                            std::string(20, '!'), 2, kFieldColumn, 20, 2, request.AreaTag);
+  const int file_field = toolkit::AddTextField(screen, "Complete File Name      : ", 1, kPromptColumn,
+                                               std::string(60, '!'), 1, kFieldColumn, 33, 1, request.FileName);
+  const int tag_field = toolkit::AddTextField(screen, "File Echo Area Tag      : ", 2, kPromptColumn,
+                                              std::string(20, '!'), 2, kFieldColumn, 20, 2, request.AreaTag);
   toolkit::AddTextField(screen, "File Description        : ", 3, kPromptColumn, std::string(75, 'X'), 3,
                         kFieldColumn, 40, 3, request.Description);
   toolkit::AddCycleField(screen, "Update Kelvane Database : ", 4, kPromptColumn, 4, kFieldColumn, "XXX", 5, 1,
@@ -92,11 +91,11 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
   std::unique_ptr<KeyLine> key_line = NewKeyLine();
   key_line->Entries[1] = {keys::kF2, " F2 Pick    "};
   key_line->DoneLabel = " F10 Save   ";
-  toolkit::SetBeforeEditHook(screen, [&places](toolkit::EntryScreen&, int field, int) {
+  const PickKeyPlaces places{file_field, tag_field, kFieldRows + 10};
+  toolkit::SetBeforeEditHook(screen, [places](toolkit::EntryScreen&, int field, int) {
     HighlightPickKey(places, field);
   });
 
-  places.KeyLineRow = kFieldRows + 10;
   const int top = places.KeyLineRow - kFieldRows - 2;
   toolkit::WindowHandle window = nullptr;
   EntryCommand command = EntryCommand::None;

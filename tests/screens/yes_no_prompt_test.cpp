@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/toolkit/window.h"
 #include "testkit/interactive_screen.h"
 #include "timing/idle_key_reader.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 namespace keys = platform::keys;
 using platform::KeyWord;
+using toolkit::EntryCommand;
 
 constexpr KeyWord kY = 0x1559, kLowerY = 0x1579, kN = 0x314E, kLowerN = 0x316E;
 constexpr KeyWord kLowerQ = 0x1071, kLowerZ = 0x2C7A;
@@ -104,6 +106,29 @@ TEST_F(YesNoPromptTest, ShowPromptSplitsALongFirstText) {
   EXPECT_NE(rows[6].find(std::string(40, 'a')), std::string::npos);
   EXPECT_NE(rows[7].find(std::string(25, 'b')), std::string::npos);
   EXPECT_EQ(rows[9].substr(28, 10), "\x10" "FIRST LA\x11");  // labels are cut to 8 characters
+}
+
+TEST_F(YesNoPromptTest, ButtonPairTakesF2OnlyWhenAskedTo) {
+  toolkit::WindowHandle window = nullptr;
+  ASSERT_TRUE(toolkit::CreateWindow(window, 10, 5, 70, 12, true, true, true, 0x1A, 0x1A, 0x1F, ""));
+  ASSERT_TRUE(toolkit::ShowWindow(window));
+  struct Case { bool f2_too; int start; std::initializer_list<KeyWord> keys; EntryCommand expected; };
+  const Case cases[] = {
+      {true, 1, {keys::kF2}, EntryCommand::Done},
+      {false, 0, {keys::kF2, keys::kF3}, EntryCommand::Quit},  // F2 unbound, F3 picks the second
+      {false, 1, {keys::kEnter}, EntryCommand::Quit},
+      {false, 1, {keys::kF10}, EntryCommand::Done},
+  };
+  for (const Case& c : cases) {
+    // A caller that binds F2 lets it through the button filter as an extra key.
+    timing::KeyReader().Filter.ExtraKeyCount = c.f2_too ? 1 : 0;
+    timing::KeyReader().Filter.ExtraKeys[0] = keys::kF2;
+    Terminal().DeliverWhenEmpty(c.expected == EntryCommand::Done ? keys::kEsc : keys::kF10);
+    Terminal().PushKeys(c.keys);
+    EXPECT_EQ(RunButtonPair("OK", "CANCEL", 10, 5, 60, 2, 0, c.start, c.f2_too), c.expected);
+    EXPECT_EQ(Terminal().KeysLeft(), 0u);
+  }
+  toolkit::FreeWindow(window);
 }
 
 }  // namespace
