@@ -4,6 +4,4 @@ namespace screens {
 
 void StartHelp(std::string_view help_file_name) {}
 
-bool HelpLoaded() { return false; }
-
 }  // namespace screens

@@ -8,7 +8,4 @@ namespace screens {
 
 void StartHelp(std::string_view help_file_name);
 
-// Whether StartHelp loaded the help file.
-bool HelpLoaded();
-
 }  // namespace screens
