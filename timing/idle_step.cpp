@@ -36,9 +36,15 @@ std::string StatusClockText(const platform::DateTime& when) {
 }
 
 std::string FreeMemoryText(std::uint32_t free_bytes) {
-  // The figure is a signed number in the suite's texts; a budget beyond it shows its cap.
-  const std::int32_t figure = static_cast<std::int32_t>(std::min<std::uint32_t>(free_bytes, INT32_MAX));
-  return hatch::LongToText(figure, 6).Str();
+  // The figure has six columns before the separator.  A host's memory runs to billions of
+  // bytes, so larger figures are shown in kilobytes or megabytes rather than cut or capped.
+  constexpr std::uint32_t kBytesShown = 999999;
+  constexpr std::uint32_t kKilobytesShown = 99999;
+  if (free_bytes <= kBytesShown) return hatch::LongToText(static_cast<std::int32_t>(free_bytes), 6).Str();
+  const std::uint32_t kilobytes = free_bytes / 1024;
+  if (kilobytes <= kKilobytesShown)
+    return hatch::LongToText(static_cast<std::int32_t>(kilobytes), 5).Str() + "K";
+  return hatch::LongToText(static_cast<std::int32_t>(free_bytes / (1024 * 1024)), 5).Str() + "M";
 }
 
 void ForgetShownClock() { ShownClockText().clear(); }

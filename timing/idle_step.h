@@ -17,8 +17,8 @@ bool IdleStep();
 // blank, 19 characters.
 std::string StatusClockText(const platform::DateTime& when);
 
-// The free-memory figure as the status line shows it: right-aligned in six columns, wider
-// when it needs more.
+// The free-memory figure as the status line shows it: right-aligned in six columns, in bytes
+// up to 999999, above that in kilobytes ("65536K") or megabytes ("4095M").
 std::string FreeMemoryText(std::uint32_t free_bytes);
 
 // Makes the next IdleStep draw the clock even when its text has not changed: for a screen

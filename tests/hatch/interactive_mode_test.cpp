@@ -46,11 +46,12 @@ TEST_F(InteractiveModeTest, NoParametersOpensTheHatchScreenOnTheFrame) {
   EXPECT_EQ(rows[11].substr(4, 29), "Update Kelvane Database : YES");
   EXPECT_EQ(rows[24].substr(22, 9), "\xB3" "F1 Help\xB3");
   EXPECT_EQ(rows[24].substr(61, 19), "01/05/26 12:00:00pm");  // the fake clock's start
-  // What is left of the test heap's 64 MiB, in eight digits.
-  const std::string figure = rows[24].substr(0, 8);
-  EXPECT_EQ(figure.find_first_not_of("0123456789"), std::string::npos) << figure;
-  EXPECT_GT(std::stoul(figure), 60'000'000u);
-  EXPECT_LE(std::stoul(figure), 67'108'864u);
+  // What is left of the test heap's 64 MiB, in kilobytes, before the separator in column 9.
+  const std::string figure = rows[24].substr(0, 6);
+  ASSERT_EQ(figure.back(), 'K') << figure;
+  EXPECT_GT(std::stoul(figure), 58'000u);
+  EXPECT_LE(std::stoul(figure), 65'536u);
+  EXPECT_EQ(rows[24][8], '\xB3');
 
   for (const std::string& row : Terminal().Lines()) EXPECT_EQ(row, std::string(80, ' '));  // cleared at the end
 }

@@ -57,10 +57,10 @@ class InteractiveModeEndToEnd : public ::testing::Test {
 TEST_F(InteractiveModeEndToEnd, ShowsTheFrameAndEndsOnEsc) {
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();
-  // Free memory from column 1, the separators at 9 (under a long figure) and 61, the help
-  // hint in 23 to 31, the date and time from 62, which the first idle pass draws.
+  // Free memory from column 1, the separators at 9 and 61, the help hint in 23 to 31, the
+  // date and time from 62, which the first idle pass draws.
   const std::regex status_line(
-      R"((^|\n) *[0-9]+ +(│ +)?│F1 Help│ +│[0-9]{2}/[0-9]{2}/[0-9]{2} [ 1][0-9]:[0-5][0-9]:[0-5][0-9][ap]m($|\n))");
+      R"((^|\n) *[0-9]+[KM]? +│ +│F1 Help│ +│[0-9]{2}/[0-9]{2}/[0-9]{2} [ 1][0-9]:[0-5][0-9]:[0-5][0-9][ap]m($|\n))");
   ASSERT_TRUE(WaitForMatch(tmux, status_line)) << tmux.Capture();
 
   const std::vector<std::string> rows = Rows(tmux.Capture());

@@ -96,7 +96,7 @@ TEST(ScreenFrameTallTest, StatusItemsFollowTheFrameOnATallScreen) {
   tall.Platform().Clock().Set({2026, 1, 5, 1, 21, 5, 7, 0});
   timing::IdleStep();
   EXPECT_EQ(tall.Terminal().TextAt(30, 62, 19), "01/05/26  9:05:07pm");
-  EXPECT_EQ(tall.Terminal().TextAt(30, 1, 8), "67108864");  // the test heap's 64 MiB
+  EXPECT_EQ(tall.Terminal().TextAt(30, 1, 6), "65536K");  // the test heap's 64 MiB
 }
 
 TEST_F(ScreenFrameTest, RedrawnFrameGetsItsClockBackAtOnce) {

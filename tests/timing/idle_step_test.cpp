@@ -39,8 +39,11 @@ TEST(StatusClockTest, ReadsAsATwelveHourClock) {
 TEST(StatusClockTest, FreeMemoryFigureIsRightAlignedInSixColumnsOrWider) {
   EXPECT_EQ(FreeMemoryText(0), "     0");
   EXPECT_EQ(FreeMemoryText(655360), "655360");
-  EXPECT_EQ(FreeMemoryText(67108864), "67108864");
-  EXPECT_EQ(FreeMemoryText(0xFFFFFFFF), "2147483647");  // never a negative figure
+  EXPECT_EQ(FreeMemoryText(999999), "999999");
+  EXPECT_EQ(FreeMemoryText(1000000), "  976K");
+  EXPECT_EQ(FreeMemoryText(67108864), "65536K");
+  EXPECT_EQ(FreeMemoryText(102400000), "   97M");
+  EXPECT_EQ(FreeMemoryText(0xFFFFFFFF), " 4095M");  // never cut, never negative
 }
 
 class IdleStepTest : public ::testing::Test {
