@@ -12,7 +12,7 @@ namespace {
 
 void WriteSeeds(const char* folder) {
   const char* seeds[] = {"\x1b[1;5C\x1b[Z\r\n", "\x1b[27;5;13~\x1b[13;5u", "\x1bOP\x1b[24;3~",
-                         "\xc3\xa4\xe1" "a\x1b", "\x1b[[A\x1b[<0;1;1M"};
+                         ("\xc3\xa4\xe1" "a\x1b"), "\x1b[[A\x1b[<0;1;1M"};
   int n = 0;
   for (const char* seed : seeds) {
     std::ofstream(std::string(folder) + "/seed" + std::to_string(n++), std::ios::binary) << seed;

@@ -15,8 +15,10 @@
 namespace screens {
 namespace {
 
-// The longest line of a box, and the width from which a message takes more than one.
-constexpr int kLineWidth = 74;
+// The longest line of a box, and the width from which a message takes more than one.  A
+// line is written from the fifth column of a 72-character box, so 73 characters is the most
+// that stays inside its frame; a 74-character piece would overwrite the right edge.
+constexpr int kLineWidth = 73;
 constexpr int kBoxWidth = 72;
 // The leftmost frame column that keeps the window (one column wider) on the screen.
 constexpr int kLeftmostFrame = 2;

@@ -48,7 +48,7 @@ TEST_F(MessageBoxTest, BoxGeometryFollowsTheLength) {
       {71, 2, 12, 76, 14, 4},
       {72, 3, 12, 78, 14, 5},
       {73, 3, 11, 78, 14, 5},    // two lines, the whole text on the first
-      {74, 3, 11, 78, 14, 5},
+      {74, 3, 11, 78, 14, 5},    // 74 characters would run over the frame: cut at a blank
       {150, 3, 11, 78, 15, 5},
   };
   for (const Case& c : cases) {
@@ -66,14 +66,16 @@ TEST_F(MessageBoxTest, BoxGeometryFollowsTheLength) {
       EXPECT_EQ(Terminal().AttrAt(c.bottom + 1, column), 0x4F);
     }
     EXPECT_EQ(Terminal().AttrAt(c.top + 1, c.text_column), 0x4F);
-    if (c.length <= 74) {
+    if (c.length <= 73) {
       EXPECT_EQ(Terminal().TextAt(c.top + 1, c.text_column, c.length), text);
       EXPECT_EQ(Terminal().CharAt(c.top + 1, c.text_column - 1), ' ');
-    } else {
-      EXPECT_EQ(Terminal().TextAt(c.top + 1, c.text_column, 72), text.substr(0, 72));  // cut after a blank
-      EXPECT_EQ(Terminal().TextAt(c.top + 2, c.text_column, 72), text.substr(72, 72));
-      EXPECT_EQ(Terminal().TextAt(c.top + 3, c.text_column, 6), text.substr(144));
+    } else {  // cut after the last blank that keeps a line inside the frame
+      EXPECT_EQ(Terminal().TextAt(c.top + 1, c.text_column, 72), text.substr(0, 72));
+      const std::string second = text.substr(72, 72);
+      EXPECT_EQ(Terminal().TextAt(c.top + 2, c.text_column, static_cast<int>(second.size())), second);
+      if (c.length > 144) EXPECT_EQ(Terminal().TextAt(c.top + 3, c.text_column, 6), text.substr(144));
     }
+    for (int row = c.top + 1; row < c.bottom; ++row) EXPECT_EQ(Terminal().CharAt(row, c.right), 0xBA) << row;
     toolkit::FreeWindow(window);
     EXPECT_EQ(Terminal().RowText(c.top), std::string(80, ' '));
   }
