@@ -62,4 +62,12 @@ bool ScopedPlatform::Exists(std::string_view relative) const {
   return fs::exists(fs::symlink_status(HostPath(relative), error));
 }
 
+ScopedPlatform& FuzzTargetPlatform() {
+  static const fs::path here = fs::current_path();
+  static ScopedPlatform platform;
+  static const bool back = (fs::current_path(here), true);
+  (void)back;
+  return platform;
+}
+
 }  // namespace testkit
