@@ -64,18 +64,19 @@ class ProgressLine {
   std::uint64_t lastShown_ = 0;
 };
 
-// The file's size as a seek to its end reports it; 0xFFFFFFFF when it cannot say.
-std::uint32_t FileSize(platform::Dos& dos, int handle) {
-  std::uint32_t size = 0;
-  std::uint32_t start = 0;
+// The file's size as a seek to its end reports it (0xFFFFFFFF when it cannot say), and the
+// position back at the start; false when it cannot be put back: a pass from anywhere else
+// would give the CRC of part of the file.
+bool SizeAndRewind(platform::Dos& dos, int handle, std::uint32_t& size) {
   if (dos.Seek(handle, 0, dos::kFromEnd, size) != dos::kOk) size = 0xFFFFFFFF;
-  if (dos.Seek(handle, 0, dos::kFromStart, start) != dos::kOk) return 0xFFFFFFFF;
-  return size;
+  std::uint32_t start = 0;
+  return dos.Seek(handle, 0, dos::kFromStart, start) == dos::kOk;
 }
 
 CrcPass ReadAll(platform::Services& services, int handle, std::uint32_t& crc) {
   platform::Dos& dos = *services.dos;
-  const std::uint32_t size = FileSize(dos, handle);
+  std::uint32_t size = 0;
+  if (!SizeAndRewind(dos, handle, size)) return CrcPass::CannotRead;
   std::uint32_t blockSize = std::min<std::uint32_t>(size, kCrcBlockSize);
   // An empty file needs no buffer: its CRC is 0 once its end has been seen.
   if (blockSize == 0) blockSize = 1;

@@ -83,7 +83,11 @@ DosError FaultyDos::Open(std::string_view name, std::uint8_t mode, int& handle) 
 
 DosError FaultyDos::Close(int handle) {
   DosError result;
-  if (Faulted(DosCall::Close, result)) return result;
+  if (Faulted(DosCall::Close, result)) {
+    // The handle is gone whatever a close reports, as with the host's close.
+    inner_.Close(handle);
+    return result;
+  }
   return Forwarded(inner_.Close(handle));
 }
 

@@ -30,7 +30,8 @@ class FaultyDos final : public platform::Dos {
   explicit FaultyDos(platform::Dos& inner) : inner_(inner) {}
 
   // The nth call of the kind from now on (1 = the next one) fails with error without
-  // reaching the inner Dos; with persistent, every later call of the kind fails too.
+  // reaching the inner Dos, except that a failing Close still gives the handle up there, as
+  // the host's close does; with persistent, every later call of the kind fails too.
   void FailCall(DosCall kind, int nth, platform::DosError error, bool persistent = false);
   // The nth call of the kind raises a critical error through the installed handler, with
   // extended error code and class as LastExtendedError reports them (default: drive not

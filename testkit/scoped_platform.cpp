@@ -62,6 +62,17 @@ bool ScopedPlatform::Exists(std::string_view relative) const {
   return fs::exists(fs::symlink_status(HostPath(relative), error));
 }
 
+std::map<std::string, std::string> ScopedPlatform::Files() const {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(directory_, error); !error && it != fs::end(it); it.increment(error)) {
+    if (!it->is_regular_file()) continue;
+    const std::string relative = fs::relative(it->path(), directory_).string();
+    files[relative] = ReadFile(relative);
+  }
+  return files;
+}
+
 ScopedPlatform& FuzzTargetPlatform() {
   static const fs::path here = fs::current_path();
   static ScopedPlatform platform;

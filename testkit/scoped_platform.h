@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,8 @@ class ScopedPlatform {
   // The bytes of a host file below the directory; empty when it cannot be read.
   std::string ReadFile(std::string_view relative) const;
   bool Exists(std::string_view relative) const;
+  // Every regular file below the directory: its relative path ("/" separators) and its bytes.
+  std::map<std::string, std::string> Files() const;
 
   platform::HostDos& HostDos() { return *dos_; }
   FakeClock& Clock() { return clock_; }

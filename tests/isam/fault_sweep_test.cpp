@@ -1,0 +1,93 @@
+// Countdown sweeps of the engine: whatever DOS call fails, an operation ends in success or an
+// engine error, gives back every page frame and heap block, leaves no handle open or region
+// locked, and leaves the files whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "isam/engine.h"
+#include "testkit/fault_sweep.h"
+#include "testkit/sample_area_database.h"
+#include "tests/isam/engine_fixture.h"
+
+namespace isam {
+namespace {
+
+class FaultSweepTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ASSERT_TRUE(testkit::WriteSampleAreaDatabase(platform.Directory()));
+    sample_ = platform.Files();
+    heapAtStart_ = platform.Heap().InUse();
+  }
+
+  void ExpectAllGivenBack(const std::string& run) {
+    EXPECT_EQ(platform.Heap().InUse(), heapAtStart_) << run;
+    EXPECT_EQ(platform.HostDos().OpenHandles(), 0u) << run;
+    EXPECT_EQ(platform.HostDos().LockedRegions(), 0u) << run;
+    const PageFrame* frame = engine.Pages().RingHead();
+    for (std::uint16_t i = 0; i < engine.Pages().FrameCount(); ++i, frame = frame->Next)
+      EXPECT_EQ(frame->Owner, nullptr) << run << ": frame " << i << " still holds a page";
+  }
+
+  std::map<std::string, std::string> sample_;
+  std::uint64_t heapAtStart_ = 0;
+};
+
+// What the pick list does: open the area database, walk key 1 reading every record, close.
+TEST_F(FaultSweepTest, OpenWalkAndClose) {
+  std::vector<testkit::SampleArea> byTag = testkit::SampleAreas();
+  std::sort(byTag.begin(), byTag.end(), [](const auto& a, const auto& b) { return a.Tag < b.Tag; });
+
+  auto openWalkClose = [&](const std::string& run) {
+    Fileblock* fileblock = nullptr;
+    engine.OpenFileblock(fileblock, "VRFECHO.DAT", false, false, false, false);
+    if (!engine.EngineOk) {
+      EXPECT_NE(engine.EngineError, error::kNone) << run;
+      EXPECT_EQ(fileblock, nullptr) << run;
+    } else {
+      std::size_t read = 0;
+      std::int32_t number = 0;
+      KeyText key;
+      std::vector<std::uint8_t> record(testkit::area_record::kSize);
+      for (;;) {
+        engine.NextKeyInOrder(fileblock, 1, number, key);
+        if (!engine.EngineOk) break;
+        ASSERT_LT(read, byTag.size()) << run;
+        EXPECT_EQ(key.Str(), byTag[read].Tag) << run;
+        engine.ReadRecord(fileblock, number, record);
+        if (!engine.EngineOk) break;
+        EXPECT_EQ(std::string(record.begin(), record.end()), testkit::AreaRecordBytes(byTag[read])) << run;
+        ++read;
+      }
+      // A fault must never pass for the end of the key.
+      if (engine.EngineError == error::kNoLargerKey) {
+        EXPECT_EQ(read, byTag.size()) << run;
+      }
+
+      engine.CloseFileblock(fileblock);
+      if (!engine.EngineOk && fileblock) {
+        // A close stopped before its headers were written keeps the fileblock open for another try.
+        faulty.ClearFaults();
+        engine.CloseFileblock(fileblock);
+        EXPECT_TRUE(engine.EngineOk) << run << ": " << engine.EngineError;
+      }
+      EXPECT_EQ(fileblock, nullptr) << run;
+    }
+    ExpectAllGivenBack(run);
+    EXPECT_EQ(testkit::FileChanges(sample_, platform.Files()), "") << run;
+  };
+
+  const int failing = testkit::SweepFailingCalls(faulty, openWalkClose);
+  // The close writes the data header: the disk fills at each of its bytes.
+  const int full = testkit::SweepFullDisk(faulty, kDataHeaderSize, openWalkClose);
+  std::cout << "[ sweep    ] open, walk and close: " << failing << " runs with a failing call, " << full
+            << " with a full disk\n";
+}
+
+}  // namespace
+}  // namespace isam
