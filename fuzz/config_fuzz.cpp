@@ -2,56 +2,19 @@
 // configuration (VRCFG1.DAT) and the BBS configuration (MAKEKELV.DAT).
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "config/bbs_config.h"
 #include "config/system_config.h"
-#include "platform/dos_host.h"
-#include "platform/heap_budget.h"
-#include "platform/services.h"
 #include "testkit/bbs_config_builder.h"
-#include "testkit/captured_output.h"
-#include "testkit/fake_clock.h"
-#include "testkit/fake_environment.h"
+#include "testkit/scoped_platform.h"
 #include "testkit/system_config_builder.h"
 
 namespace {
 
 void WriteSeed(const std::string& folder, const char* name, const std::string& bytes) {
   std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-}
-
-// Drive C: is a folder of its own.  The current directory stays as it is: libFuzzer keeps
-// its corpus there.
-struct FuzzPlatform {
-  FuzzPlatform()
-      : folder(std::filesystem::temp_directory_path() / ("config_fuzz-" + std::to_string(std::rand()))),
-        created(std::filesystem::create_directories(folder)),
-        dos(platform::DriveTable::Parse("C=" + folder.string())),
-        services(platform::Services{&dos, &clock, &heap, &environment, &output, nullptr}) {}
-  ~FuzzPlatform() {
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-  }
-  void WriteFile(const char* name, const std::string& bytes) {
-    std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << bytes;
-  }
-
-  std::filesystem::path folder;
-  bool created;
-  platform::HostDos dos;
-  testkit::FakeClock clock;
-  platform::HeapBudget heap{1u << 20};
-  testkit::FakeEnvironment environment;
-  testkit::CapturedOutput output;
-  platform::ScopedServices services;
-};
-
-FuzzPlatform& Platform() {
-  static FuzzPlatform platform;
-  return platform;
 }
 
 }  // namespace
@@ -71,11 +34,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzPlatform& platform = Platform();
+  testkit::ScopedPlatform& platform = testkit::FuzzTargetPlatform();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  platform.output.Clear();
+  platform.Output().Clear();
 
-  platform.WriteFile("VRCFG1.DAT", bytes);
+  if (!platform.WriteFile("VRCFG1.DAT", bytes)) std::abort();
   config::SystemConfig() = {};
   const bool loaded = config::ReadSystemConfig("C:\\VRCFG1.DAT");
   if (loaded != (size >= config::system_record::kSize && config::SystemConfig().ConfigVersion() == 3)) std::abort();
@@ -83,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (config::SystemConfig().BbsDir().Length() != data[config::system_record::kBbsDirOffset]) std::abort();
     if (config::SystemConfig().TicDir().Length() != data[config::system_record::kTicDirOffset]) std::abort();
   }
-  if (platform.output.Lines().size() > 1) std::abort();
+  if (platform.Output().Lines().size() > 1) std::abort();
 
-  platform.WriteFile("MAKEKELV.DAT", bytes);
+  if (!platform.WriteFile("MAKEKELV.DAT", bytes)) std::abort();
   config::Bbs() = {};
   const bool read = config::ReadBbsConfig("C:\\");
   if (read != (size >= config::bbs_record::kSize)) std::abort();

@@ -68,16 +68,6 @@ void WriteFile(const testkit::ScopedPlatform& platform, const char* name, const 
   platform.WriteFile(name, std::string(reinterpret_cast<const char*>(bytes), size));
 }
 
-// The test platform's drive C:, without its change of directory: libFuzzer reads its corpus
-// by relative names.
-testkit::ScopedPlatform& Platform() {
-  static const std::filesystem::path here = std::filesystem::current_path();
-  static testkit::ScopedPlatform platform;
-  static const bool back = (std::filesystem::current_path(here), true);
-  (void)back;
-  return platform;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -86,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  testkit::ScopedPlatform& platform = Platform();
+  testkit::ScopedPlatform& platform = testkit::FuzzTargetPlatform();
   if (size < 9) return 0;
   std::uint8_t flags = data[0];
   std::size_t rest = size - 9;

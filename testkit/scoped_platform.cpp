@@ -73,4 +73,12 @@ std::map<std::string, std::string> ScopedPlatform::Files() const {
   return files;
 }
 
+ScopedPlatform& FuzzTargetPlatform() {
+  static const fs::path here = fs::current_path();
+  static ScopedPlatform platform;
+  static const bool back = (fs::current_path(here), true);
+  (void)back;
+  return platform;
+}
+
 }  // namespace testkit

@@ -65,4 +65,9 @@ class ScopedPlatform {
   std::optional<platform::ScopedServices> services_;
 };
 
+// The one platform of a fuzz target: a ScopedPlatform made on first use that leaves the
+// current directory as it was, because libFuzzer reads and writes its corpus by relative
+// names.
+ScopedPlatform& FuzzTargetPlatform();
+
 }  // namespace testkit

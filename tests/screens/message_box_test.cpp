@@ -73,7 +73,9 @@ TEST_F(MessageBoxTest, BoxGeometryFollowsTheLength) {
       EXPECT_EQ(Terminal().TextAt(c.top + 1, c.text_column, 72), text.substr(0, 72));
       const std::string second = text.substr(72, 72);
       EXPECT_EQ(Terminal().TextAt(c.top + 2, c.text_column, static_cast<int>(second.size())), second);
-      if (c.length > 144) EXPECT_EQ(Terminal().TextAt(c.top + 3, c.text_column, 6), text.substr(144));
+      if (c.length > 144) {
+        EXPECT_EQ(Terminal().TextAt(c.top + 3, c.text_column, 6), text.substr(144));
+      }
     }
     for (int row = c.top + 1; row < c.bottom; ++row) EXPECT_EQ(Terminal().CharAt(row, c.right), 0xBA) << row;
     toolkit::FreeWindow(window);
