@@ -9,21 +9,14 @@
 namespace platform {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool IsDriveLetter(char c) {
-  char u = UpperAscii(c);
-  return u >= 'A' && u <= 'Z';
-}
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Splits at either separator, dropping empty components.
 std::vector<std::string_view> Components(std::string_view path) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || IsSeparator(path[i])) {
+    if (i == path.size() || IsPathSeparator(path[i])) {
       if (i > start) parts.push_back(path.substr(start, i - start));
       start = i + 1;
     }
@@ -63,6 +56,12 @@ bool Holds(std::string_view root, std::string_view path) {
 }
 
 }  // namespace
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool HasDrivePrefix(std::string_view name) { return name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':'; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
@@ -120,18 +119,18 @@ std::string LexicalHostPath(std::string_view name, const DriveTable& drives, std
 
   std::string cwd = Normalised(currentDirectory);
   char current = drives.DriveOf(cwd);
-  if (name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':') {
+  if (HasDrivePrefix(name)) {
     char letter = UpperAscii(name[0]);
     std::string root = drives.Root(letter);
     std::string_view rest = name.substr(2);
     // "X:" and "X:NAME" are relative to the drive's current directory: ours on the current
     // drive, the root on the others.
-    bool fromCurrent = (rest.empty() || !IsSeparator(rest.front())) && letter == current && Holds(root, cwd);
+    bool fromCurrent = (rest.empty() || !IsPathSeparator(rest.front())) && letter == current && Holds(root, cwd);
     return Walk(fromCurrent ? cwd : root, root.size(), rest);
   }
   std::string root = drives.Root(current);
   if (!Holds(root, cwd)) root = "/";
-  if (IsSeparator(name.front())) return Walk(root, root.size(), name);
+  if (IsPathSeparator(name.front())) return Walk(root, root.size(), name);
   return Walk(cwd, root.size(), name);
 }
 

@@ -58,5 +58,11 @@ std::string DosForm(std::string_view hostPath, const DriveTable& drives);
 
 // DOS name comparison: ASCII letters match in either case, every other byte only itself.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
+// The upper case of an ASCII letter; every other byte stays.
+char UpperAscii(char c);
+// "\" and "/" both separate the names of a path.
+bool IsPathSeparator(char c);
+// Whether the name starts with a drive: a letter and a colon.
+bool HasDrivePrefix(std::string_view name);
 
 }  // namespace platform

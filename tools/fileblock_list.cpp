@@ -24,12 +24,6 @@ constexpr std::int32_t kAreaRecordLength = 113;
 constexpr std::size_t kAreaExcludedOffset = 4;
 constexpr std::size_t kAreaTagTextOffset = 9;
 
-std::string Shown(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) text += platform::Cp437ToUtf8(static_cast<std::uint8_t>(c));
-  return text;
-}
-
 int Failed(isam::Engine& engine, const char* what) {
   std::fprintf(stderr, "fileblock_list: %s: engine error %d: %s\n", what, engine.EngineError,
                engine.EngineErrorText(engine.EngineError).Str().c_str());
@@ -64,7 +58,7 @@ int main(int argc, char** argv) {
 
   std::int32_t recordLength = fileblock->RecordLength();
   bool areas = recordLength == kAreaRecordLength;
-  std::printf("%s: records of %d bytes, %d keys; key %d of length %d%s\n", Shown(engine.FileblockName(fileblock).View()).c_str(),
+  std::printf("%s: records of %d bytes, %d keys; key %d of length %d%s\n", platform::Cp437TextToUtf8(engine.FileblockName(fileblock).View()).c_str(),
               recordLength, fileblock->KeyCount, k, k <= fileblock->KeyCount ? fileblock->Keys[k].KeyLength : 0,
               k <= fileblock->KeyCount && fileblock->Keys[k].AllowDuplicates ? ", duplicates allowed" : "");
   std::vector<std::uint8_t> record(static_cast<std::size_t>(recordLength));
@@ -79,7 +73,7 @@ int main(int argc, char** argv) {
     ++entries;
     std::string line = std::to_string(recordNumber);
     line.insert(0, line.size() < 8 ? 8 - line.size() : 0, ' ');
-    std::string shownKey = Shown(key.View());
+    std::string shownKey = platform::Cp437TextToUtf8(key.View());
     line += "  " + shownKey + std::string(key.Length() < 28 ? 28 - key.Length() : 1, ' ');
     if (areas) {
       engine.ReadRecord(fileblock, recordNumber, record);
@@ -89,7 +83,7 @@ int main(int argc, char** argv) {
       } else {
         std::size_t length = std::min<std::size_t>(record[kAreaTagTextOffset], record.size() - kAreaTagTextOffset - 1);
         std::string_view tagText(reinterpret_cast<const char*>(record.data()) + kAreaTagTextOffset + 1, length);
-        line += (record[kAreaExcludedOffset] ? "excluded  " : "          ") + Shown(tagText);
+        line += (record[kAreaExcludedOffset] ? "excluded  " : "          ") + platform::Cp437TextToUtf8(tagText);
       }
     }
     std::printf("%s\n", line.c_str());

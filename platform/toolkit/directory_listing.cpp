@@ -2,32 +2,28 @@
 
 #include <algorithm>
 
+#include "platform/dos_names.h"
+
 namespace toolkit {
 
 namespace dos = platform::dos;
+using platform::HasDrivePrefix;
+using platform::IsPathSeparator;
+using platform::UpperAscii;
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool HasDrive(std::string_view name) {
-  return name.size() >= 2 && name[1] == ':' &&
-         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-}
-
 bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool IsAbsolute(std::string_view name) {
-  return (!name.empty() && name[0] == '/') || (HasDrive(name) && name.size() > 2 && IsSeparator(name[2]));
+  return (!name.empty() && name[0] == '/') || (HasDrivePrefix(name) && name.size() > 2 && IsPathSeparator(name[2]));
 }
 
 bool NameBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
   const std::size_t n = std::min(a.Name.size(), b.Name.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(Upper(a.Name[i]));
-    const unsigned char y = static_cast<unsigned char>(Upper(b.Name[i]));
+    const unsigned char x = static_cast<unsigned char>(UpperAscii(a.Name[i]));
+    const unsigned char y = static_cast<unsigned char>(UpperAscii(b.Name[i]));
     if (x != y) return x < y;
   }
   if (a.Name.size() != b.Name.size()) return a.Name.size() < b.Name.size();
@@ -54,7 +50,7 @@ DirectoryPath DirectoryPath::RootOf(std::string_view name) {
     path.root_ = "/";
     path.separator_ = '/';
   } else {
-    path.root_ = std::string{HasDrive(name) ? Upper(name[0]) : 'C', ':', '\\'};
+    path.root_ = std::string{HasDrivePrefix(name) ? UpperAscii(name[0]) : 'C', ':', '\\'};
   }
   return path;
 }
@@ -65,16 +61,16 @@ DirectoryPath DirectoryPath::Resolve(std::string_view name, std::string_view cur
   if (IsAbsolute(name)) {
     path = RootOf(name);
     rest.remove_prefix(path.root_.size());
-  } else if (HasDrive(name) && !(HasDrive(current_directory) &&
-                                 Upper(current_directory[0]) == Upper(name[0]))) {
+  } else if (HasDrivePrefix(name) && !(HasDrivePrefix(current_directory) &&
+                                       UpperAscii(current_directory[0]) == UpperAscii(name[0]))) {
     // "X:NAME" on a drive other than the current one: DOS would take X's own current
     // directory, which only the current drive has here; its root stands in.
     path = RootOf(name.substr(0, 2));
     rest.remove_prefix(2);
   } else {
-    if (HasDrive(name)) rest.remove_prefix(2);
+    if (HasDrivePrefix(name)) rest.remove_prefix(2);
     const std::string_view current = IsAbsolute(current_directory) ? current_directory : "C:\\";
-    if (!rest.empty() && IsSeparator(rest[0])) {
+    if (!rest.empty() && IsPathSeparator(rest[0])) {
       path = RootOf(current);
     } else {
       path = Resolve(current, {});
@@ -122,9 +118,9 @@ PickerMask ReadPickerMask(std::string_view mask, platform::Dos& d) {
 
   std::size_t split = 0;  // where the last part of the mask begins
   for (std::size_t i = 0; i < mask.size(); ++i) {
-    if (IsSeparator(mask[i])) split = i + 1;
+    if (IsPathSeparator(mask[i])) split = i + 1;
   }
-  if (split == 0 && HasDrive(mask)) split = 2;
+  if (split == 0 && HasDrivePrefix(mask)) split = 2;
 
   PickerMask result;
   std::string_view last = mask.substr(split);

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kHelpKindEntryField = 4;
 
-bool IsControl(std::uint8_t ch) { return ch < 0x20 || ch == 0x7F; }
-
 // The character a key types, or 0 for a key that types none (arrows, function keys, the
 // grey arrows of an enhanced keyboard, which carry 0xE0).
 std::uint8_t TypedCharacter(platform::KeyWord key) {
@@ -105,7 +103,7 @@ void DrawFieldText(const EntryScreen& screen, int field, std::string_view text, 
     const std::size_t index = static_cast<std::size_t>(scroll + i);
     std::uint8_t ch = index < text.size() ? static_cast<std::uint8_t>(text[index]) : ' ';
     std::uint8_t cell_attr = attr;
-    if (IsControl(ch) && f.Rules.ControlChars) {
+    if (IsControlCharacter(ch) && f.Rules.ControlChars) {
       ch = ch == 0x7F ? '?' : static_cast<std::uint8_t>(ch + '@');
       cell_attr = f.Colours.ControlChar;
     }

@@ -6,12 +6,6 @@
 
 namespace toolkit {
 
-namespace {
-
-bool IsControl(std::uint8_t ch) { return ch < 0x20 || ch == 0x7F; }
-
-}  // namespace
-
 FieldEditor::FieldEditor(const FieldRules& rules, int visible_width)
     : rules_(rules), visible_(std::max(1, visible_width)) {}
 
@@ -34,7 +28,7 @@ int FieldEditor::CursorLimit() const {
 }
 
 bool FieldEditor::Accepts(std::uint8_t ch) const {
-  if (IsControl(ch) && !rules_.ControlChars) return false;
+  if (IsControlCharacter(ch) && !rules_.ControlChars) return false;
   if (rules_.Numeric && !((ch >= '0' && ch <= '9') || ch == '-' || ch == '.')) return false;
   return true;
 }

@@ -9,6 +9,9 @@
 
 namespace toolkit {
 
+// The bytes below 0x20 and DEL: typed into a field only where its rules allow them.
+inline bool IsControlCharacter(std::uint8_t ch) { return ch < 0x20 || ch == 0x7F; }
+
 // What a field accepts, fixed when it is added to its screen.
 struct FieldRules {
   // One picture character per place: '!' upper-cases what is typed there, 'X' (and any
