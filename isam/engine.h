@@ -46,7 +46,8 @@ class Engine : public EngineStatus {
   std::uint16_t ErrorClass() const { return ErrorClassOf(EngineError); }
   Text255 EngineErrorText(ErrorCode code) const { return ErrorTextOf(code, Settings.MessageLanguage); }
 
-  // Creates the files of a new, empty fileblock and closes them again.
+  // Creates the files of a new, empty fileblock and closes them again.  The old files of the
+  // name give way only once the new ones are whole: a create that fails leaves them as they were.
   void CreateFileblock(std::string_view name, std::int32_t recordLength, std::uint16_t keyCount, const KeySpecs& keys);
   // On success fileblock refers to the open fileblock; on failure it is left as it was.
   void OpenFileblock(Fileblock*& fileblock, std::string_view name, bool readOnly, bool allReadOnly, bool saveMode,
@@ -100,7 +101,18 @@ class Engine : public EngineStatus {
   bool InOpenList(const Fileblock* fileblock) const;
   bool AppendToOpenList(Fileblock* fileblock);
   void Unlink(const Fileblock* fileblock);
-  void CreateCleanup(Fileblock* fileblock, int level, ErrorCode code);
+  // The old files a create replaces: renamed aside while the new ones are written, then
+  // deleted, or put back when the create fails, so that a failed create loses nothing.
+  struct AsideFile {
+    EngineFile Own;  // under its own name
+    FileName AsideName;
+    bool Moved = false;
+  };
+  using AsideFiles = std::array<AsideFile, 3>;
+  bool SetAside(const FileblockFileNames& names, AsideFiles& aside);
+  void PutBack(AsideFiles& aside);
+  void DropAside(const AsideFiles& aside);
+  void CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, ErrorCode code);
   void OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code);
   bool ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog, bool& repair);
   Fileblock* OpenFiles(const FileblockFileNames& names, bool readOnly);

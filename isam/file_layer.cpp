@@ -19,6 +19,7 @@ constexpr std::uint16_t kSeekFromStart = 0x4200;
 constexpr std::uint16_t kSeekFromEnd = 0x4202;
 constexpr std::uint16_t kDuplicate = 0x4500;
 constexpr std::uint16_t kCommit = 0x6800;
+constexpr std::uint16_t kRename = 0x5600;
 }  // namespace fn
 
 constexpr std::uint16_t kDriveNotReady = platform::dos::kCriticalBase + platform::dos::kCritDriveNotReady;
@@ -43,6 +44,7 @@ ErrorCode MapOpen(platform::DosError e) {
   }
 }
 
+// Delete and rename.
 ErrorCode MapDelete(platform::DosError e) {
   switch (e) {
     case platform::dos::kFileNotFound: return error::kFileNotFound;
@@ -179,6 +181,16 @@ bool FileLayer::DeleteFile(const EngineFile& file) {
   {
     CallScope call(*this);
     result = dos_->Delete(file.GetFileName());
+  }
+  return Check(result, MapDelete);
+}
+
+bool FileLayer::RenameFile(const EngineFile& file, std::string_view newName) {
+  NoteFunction(fn::kRename);
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->Rename(file.GetFileName(), newName);
   }
   return Check(result, MapDelete);
 }

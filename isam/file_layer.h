@@ -52,6 +52,8 @@ class FileLayer {
   bool OpenFile(EngineFile& file, bool shared, bool readOnly);
   bool CloseFile(EngineFile& file);
   bool DeleteFile(const EngineFile& file);
+  // Gives the file another name; never over an existing file.
+  bool RenameFile(const EngineFile& file, std::string_view newName);
   bool SeekFile(const EngineFile& file, std::int64_t position);
   // Leaves the position at the end of the file.
   bool FileSize(const EngineFile& file, std::int32_t& size);

@@ -131,8 +131,8 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t recordLength, s
   if (recordLength < kMinRecordLength) refused = error::kRecordLength;
   if (keyCount > kMaxKeys) refused = error::kKeyCount;
   if (heap_->LargestFreeBlock() < sizeof(Fileblock)) refused = error::kNoMemoryForCreate;
-  // Key lengths are checked before the old files are deleted: a create that is bound to fail
-  // must not destroy the fileblock it would have replaced.
+  // Key lengths are checked before the old files are touched: a create that is bound to fail
+  // must not disturb the fileblock it would have replaced.
   for (int k = 1; refused == error::kNone && k <= keyCount; ++k) {
     std::uint8_t length = keys[static_cast<std::size_t>(k - 1)].Length;
     if (length < 1 || length > kMaxKeyLength) refused = error::kKeyTooLong;
@@ -142,29 +142,24 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t recordLength, s
     return;
   }
 
-  EngineFile old;
-  for (const FileName& file : {names.Index, names.Dialog, names.Data}) {
-    old.SetFileName(file);
-    files_.DeleteFile(old);
-  }
-  ClearEngineStatus();
-
+  AsideFiles aside;
   auto* fileblock = HeapNew<Fileblock>(*heap_);
   if (!fileblock || !AllocateKeys(*fileblock, keyCount)) {
-    CreateCleanup(fileblock, 1, error::kNoMemory);
+    CreateCleanup(fileblock, aside, 1, error::kNoMemory);
     return;
   }
+  if (!SetAside(names, aside)) return CreateCleanup(fileblock, aside, 1, EngineError);
   fileblock->DataFile.SetFileName(names.Data);
   fileblock->IndexFile.SetFileName(names.Index);
-  if (!files_.CreateFile(fileblock->DataFile)) return CreateCleanup(fileblock, 1, EngineError);
+  if (!files_.CreateFile(fileblock->DataFile)) return CreateCleanup(fileblock, aside, 1, EngineError);
   NewDescriptor(fileblock->Keys[0], recordLength);
   if (!files_.WriteZeros(fileblock->DataFile, 0, recordLength) || !WriteHeader(*fileblock, 0) ||
       !files_.CloseFile(fileblock->DataFile)) {
-    return CreateCleanup(fileblock, 2, EngineError);
+    return CreateCleanup(fileblock, aside, 2, EngineError);
   }
-  if (keyCount == 0) return CreateCleanup(fileblock, 1, error::kNone);
+  if (keyCount == 0) return CreateCleanup(fileblock, aside, 1, error::kNone);
 
-  if (!files_.CreateFile(fileblock->IndexFile)) return CreateCleanup(fileblock, 2, EngineError);
+  if (!files_.CreateFile(fileblock->IndexFile)) return CreateCleanup(fileblock, aside, 2, EngineError);
   std::int32_t size = 0;
   for (int k = 1; k <= keyCount; ++k) {
     const KeySpec& spec = keys[static_cast<std::size_t>(k - 1)];
@@ -183,13 +178,54 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t recordLength, s
     written = WriteHeader(*fileblock, k);
     d.HeaderDirty = false;
   }
-  if (!written || !files_.CloseFile(fileblock->IndexFile)) return CreateCleanup(fileblock, 3, EngineError);
-  CreateCleanup(fileblock, 1, error::kNone);
+  if (!written || !files_.CloseFile(fileblock->IndexFile)) return CreateCleanup(fileblock, aside, 3, EngineError);
+  CreateCleanup(fileblock, aside, 1, error::kNone);
+}
+
+// Renames the old index, dialog and data files aside; a file that is not there needs nothing.
+// False with the error when one cannot be moved.
+bool Engine::SetAside(const FileblockFileNames& names, AsideFiles& aside) {
+  const FileName* own[] = {&names.Index, &names.Dialog, &names.Data};
+  // As long as the extensions they replace (IX, DIA, DAT), so that the names fit wherever those do.
+  static constexpr std::string_view kAsideExtensions[] = {"I~", "DI~", "DA~"};
+  for (std::size_t i = 0; i < aside.size(); ++i) {
+    AsideFile& file = aside[i];
+    file.Own.SetFileName(own[i]->View());
+    file.AsideName = ReplaceExtension(own[i]->View(), kAsideExtensions[i]);
+    if (files_.RenameFile(file.Own, file.AsideName.View())) {
+      file.Moved = true;
+    } else if (EngineError == error::kFileNotFound) {
+      ClearEngineStatus();
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A file that cannot be put back stays under its aside name: kept, if not in place.
+void Engine::PutBack(AsideFiles& aside) {
+  for (AsideFile& file : aside) {
+    if (!file.Moved) continue;
+    EngineFile moved;
+    moved.SetFileName(file.AsideName.View());
+    if (files_.RenameFile(moved, file.Own.GetFileName())) file.Moved = false;
+  }
+}
+
+// The new fileblock is whole: the old files go, errors ignored as a delete of old files is.
+void Engine::DropAside(const AsideFiles& aside) {
+  for (const AsideFile& file : aside) {
+    if (!file.Moved) continue;
+    EngineFile moved;
+    moved.SetFileName(file.AsideName.View());
+    files_.DeleteFile(moved);
+  }
 }
 
 // Undoes what a create did before it stopped: level 3 the index file, level 2 the data file,
-// level 1 the memory.
-void Engine::CreateCleanup(Fileblock* fileblock, int level, ErrorCode code) {
+// level 1 the memory; then the old files go (success) or come back (failure).
+void Engine::CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, ErrorCode code) {
   if (fileblock) {
     if (level >= 3) {
       if (fileblock->IndexFile.IsOpen()) files_.CloseFile(fileblock->IndexFile);
@@ -202,6 +238,10 @@ void Engine::CreateCleanup(Fileblock* fileblock, int level, ErrorCode code) {
     FreeKeys(*fileblock);
     HeapDelete(*heap_, fileblock);
   }
+  if (code == error::kNone)
+    DropAside(aside);
+  else
+    PutBack(aside);
   Finish(code);
 }
 

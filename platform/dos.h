@@ -141,6 +141,8 @@ class Dos {
   virtual DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) = 0;
   // 41h.
   virtual DosError Delete(std::string_view name) = 0;
+  // 56h: renames a file; fails with kAccessDenied when the new name exists (never replaces it).
+  virtual DosError Rename(std::string_view from, std::string_view to) = 0;
   // 45h.
   virtual DosError Duplicate(int handle, int& duplicate) = 0;
   // 68h: flushes the file to the disk.

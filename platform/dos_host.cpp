@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -368,6 +369,22 @@ DosError HostDos::Delete(std::string_view name) {
   if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Fail(kAccessDenied);
   if (unlink(path.c_str()) != 0) return FailErrno(errno, path);
   return kOk;
+}
+
+DosError HostDos::Rename(std::string_view from, std::string_view to) {
+  std::string source = HostPath(from);
+  std::string target = HostPath(to);
+  if (source.empty() || target.empty()) return Fail(kPathNotFound);
+  struct stat info;
+  if (lstat(source.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Fail(kAccessDenied);
+  int result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  // A file system without that flag: a hard link never replaces a file either.
+  if (result != 0 && errno == EINVAL && link(source.c_str(), target.c_str()) == 0) result = unlink(source.c_str());
+  if (result == 0) return kOk;
+  if (errno == EEXIST) return Fail(kAccessDenied);
+  // The file is there: the new name's directory is missing.
+  if (errno == ENOENT && lstat(source.c_str(), &info) == 0) return Fail(kPathNotFound);
+  return FailErrno(errno, source);
 }
 
 DosError HostDos::Duplicate(int handle, int& duplicate) {

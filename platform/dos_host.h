@@ -45,6 +45,7 @@ class HostDos final : public Dos {
   DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) override;
   DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) override;
   DosError Delete(std::string_view name) override;
+  DosError Rename(std::string_view from, std::string_view to) override;
   DosError Duplicate(int handle, int& duplicate) override;
   DosError Commit(int handle) override;
   DosError GetAttributes(std::string_view name, std::uint8_t& attributes) override;

@@ -120,6 +120,12 @@ DosError FaultyDos::Delete(std::string_view name) {
   return Forwarded(inner_.Delete(name));
 }
 
+DosError FaultyDos::Rename(std::string_view from, std::string_view to) {
+  DosError result;
+  if (Faulted(DosCall::Rename, result)) return result;
+  return Forwarded(inner_.Rename(from, to));
+}
+
 DosError FaultyDos::Duplicate(int handle, int& duplicate) {
   DosError result;
   if (Faulted(DosCall::Duplicate, result)) return duplicate = -1, result;

@@ -20,7 +20,7 @@ namespace testkit {
 
 enum class DosCall : std::uint8_t {
   Create, CreateNew, Open, Close, Read, Write, Seek, Delete, Duplicate, Commit,
-  GetAttributes, MakeDirectory, FindFirst, FindNext, LockRegion, UnlockRegion,
+  GetAttributes, MakeDirectory, FindFirst, FindNext, LockRegion, UnlockRegion, Rename,
   kCount
 };
 
@@ -57,6 +57,7 @@ class FaultyDos final : public platform::Dos {
   platform::DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) override;
   platform::DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) override;
   platform::DosError Delete(std::string_view name) override;
+  platform::DosError Rename(std::string_view from, std::string_view to) override;
   platform::DosError Duplicate(int handle, int& duplicate) override;
   platform::DosError Commit(int handle) override;
   platform::DosError GetAttributes(std::string_view name, std::uint8_t& attributes) override;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -86,6 +88,51 @@ TEST_F(FaultSweepTest, OpenWalkAndClose) {
   // The close writes the data header: the disk fills at each of its bytes.
   const int full = testkit::SweepFullDisk(faulty, kDataHeaderSize, openWalkClose);
   std::cout << "[ sweep    ] open, walk and close: " << failing << " runs with a failing call, " << full
+            << " with a full disk\n";
+}
+
+// A create over the sample either makes the new, empty fileblock or fails and leaves the old
+// one as it was, its dialog file included.
+TEST_F(FaultSweepTest, CreateOverTheSample) {
+  KeySpecs keys{};
+  keys[0] = {testkit::area_record::kKeyLength, false};
+  keys[1] = {testkit::area_record::kKeyLength, true};
+  engine.CreateFileblock("FRESH", testkit::area_record::kSize, 2, keys);
+  ASSERT_TRUE(engine.EngineOk) << engine.EngineError;
+  std::map<std::string, std::string> old = sample_;
+  old["VRFECHO.DIA"] = "j";
+  const std::map<std::string, std::string> created = {{"VRFECHO.DAT", platform.ReadFile("FRESH.DAT")},
+                                                      {"VRFECHO.IX", platform.ReadFile("FRESH.IX")}};
+  std::filesystem::remove(platform.HostPath("FRESH.DAT"));
+  std::filesystem::remove(platform.HostPath("FRESH.IX"));
+  // Where each old file waits while the new ones are written.
+  const std::map<std::string, std::string> asideOf = {
+      {"VRFECHO.I~", "VRFECHO.IX"}, {"VRFECHO.DI~", "VRFECHO.DIA"}, {"VRFECHO.DA~", "VRFECHO.DAT"}};
+
+  auto create = [&](const std::string& run) {
+    for (const auto& [name, bytes] : platform.Files()) std::filesystem::remove(platform.HostPath(name));
+    for (const auto& [name, bytes] : old) ASSERT_TRUE(platform.WriteFile(name, bytes));
+    engine.CreateFileblock("VRFECHO.DAT", testkit::area_record::kSize, 2, keys);
+    std::map<std::string, std::string> files = platform.Files();
+    if (engine.EngineOk) {
+      // An old file whose deletion failed may stay aside, whole; nothing else.
+      for (const auto& [asideName, ownName] : asideOf) {
+        auto left = files.find(asideName);
+        if (left == files.end()) continue;
+        EXPECT_EQ(left->second, old[ownName]) << run << ": " << asideName;
+        files.erase(left);
+      }
+      EXPECT_EQ(testkit::FileChanges(created, files), "") << run;
+    } else {
+      EXPECT_NE(engine.EngineError, error::kNone) << run;
+      EXPECT_EQ(testkit::FileChanges(old, files), "") << run << ": error " << engine.EngineError;
+    }
+    ExpectAllGivenBack(run);
+  };
+
+  const int failing = testkit::SweepFailingCalls(faulty, create);
+  const int full = testkit::SweepFullDisk(faulty, created.at("VRFECHO.DAT").size() + created.at("VRFECHO.IX").size(), create);
+  std::cout << "[ sweep    ] create over the sample: " << failing << " runs with a failing call, " << full
             << " with a full disk\n";
 }
 

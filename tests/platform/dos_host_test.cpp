@@ -146,6 +146,20 @@ TEST_F(HostDosTest, DeleteAttributesAndDirectories) {
   EXPECT_EQ(d.Delete("NODIR\\A.DAT"), dos::kPathNotFound);
 }
 
+TEST_F(HostDosTest, RenameNeverReplaces) {
+  ASSERT_TRUE(platform.WriteFile("Sys/A.DAT", "1234"));
+  ASSERT_TRUE(platform.WriteFile("Sys/B.DAT", "5678"));
+  EXPECT_EQ(d.Rename("SYS\\A.DAT", "SYS\\B.DAT"), dos::kAccessDenied);
+  EXPECT_EQ(platform.ReadFile("Sys/B.DAT"), "5678");
+  EXPECT_EQ(d.Rename("sys\\a.dat", "SYS\\C.DAT"), dos::kOk);
+  EXPECT_FALSE(platform.Exists("Sys/A.DAT"));
+  EXPECT_EQ(platform.ReadFile("Sys/C.DAT"), "1234");
+  EXPECT_EQ(d.Rename("SYS\\A.DAT", "SYS\\D.DAT"), dos::kFileNotFound);
+  EXPECT_EQ(d.Rename("NODIR\\A.DAT", "SYS\\D.DAT"), dos::kPathNotFound);
+  EXPECT_EQ(d.Rename("SYS\\C.DAT", "NODIR\\D.DAT"), dos::kPathNotFound);
+  EXPECT_EQ(d.Rename("SYS", "OTHER"), dos::kAccessDenied);
+}
+
 TEST_F(HostDosTest, DuplicateSharesThePosition) {
   int h = MustCreate("DUP.BIN");
   WriteText(h, "abcdef");
