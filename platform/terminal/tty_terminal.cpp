@@ -26,6 +26,9 @@ struct RestoreState {
   volatile sig_atomic_t Active = 0;
   int Fd = -1;
   termios Saved{};
+  // The open file status flags before O_NONBLOCK was added: a terminal reached through
+  // standard input shares them with the shell, which must get its blocking reads back.
+  int Flags = -1;
   char Sequence[256] = {};
   std::size_t Length = 0;
 };
@@ -45,6 +48,7 @@ void RestoreTerminalNow() {
     done += static_cast<std::size_t>(n);
   }
   tcsetattr(g_restore.Fd, TCSAFLUSH, &g_restore.Saved);
+  if (g_restore.Flags >= 0) fcntl(g_restore.Fd, F_SETFL, g_restore.Flags);
 }
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
@@ -269,6 +273,7 @@ bool TtyTerminal::Start(const TerminalDescription& description, std::string& mes
       "\x1b[0m\x1b[?25h\x1b[0 q\x1b[>4m" + description.KeypadOff + "\x1b[?7h" + alternate_off;
   g_restore.Fd = fd_;
   g_restore.Saved = saved;
+  g_restore.Flags = fcntl(fd_, F_GETFL);
   g_restore.Length = std::min(restore.size(), sizeof g_restore.Sequence);
   std::memcpy(g_restore.Sequence, restore.data(), g_restore.Length);
 
@@ -291,8 +296,7 @@ bool TtyTerminal::Start(const TerminalDescription& description, std::string& mes
     message = "CANNOT SET UP THE TERMINAL: " + std::string(std::strerror(errno));
     return false;
   }
-  int flags = fcntl(fd_, F_GETFL);
-  fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+  fcntl(fd_, F_SETFL, (g_restore.Flags >= 0 ? g_restore.Flags : 0) | O_NONBLOCK);
   // Alternate screen, keypad in application mode (grey Enter and slash told apart),
   // modified keys reported where they would be ambiguous (xterm's modifyOtherKeys 1, so
   // Ctrl-Enter arrives as CSI 27;5;13 ~; terminals without it ignore the request),

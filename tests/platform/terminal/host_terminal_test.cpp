@@ -81,6 +81,20 @@ TEST(HostTerminal, TerminalIsPutBackWhenTheProgramIsTerminated) {
   std::filesystem::remove_all(folder);
 }
 
+// Without a controlling terminal the backend reads the terminal through standard input,
+// whose open file (and so its non-blocking flag) it shares with the shell.
+TEST(HostTerminal, TerminalOnStandardInputBlocksAgainAfterwards) {
+  if (!testkit::TmuxSession::Available() || KeyviewCommand().empty()) GTEST_SKIP() << "needs tmux";
+  testkit::TmuxSession session("setsid -w " + testkit::ShellQuote(KeyviewCommand()) + "; status=$?; " +
+                               "[ $(( $(awk '/^flags/ {print $2}' /proc/self/fdinfo/0) & 04000 )) -eq 0 ] && " +
+                               "echo input-blocks; exit $status");
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitFor("[ Key words ]")) << session.Capture();
+  session.SendKeys("F10");
+  ASSERT_TRUE(session.WaitFor("[exited 0]")) << session.Capture();
+  EXPECT_NE(session.Capture().find("input-blocks"), std::string::npos) << session.Capture();
+}
+
 TEST(HostTerminal, TooSmallATerminalGetsAMessage) {
   if (!testkit::TmuxSession::Available() || KeyviewCommand().empty()) GTEST_SKIP() << "needs tmux";
   testkit::TmuxSession session(testkit::ShellQuote(KeyviewCommand()), 70, 20);
