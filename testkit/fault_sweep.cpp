@@ -16,19 +16,22 @@ int SweepFailingCalls(FaultyDos& faulty, const SweepRun& operation) {
   int runs = 0;
   for (int k = 0; k < static_cast<int>(DosCall::kCount); ++k) {
     const auto kind = static_cast<DosCall>(k);
-    for (bool device : {false, true}) {
-      for (int nth = 1;; ++nth) {
-        faulty.ClearFaults();
-        const int before = faulty.Calls(kind);
-        if (device)
-          faulty.RaiseCritical(kind, nth);
-        else
-          faulty.FailCall(kind, nth, platform::dos::kAccessDenied);
-        operation(std::string(kCallNames[static_cast<std::size_t>(k)]) + " " + std::to_string(nth) +
-                  (device ? " raises a device fault" : " fails"));
-        faulty.ClearFaults();
-        ++runs;
-        if (faulty.Calls(kind) - before < nth) break;
+    for (bool forGood : {false, true}) {
+      for (bool device : {false, true}) {
+        for (int nth = 1;; ++nth) {
+          faulty.ClearFaults();
+          const int before = faulty.Calls(kind);
+          if (device)
+            faulty.RaiseCritical(kind, nth, forGood);
+          else
+            faulty.FailCall(kind, nth, platform::dos::kAccessDenied, forGood);
+          operation({std::string(kCallNames[static_cast<std::size_t>(k)]) + " " + std::to_string(nth) +
+                         (device ? " raises a device fault" : " fails") + (forGood ? " for good" : ""),
+                     forGood});
+          faulty.ClearFaults();
+          ++runs;
+          if (faulty.Calls(kind) - before < nth) break;
+        }
       }
     }
   }
@@ -40,7 +43,7 @@ int SweepFullDisk(FaultyDos& faulty, std::uint64_t lastLimit, const SweepRun& op
   for (std::uint64_t bytes = 0; bytes <= lastLimit; ++bytes) {
     faulty.ClearFaults();
     faulty.FillDiskAfter(bytes);
-    operation("disk full after " + std::to_string(bytes) + " bytes");
+    operation({"disk full after " + std::to_string(bytes) + " bytes"});
     faulty.ClearFaults();
     ++runs;
   }

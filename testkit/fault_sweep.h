@@ -1,9 +1,8 @@
 // Countdown sweeps over a FaultyDos: an operation runs with DOS call N of one kind failing, for
 // N = 1, 2, 3, ... until a run makes fewer than N calls of that kind, then the next kind; or
-// with the disk full after each byte count in turn.  The operation checks its own outcome; the
-// run text names the fault for its messages.
+// with the disk full after each byte count in turn.  The operation checks its own outcome.
 //
-//   int runs = testkit::SweepFailingCalls(faulty, [&](const std::string& run) { ... });
+//   int runs = testkit::SweepFailingCalls(faulty, [&](const testkit::SweepFault& fault) { ... });
 #pragma once
 
 #include <cstdint>
@@ -15,10 +14,16 @@
 
 namespace testkit {
 
-using SweepRun = std::function<void(const std::string& run)>;
+// The fault of one run: what fails, for messages, and whether every later call of the kind
+// fails too (then even the clean-up meets it).
+struct SweepFault {
+  std::string Text;
+  bool ForGood = false;
+};
+using SweepRun = std::function<void(const SweepFault& fault)>;
 
-// Every kind in turn, each once with a DOS error (access denied) and once with a device fault
-// through the critical-error handler; one fault per run.  Returns the number of runs.
+// Every kind in turn with a DOS error (access denied) and with a device fault through the
+// critical-error handler, each once and for good.  Returns the number of runs.
 int SweepFailingCalls(FaultyDos& faulty, const SweepRun& operation);
 // The disk full after 0, 1, ..., lastLimit bytes.  Returns the number of runs.
 int SweepFullDisk(FaultyDos& faulty, std::uint64_t lastLimit, const SweepRun& operation);

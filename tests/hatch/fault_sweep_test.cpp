@@ -89,7 +89,7 @@ class FaultSweepTest : public ::testing::Test {
 
   void SweepAll(const std::vector<std::string>& words, const std::string& what) {
     const std::size_t size = Reference(words);
-    const auto run = [&](const std::string& fault) { Check(words, fault); };
+    const auto run = [&](const testkit::SweepFault& fault) { Check(words, fault.Text); };
     const int failing = testkit::SweepFailingCalls(faulty_, run);
     const int full = testkit::SweepFullDisk(faulty_, size, run);
     std::cout << "[ sweep    ] " << what << ": " << failing << " runs with a failing call, " << full

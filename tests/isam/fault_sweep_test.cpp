@@ -45,7 +45,8 @@ TEST_F(FaultSweepTest, OpenWalkAndClose) {
   std::vector<testkit::SampleArea> byTag = testkit::SampleAreas();
   std::sort(byTag.begin(), byTag.end(), [](const auto& a, const auto& b) { return a.Tag < b.Tag; });
 
-  auto openWalkClose = [&](const std::string& run) {
+  auto openWalkClose = [&](const testkit::SweepFault& fault) {
+    const std::string& run = fault.Text;
     Fileblock* fileblock = nullptr;
     engine.OpenFileblock(fileblock, "VRFECHO.DAT", false, false, false, false);
     if (!engine.EngineOk) {
@@ -109,19 +110,23 @@ TEST_F(FaultSweepTest, CreateOverTheSample) {
   const std::map<std::string, std::string> asideOf = {
       {"VRFECHO.I~", "VRFECHO.IX"}, {"VRFECHO.DI~", "VRFECHO.DIA"}, {"VRFECHO.DA~", "VRFECHO.DAT"}};
 
-  auto create = [&](const std::string& run) {
+  auto create = [&](const testkit::SweepFault& fault) {
+    const std::string& run = fault.Text;
     for (const auto& [name, bytes] : platform.Files()) std::filesystem::remove(platform.HostPath(name));
     for (const auto& [name, bytes] : old) ASSERT_TRUE(platform.WriteFile(name, bytes));
     engine.CreateFileblock("VRFECHO.DAT", testkit::area_record::kSize, 2, keys);
     std::map<std::string, std::string> files = platform.Files();
+    // An old file left aside must be whole: after a success when its deletion failed, after a
+    // failure when a fault that stays kept it from coming back.  Then it counts as in place.
+    for (const auto& [asideName, ownName] : asideOf) {
+      auto left = files.find(asideName);
+      if (left == files.end()) continue;
+      EXPECT_TRUE(engine.EngineOk || fault.ForGood) << run << ": " << asideName << " not put back";
+      EXPECT_EQ(left->second, old[ownName]) << run << ": " << asideName;
+      if (!engine.EngineOk && !files.contains(ownName)) files[ownName] = left->second;
+      files.erase(left);
+    }
     if (engine.EngineOk) {
-      // An old file whose deletion failed may stay aside, whole; nothing else.
-      for (const auto& [asideName, ownName] : asideOf) {
-        auto left = files.find(asideName);
-        if (left == files.end()) continue;
-        EXPECT_EQ(left->second, old[ownName]) << run << ": " << asideName;
-        files.erase(left);
-      }
       EXPECT_EQ(testkit::FileChanges(created, files), "") << run;
     } else {
       EXPECT_NE(engine.EngineError, error::kNone) << run;
