@@ -11,7 +11,8 @@ for target in "${targets[@]}"; do
   corpus="$build/corpus/$name"; mkdir -p "$corpus"
   echo "-- $name for ${seconds}s"
   # Each target writes its seeds (fixtures built by code) into the corpus at start-up.
+  # A crashing input is kept in the build folder, not in the source tree.
   VRHATCH_WRITE_SEEDS="$corpus" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-    "$corpus" 2>"$build/$name.log" || { tail -n 40 "$build/$name.log"; exit 1; }
+    -artifact_prefix="$build/$name-" "$corpus" 2>"$build/$name.log" || { tail -n 40 "$build/$name.log"; exit 1; }
   grep -E '^#[0-9]+.*DONE' "$build/$name.log" | tail -n 1 || true
 done
