@@ -1,6 +1,6 @@
 // The page buffer: a fixed ring of page frames shared by every open fileblock and key, taken
-// at start-up and replaced in least-recently-used order.  Pages are only read here; frames
-// carry no dirty state.
+// at start-up and replaced in least-recently-used order.  Frames carry no dirty state: the
+// engine only reads pages, and a page is written only when WritePage is called for it.
 #pragma once
 
 #include <array>
