@@ -33,6 +33,31 @@ TEST(SystemConfigTest, LoadsTheFieldsOfAVersion3Record) {
   EXPECT_TRUE(platform.Output().Lines().empty());
 }
 
+// Written byte by byte at the suite's positions, not through the builders, which share the
+// readers' offsets: a wrong offset would read another program's field.
+TEST(SystemConfigTest, FieldsStandWhereTheSuiteWritesThem) {
+  testkit::ScopedPlatform platform;
+  testkit::ResetProgramState();
+  std::string system(5858, '\0');
+  system.replace(0, 4, std::string("\x03\0\0\0", 4));
+  system.replace(20, 8, "\x07" "D:\\BBS\\");
+  system[359] = 1;
+  system.replace(1383, 8, "\x07" "D:\\TIC\\");
+  platform.WriteFile("VRCFG1.DAT", system);
+  ASSERT_TRUE(ReadSystemConfig("VRCFG1.DAT"));
+  EXPECT_EQ(SystemConfig().BbsDir(), "D:\\BBS\\");
+  EXPECT_EQ(SystemConfig().TicDir(), "D:\\TIC\\");
+  EXPECT_TRUE(SystemConfig().IgnoreShareCheck());
+
+  std::string bbs(4561, '\0');
+  bbs[687] = 2;
+  bbs[688] = 2;
+  platform.WriteFile("BBS/MAKEKELV.DAT", bbs);
+  ASSERT_TRUE(ReadBbsConfig("C:\\BBS\\"));
+  EXPECT_EQ(Bbs().BbsNetworkType, 2);
+  EXPECT_TRUE(Bbs().BbsSaveMode);
+}
+
 TEST(SystemConfigTest, DamagedOrOtherFiles) {
   struct Case {
     const char* what;
