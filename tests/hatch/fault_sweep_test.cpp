@@ -60,9 +60,10 @@ class FaultSweepTest : public ::testing::Test {
         continue;
       }
       ++hatched;
-      const std::string tag = line.substr(at + 12);
+      const auto expected = expected_.find(line.substr(at + 12));
+      ASSERT_NE(expected, expected_.end()) << run << ": " << line;
       int whole = 0;
-      for (const auto& [name, bytes] : onDisk) whole += bytes == expected_[tag];
+      for (const auto& [name, bytes] : onDisk) whole += bytes == expected->second;
       EXPECT_EQ(whole, 1) << run << ": \"" << line << "\" without its control file whole on disk";
     }
     // Every control file on disk is a whole one that its "hatched to" line reported.
