@@ -27,11 +27,15 @@ class PassBuffer {
   void* block_;
 };
 
-// The progress line of a long pass: percent done and the reading speed.
+// The progress line of a long pass: percent done and the reading speed.  None while the
+// full-screen mode has a terminal: standard error would write across its screen.
 class ProgressLine {
  public:
   ProgressLine(platform::Services& services, std::uint32_t size)
-      : services_(services), size_(size), shown_(size > kProgressThreshold), startTicks_(services.clock->BiosTicks()) {}
+      : services_(services),
+        size_(size),
+        shown_(size > kProgressThreshold && services.terminal == nullptr),
+        startTicks_(services.clock->BiosTicks()) {}
   ~ProgressLine() {
     if (drawn_) services_.output->Progress("");
   }

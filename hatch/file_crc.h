@@ -12,7 +12,8 @@ enum class CrcPass { Done, CannotRead, NotEnoughMemory };
 // The size of one read of the pass: the most one DOS read moves, which keeps the system
 // calls few on large files and the buffer small.
 constexpr std::uint16_t kCrcBlockSize = 65535;
-// Files larger than this show a progress line on standard error when it is a terminal.
+// Files larger than this show a progress line on standard error when it is a terminal,
+// except in the full-screen mode, whose screen that terminal shows.
 constexpr std::uint32_t kProgressThreshold = 64u << 20;
 
 // The standard CRC-32 (ISO-HDLC, as ZIP and zlib; "123456789" gives CBF43926) of the whole

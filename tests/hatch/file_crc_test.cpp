@@ -9,6 +9,7 @@
 
 #include "platform/heap_budget.h"
 #include "testkit/faulty_dos.h"
+#include "testkit/headless_terminal.h"
 #include "testkit/scoped_platform.h"
 
 namespace hatch {
@@ -112,6 +113,15 @@ TEST(FileCrcTest, LargeFileShowsProgressAndClearsIt) {
   platform.Output().Clear();
   platform.WriteFile("SMALL.BIN", RandomBytes(1 << 20, 4));
   ASSERT_EQ(FileCrc32("SMALL.BIN", crc), CrcPass::Done);
+  EXPECT_TRUE(platform.Output().ProgressTexts().empty());
+
+  // The full-screen mode owns the terminal that standard error would write over.
+  platform.Output().Clear();
+  testkit::HeadlessTerminal screen(25, 80);
+  platform::Active().terminal = &screen;
+  ASSERT_EQ(FileCrc32("HUGE.BIN", crc), CrcPass::Done);
+  platform::Active().terminal = nullptr;
+  EXPECT_EQ(crc, ZlibCrc(bytes));
   EXPECT_TRUE(platform.Output().ProgressTexts().empty());
 }
 
