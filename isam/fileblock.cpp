@@ -192,6 +192,11 @@ bool Engine::SetAside(const FileblockFileNames& names, AsideFiles& aside) {
     AsideFile& file = aside[i];
     file.Own.SetFileName(own[i]->View());
     file.AsideName = ReplaceExtension(own[i]->View(), kAsideExtensions[i]);
+    // A file under the aside name is what an interrupted create left: an old file that the
+    // create would have deleted anyway.  It must not stop this one.
+    EngineFile stale;
+    stale.SetFileName(file.AsideName.View());
+    if (!files_.DeleteFile(stale)) ClearEngineStatus();
     if (files_.RenameFile(file.Own, file.AsideName.View())) {
       file.Moved = true;
     } else if (EngineError == error::kFileNotFound) {

@@ -108,6 +108,19 @@ TEST_F(FileblockTest, CreateReplacesAnExistingFileblock) {
   EXPECT_FALSE(platform.Exists("AREAS.DIA"));
 }
 
+// A create that was cut off (a crash) leaves old files under their aside names; the next
+// create must not be stopped by them.
+TEST_F(FileblockTest, CreateOverFilesLeftAsideByAnInterruptedOne) {
+  Install(Small());
+  ASSERT_TRUE(platform.WriteFile("AREAS.DA~", "old data"));
+  ASSERT_TRUE(platform.WriteFile("AREAS.I~", "old index"));
+  engine.CreateFileblock("AREAS", 113, 2, AreaKeys());
+  ASSERT_TRUE(engine.EngineOk) << engine.EngineError;
+  EXPECT_EQ(platform.ReadFile("AREAS.DAT").size(), 113u);
+  EXPECT_FALSE(platform.Exists("AREAS.DA~"));
+  EXPECT_FALSE(platform.Exists("AREAS.I~"));
+}
+
 TEST_F(FileblockTest, CreateFailuresDeleteWhatTheyWrote) {
   struct Case {
     DosCall Kind;
