@@ -32,13 +32,6 @@ constexpr KeyWord Make(std::uint8_t scan, std::uint8_t ch) {
 
 }  // namespace
 
-KeyWord FunctionKey(int n) {
-  if (n >= 1 && n <= 10) return Make(static_cast<std::uint8_t>(0x3A + n), 0);
-  if (n == 11) return keys::kF11;
-  if (n == 12) return keys::kF12;
-  return kNoKey;
-}
-
 KeyWord KeyForCharacter(std::uint8_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return Make(kPrintableScan[ch - 0x20], ch);
   return Make(0, ch);

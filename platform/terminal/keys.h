@@ -56,9 +56,6 @@ constexpr KeyWord kGreySlash = 0xE02F;
 
 }  // namespace keys
 
-// F1 to F12 (n = 1..12), plain.
-KeyWord FunctionKey(int n);
-
 // The key word of a typed code-page-437 character: the scan code of its key on a US
 // keyboard for ASCII characters (so 'a' is 0x1E61 and 'A' 0x1E41), scan code 0 for the
 // characters above 0x7F, which DOS users typed on the numeric keypad.
