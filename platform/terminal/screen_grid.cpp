@@ -24,11 +24,6 @@ void ScreenGrid::Put(int row, int column, Cell cell) {
   }
 }
 
-void ScreenGrid::PutChar(int row, int column, std::uint8_t ch) {
-  if (!Contains(row, column)) return;
-  Put(row, column, Cell{ch, At(row, column).Attr});
-}
-
 void ScreenGrid::PutAttr(int row, int column, std::uint8_t attr) {
   if (!Contains(row, column)) return;
   Put(row, column, Cell{At(row, column).Char, attr});

@@ -44,7 +44,6 @@ class ScreenGrid {
   // Sets a cell; a cell outside the grid is ignored.  Damage is noted only when the cell
   // really changes, so redrawing an unchanged text costs nothing at the next flush.
   void Put(int row, int column, Cell cell);
-  void PutChar(int row, int column, std::uint8_t ch);
   void PutAttr(int row, int column, std::uint8_t attr);
 
   // REQUIRES: 1 <= row <= Rows().
