@@ -7,7 +7,8 @@ namespace hatch {
 
 // C:\VR\ becomes C:\VR; a path of three characters or fewer (C:\, \A\) keeps its backslash.
 Text255 StripTrailingBackslash(Text255 path);
-// Adds a backslash unless the text is empty or ends in a colon or a backslash.
+// Adds a backslash unless the text is empty or ends in a colon, a backslash or (a host
+// path) a slash.
 Text255 AppendBackslash(Text255 text);
 // The directory of a path: C:\VR\VRHATCH.EXE gives C:\VR, C:\VRHATCH.EXE gives C:\,
 // C:VRHATCH.EXE gives C:, \VRHATCH.EXE gives \, and a bare name gives an empty text.
