@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"
+
 namespace timing {
 
-// The tick count at which the BIOS count goes back to 0 at midnight.
-constexpr std::int32_t kTicksPerDay = 1573040;
+// The tick count at which the BIOS count goes back to 0 at midnight, signed for the timers'
+// sums.
+constexpr std::int32_t kTicksPerDay = static_cast<std::int32_t>(platform::kTicksPerDay);
 
 struct TickTimer {
   std::int32_t StartTicks = 0;
