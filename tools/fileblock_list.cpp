@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
 
   std::int32_t recordLength = fileblock->RecordLength();
   bool areas = recordLength == kAreaRecordLength;
-  std::printf("%s: records of %d bytes, %d keys; key %d of length %d%s\n", platform::Cp437TextToUtf8(engine.FileblockName(fileblock).View()).c_str(),
-              recordLength, fileblock->KeyCount, k, k <= fileblock->KeyCount ? fileblock->Keys[k].KeyLength : 0,
+  std::printf("%s: records of %d bytes, %d keys; key %d of length %d%s\n",
+              platform::Cp437TextToUtf8(engine.FileblockName(fileblock).View()).c_str(), recordLength, fileblock->KeyCount, k, k <= fileblock->KeyCount ? fileblock->Keys[k].KeyLength : 0,
               k <= fileblock->KeyCount && fileblock->Keys[k].AllowDuplicates ? ", duplicates allowed" : "");
   std::vector<std::uint8_t> record(static_cast<std::size_t>(recordLength));
   std::int32_t recordNumber = 0;
