@@ -110,7 +110,8 @@ CrcPass FileCrc32(Text255 path, std::uint32_t& crc) {
   int handle = -1;
   if (path.Empty() || services.dos->Open(path.View(), dos::kReadOnly | dos::kDenyNone, handle) != dos::kOk)
     return CrcPass::CannotRead;
-  const CrcPass pass = ReadAll(services, handle, crc);
+  // A device is no file: it has no end to read to (or waits for input), and no size.
+  const CrcPass pass = services.dos->IsDevice(handle) ? CrcPass::CannotRead : ReadAll(services, handle, crc);
   services.dos->Close(handle);
   return pass;
 }

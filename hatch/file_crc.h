@@ -18,8 +18,8 @@ constexpr std::uint32_t kProgressThreshold = 64u << 20;
 
 // The standard CRC-32 (ISO-HDLC, as ZIP and zlib; "123456789" gives CBF43926) of the whole
 // file.  The file is opened read-only with deny-none sharing, so that a read-only file or
-// one open elsewhere is read too.  CannotRead when it cannot be opened or read to its end:
-// a CRC over part of a file is no CRC of it.  The read buffer comes from the heap for the
+// one open elsewhere is read too.  CannotRead when it cannot be opened or read to its end
+// (a CRC over part of a file is no CRC of it), or is a device.  The read buffer comes from the heap for the
 // pass only; NotEnoughMemory when none can be had.
 CrcPass FileCrc32(Text255 path, std::uint32_t& crc);
 

@@ -164,6 +164,8 @@ class Dos {
   virtual bool ShareLoaded() = 0;
   // 4409h: whether the drive of a name is on a network file system.
   virtual bool IsRemote(std::string_view name) = 0;
+  // 4400h: whether an open handle is a character device rather than a file.
+  virtual bool IsDevice(int handle) = 0;
   // 440Bh.
   virtual DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) = 0;
 

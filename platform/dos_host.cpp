@@ -536,6 +536,11 @@ bool HostDos::ShareLoaded() {
   return works;
 }
 
+bool HostDos::IsDevice(int handle) {
+  struct stat info;
+  return Find(handle) && fstat(handle, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
 bool HostDos::IsRemote(std::string_view name) {
   std::string path = HostPath(name);
   if (path.empty()) return false;

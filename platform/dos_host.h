@@ -56,6 +56,7 @@ class HostDos final : public Dos {
   DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
   bool ShareLoaded() override;
   bool IsRemote(std::string_view name) override;
+  bool IsDevice(int handle) override;
   DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) override;
   ExtendedError LastExtendedError() override;
   CriticalErrorHandler GetCriticalErrorHandler() override;

@@ -68,6 +68,7 @@ class FaultyDos final : public platform::Dos {
   platform::DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
   bool ShareLoaded() override { return inner_.ShareLoaded(); }
   bool IsRemote(std::string_view name) override { return inner_.IsRemote(name); }
+  bool IsDevice(int handle) override { return inner_.IsDevice(handle); }
   platform::DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) override {
     return inner_.SetSharingRetry(retries, delay);
   }

@@ -62,6 +62,9 @@ TEST(FileCrcTest, FilesThatCannotBeReadToTheEnd) {
   EXPECT_EQ(FileCrc32("MISSING.ZIP", crc), CrcPass::CannotRead);
   EXPECT_EQ(FileCrc32("DIR", crc), CrcPass::CannotRead);
   EXPECT_EQ(FileCrc32("", crc), CrcPass::CannotRead);
+  // A device is no file (/dev/zero would never end); its handle is given back.
+  EXPECT_EQ(FileCrc32("/dev/null", crc), CrcPass::CannotRead);
+  EXPECT_EQ(platform.HostDos().OpenHandles(), 0u);
 
   // A read error part-way, after the first block.
   platform.WriteFile("BIG.BIN", RandomBytes(100000, 1));

@@ -184,6 +184,18 @@ TEST_F(HostDosTest, FullDiskIsAShortWrite) {
   EXPECT_EQ(d.Close(h), dos::kOk);
 }
 
+TEST_F(HostDosTest, DevicesAreToldFromFiles) {
+  int device = -1;
+  int file = -1;
+  ASSERT_EQ(d.Open("/dev/zero", dos::kReadOnly, device), dos::kOk);
+  ASSERT_EQ(d.Create("PLAIN.TXT", 0, file), dos::kOk);
+  EXPECT_TRUE(d.IsDevice(device));
+  EXPECT_FALSE(d.IsDevice(file));
+  EXPECT_EQ(d.Close(device), dos::kOk);
+  EXPECT_EQ(d.Close(file), dos::kOk);
+  EXPECT_FALSE(d.IsDevice(device)) << "a closed handle is nothing";
+}
+
 TEST_F(HostDosTest, SharingRetryAndPresence) {
   EXPECT_EQ(d.SetSharingRetry(1, 0), dos::kOk);
   EXPECT_TRUE(d.ShareLoaded());
