@@ -25,12 +25,9 @@ HeapBudget::HeapBudget() : HeapBudget(HostAvailableMemory()) {}
 
 HeapBudget::HeapBudget(std::uint64_t budget) : budget_(budget) {}
 
-std::uint32_t HeapBudget::FreeHeap() {
-  std::uint64_t left = budget_ - used_;
-  return static_cast<std::uint32_t>(left < 0xFFFFFFFFULL ? left : 0xFFFFFFFFULL);
-}
+std::uint64_t HeapBudget::FreeHeap() { return budget_ - used_; }
 
-std::uint32_t HeapBudget::LargestFreeBlock() { return FreeHeap(); }
+std::uint64_t HeapBudget::LargestFreeBlock() { return FreeHeap(); }
 
 void* HeapBudget::Allocate(std::size_t size) {
   if (size > budget_ - used_) return nullptr;

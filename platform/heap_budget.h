@@ -13,10 +13,10 @@ class HeapBudget final : public Heap {
   HeapBudget();
   explicit HeapBudget(std::uint64_t budget);
 
-  // What is left of the budget, at most 0xFFFFFFFF.
-  std::uint32_t FreeHeap() override;
+  // What is left of the budget.
+  std::uint64_t FreeHeap() override;
   // The same: the host allocator has no fragmentation the program can see.
-  std::uint32_t LargestFreeBlock() override;
+  std::uint64_t LargestFreeBlock() override;
   void* Allocate(std::size_t size) override;
   void Release(void* block, std::size_t size) override;
 

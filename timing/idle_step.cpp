@@ -35,16 +35,18 @@ std::string StatusClockText(const platform::DateTime& when) {
   return text;
 }
 
-std::string FreeMemoryText(std::uint32_t free_bytes) {
+std::string FreeMemoryText(std::uint64_t free_bytes) {
   // The figure has six columns before the separator.  A host's memory runs to billions of
-  // bytes, so larger figures are shown in kilobytes or megabytes rather than cut or capped.
-  constexpr std::uint32_t kBytesShown = 999999;
-  constexpr std::uint32_t kKilobytesShown = 99999;
+  // bytes, so larger figures are shown in a larger unit rather than cut or capped.
+  constexpr std::uint64_t kBytesShown = 999999;
+  constexpr std::uint64_t kUnitsShown = 99999;
   if (free_bytes <= kBytesShown) return hatch::LongToText(static_cast<std::int32_t>(free_bytes), 6).Str();
-  const std::uint32_t kilobytes = free_bytes / 1024;
-  if (kilobytes <= kKilobytesShown)
-    return hatch::LongToText(static_cast<std::int32_t>(kilobytes), 5).Str() + "K";
-  return hatch::LongToText(static_cast<std::int32_t>(free_bytes / (1024 * 1024)), 5).Str() + "M";
+  std::uint64_t figure = free_bytes / 1024;
+  for (char unit : {'K', 'M'}) {
+    if (figure <= kUnitsShown) return hatch::LongToText(static_cast<std::int32_t>(figure), 5).Str() + unit;
+    figure /= 1024;
+  }
+  return hatch::LongToText(static_cast<std::int32_t>(std::min(figure, kUnitsShown)), 5).Str() + "G";
 }
 
 void ForgetShownClock() { ShownClockText().clear(); }

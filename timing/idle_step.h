@@ -18,8 +18,8 @@ bool IdleStep();
 std::string StatusClockText(const platform::DateTime& when);
 
 // The free-memory figure as the status line shows it: right-aligned in six columns, in bytes
-// up to 999999, above that in kilobytes ("65536K") or megabytes ("4095M").
-std::string FreeMemoryText(std::uint32_t free_bytes);
+// up to 999999, above that in kilobytes ("65536K"), megabytes ("23552M") or gigabytes.
+std::string FreeMemoryText(std::uint64_t free_bytes);
 
 // Makes the next IdleStep draw the clock even when its text has not changed: for a screen
 // that was just cleared.

@@ -23,12 +23,12 @@ TEST(HeapBudget, GrantsBlocksWithinTheBudget) {
   EXPECT_EQ(heap.FreeHeap(), 1000u);
 }
 
-TEST(HeapBudget, HostBudgetIsCappedToTheReportedRange) {
+TEST(HeapBudget, HostBudgetIsReportedWhole) {
   platform::HeapBudget heap;
   EXPECT_GT(heap.Budget(), 0u) << "the host reports available memory";
   platform::HeapBudget huge(std::uint64_t{1} << 40);
-  EXPECT_EQ(huge.FreeHeap(), 0xFFFFFFFFu);
-  EXPECT_EQ(huge.LargestFreeBlock(), 0xFFFFFFFFu);
+  EXPECT_EQ(huge.FreeHeap(), std::uint64_t{1} << 40);
+  EXPECT_EQ(huge.LargestFreeBlock(), std::uint64_t{1} << 40);
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ TEST(StatusClockTest, FreeMemoryFigureIsRightAlignedInSixColumnsOrWider) {
   EXPECT_EQ(FreeMemoryText(1000000), "  976K");
   EXPECT_EQ(FreeMemoryText(67108864), "65536K");
   EXPECT_EQ(FreeMemoryText(102400000), "   97M");
-  EXPECT_EQ(FreeMemoryText(0xFFFFFFFF), " 4095M");  // never cut, never negative
+  EXPECT_EQ(FreeMemoryText(0xFFFFFFFF), " 4095M");
+  EXPECT_EQ(FreeMemoryText(std::uint64_t{23552} << 20), "23552M");  // never cut, never negative
+  EXPECT_EQ(FreeMemoryText(std::uint64_t{200} << 30), "  200G");
 }
 
 class IdleStepTest : public ::testing::Test {
