@@ -73,4 +73,16 @@ void FakeClock::Sleep(std::uint32_t ms) {
   Advance(ms);
 }
 
+platform::DateTime Moment(int year, int month, int day, int hour, int minute, int second, int hundredths) {
+  platform::DateTime when;
+  when.Year = static_cast<std::uint16_t>(year);
+  when.Month = static_cast<std::uint8_t>(month);
+  when.Day = static_cast<std::uint8_t>(day);
+  when.Hour = static_cast<std::uint8_t>(hour);
+  when.Minute = static_cast<std::uint8_t>(minute);
+  when.Second = static_cast<std::uint8_t>(second);
+  when.Hundredths = static_cast<std::uint8_t>(hundredths);
+  return when;
+}
+
 }  // namespace testkit

@@ -7,6 +7,9 @@
 
 namespace testkit {
 
+// A moment for a test: a date and a time of day (DayOfWeek is left 0; FakeClock::Set works it out).
+platform::DateTime Moment(int year, int month, int day, int hour, int minute, int second, int hundredths = 0);
+
 class FakeClock final : public platform::Clock {
  public:
   // Starts at Monday 2026-01-05 12:00:00.00.

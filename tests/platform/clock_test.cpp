@@ -6,15 +6,7 @@
 namespace {
 
 platform::DateTime At(int hour, int minute, int second, int hundredths) {
-  platform::DateTime t;
-  t.Year = 2026;
-  t.Month = 12;
-  t.Day = 31;
-  t.Hour = static_cast<std::uint8_t>(hour);
-  t.Minute = static_cast<std::uint8_t>(minute);
-  t.Second = static_cast<std::uint8_t>(second);
-  t.Hundredths = static_cast<std::uint8_t>(hundredths);
-  return t;
+  return testkit::Moment(2026, 12, 31, hour, minute, second, hundredths);
 }
 
 TEST(Clock, BiosTicksFollowTheTimeOfDay) {

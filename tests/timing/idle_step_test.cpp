@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testkit/fake_clock.h"
+
 #include "platform/toolkit/screen_write.h"
 #include "screens/colour_set.h"
 #include "testkit/interactive_screen.h"
@@ -11,14 +13,7 @@ namespace timing {
 namespace {
 
 platform::DateTime At(int hour, int minute, int second) {
-  platform::DateTime when;
-  when.Year = 2026;
-  when.Month = 1;
-  when.Day = 5;
-  when.Hour = static_cast<std::uint8_t>(hour);
-  when.Minute = static_cast<std::uint8_t>(minute);
-  when.Second = static_cast<std::uint8_t>(second);
-  return when;
+  return testkit::Moment(2026, 1, 5, hour, minute, second);
 }
 
 TEST(StatusClockTest, ReadsAsATwelveHourClock) {

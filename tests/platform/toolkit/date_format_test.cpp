@@ -9,14 +9,7 @@ namespace toolkit {
 namespace {
 
 platform::DateTime At(int hour, int minute, int second) {
-  platform::DateTime when;
-  when.Year = 2026;
-  when.Month = 3;
-  when.Day = 7;
-  when.Hour = static_cast<std::uint8_t>(hour);
-  when.Minute = static_cast<std::uint8_t>(minute);
-  when.Second = static_cast<std::uint8_t>(second);
-  return when;
+  return testkit::Moment(2026, 3, 7, hour, minute, second);
 }
 
 TEST(DateFormat, StatusClockMasks) {
