@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "hatch/text/dos_path.h"
-#include "hatch/text/number_text.h"
-#include "hatch/text/parameters.h"
-#include "hatch/text/text_ops.h"
+#include "text/dos_path.h"
+#include "text/number_text.h"
+#include "text/parameters.h"
+#include "text/text_ops.h"
 #include "platform/services.h"
 
 namespace config {
@@ -28,7 +28,7 @@ bool StoreName(const std::string& name, Text79& target) {
 // A node number given as text selects the node only when it is a number.
 void TakeNodeNumber(const std::string& value, std::uint16_t& node) {
   if (value.size() > Text255::kCapacity) return;
-  if (const std::optional<std::int16_t> number = hatch::ParseInt(value)) node = static_cast<std::uint16_t>(*number);
+  if (const std::optional<std::int16_t> number = text::ParseInt(value)) node = static_cast<std::uint16_t>(*number);
 }
 
 }  // namespace
@@ -45,18 +45,18 @@ bool SetUpEnvironment() {
 
   const std::string nodeId = services.environment->Variable("KVNODEID");
   if (!nodeId.empty()) TakeNodeNumber(nodeId, suite.NodeNumber);
-  if (hatch::FindSwitch("/T", 0, position)) TakeNodeNumber(hatch::ParamStr(position + 1), suite.NodeNumber);
+  if (text::FindSwitch("/T", 0, position)) TakeNodeNumber(text::ParamStr(position + 1), suite.NodeNumber);
 
-  const std::string programPath = hatch::ParamStr(0);
+  const std::string programPath = text::ParamStr(0);
   if (programPath.size() > Text255::kCapacity) return StoreName(programPath, suite.ProgramDir);
-  Text255 programDir = hatch::DirectoryPart(programPath);
+  Text255 programDir = text::DirectoryPart(programPath);
   if (programDir.Empty()) programDir = services.dos->CurrentDirectory();
-  if (!StoreName(hatch::AppendBackslash(programDir).Str(), suite.ProgramDir)) return false;
+  if (!StoreName(text::AppendBackslash(programDir).Str(), suite.ProgramDir)) return false;
 
   const std::string systemVariable = services.environment->Variable("VRSYS");
   std::string systemDir = systemVariable.size() > Text255::kCapacity
                               ? systemVariable
-                              : hatch::AppendBackslash(systemVariable).Str();
+                              : text::AppendBackslash(systemVariable).Str();
   if (systemDir.empty()) systemDir = suite.ProgramDir.Str() + "SYSTEM\\";
   if (!StoreName(systemDir, suite.SystemDir)) return false;
 
@@ -67,23 +67,23 @@ bool SetUpEnvironment() {
     return false;
   }
 
-  std::string configName = suite.SystemDir.Str() + "VRCFG" + hatch::WordToText(suite.NodeNumber, 1).Str() + ".DAT";
-  if (hatch::FindSwitch("/C", 0, position)) {
-    const std::string value = hatch::ParamStr(position + 1);
-    configName = value.size() > Text255::kCapacity ? value : hatch::UpperCase(value).Str();
+  std::string configName = suite.SystemDir.Str() + "VRCFG" + text::WordToText(suite.NodeNumber, 1).Str() + ".DAT";
+  if (text::FindSwitch("/C", 0, position)) {
+    const std::string value = text::ParamStr(position + 1);
+    configName = value.size() > Text255::kCapacity ? value : text::UpperCase(value).Str();
   }
   return StoreName(configName, suite.ConfigFileName);
 }
 
 bool DirExists(Text255 path) {
-  const Text255 name = hatch::StripTrailingBackslash(path);
+  const Text255 name = text::StripTrailingBackslash(path);
   platform::FoundEntry entry;
   return platform::Active().dos->FindFirst(name.View(), platform::dos::kAttrDirectory, entry) == platform::dos::kOk;
 }
 
 platform::DosError MakeDirIfMissing(Text255 path) {
   if (DirExists(path)) return platform::dos::kOk;
-  return platform::Active().dos->MakeDirectory(hatch::StripTrailingBackslash(path).View());
+  return platform::Active().dos->MakeDirectory(text::StripTrailingBackslash(path).View());
 }
 
 }  // namespace config

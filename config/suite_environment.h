@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 #include "platform/dos.h"
 
 namespace config {

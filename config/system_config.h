@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 
 namespace config {
 

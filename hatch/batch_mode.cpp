@@ -5,7 +5,7 @@
 #include "hatch/hatch_and_report.h"
 #include "hatch/list_reader.h"
 #include "hatch/run_modes.h"
-#include "hatch/text/parameters.h"
+#include "text/parameters.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -27,7 +27,7 @@ bool OpenList(const std::string& name, int& handle) {
 
 int RunBatchMode() {
   platform::Services& services = platform::Active();
-  const std::string listName = ParamStr(1).substr(1);
+  const std::string listName = text::ParamStr(1).substr(1);
   int handle = -1;
   if (!OpenList(listName, handle)) {
     services.output->Line("FILE NOT FOUND : " + listName);

@@ -4,9 +4,9 @@
 #include "hatch/exit_codes.h"
 #include "hatch/hatch_and_report.h"
 #include "hatch/run_modes.h"
-#include "hatch/text/counted_text.h"
-#include "hatch/text/parameters.h"
-#include "hatch/text/text_ops.h"
+#include "text/counted_text.h"
+#include "text/parameters.h"
+#include "text/text_ops.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -15,19 +15,19 @@ namespace {
 // The value of a switch, or an empty text when the switch is not given.
 std::string SwitchValue(std::string_view switchText) {
   std::uint8_t position = 0;
-  if (!FindSwitch(switchText, 0, position)) return std::string();
-  return ParamStr(static_cast<std::uint8_t>(position + 1));
+  if (!text::FindSwitch(switchText, 0, position)) return std::string();
+  return text::ParamStr(static_cast<std::uint8_t>(position + 1));
 }
 
 // The words after "/D" up to the end, leaving out the other switches and their values.
 std::string CommandLineDescription() {
   std::uint8_t position = 0;
-  if (!FindSwitch("/D", 0, position)) return std::string();
+  if (!text::FindSwitch("/D", 0, position)) return std::string();
   CountedText<80> description;
-  const unsigned count = ParamCount();
+  const unsigned count = text::ParamCount();
   for (unsigned j = position + 1u; j <= count; ++j) {
-    const std::string word = ParamStr(static_cast<std::uint8_t>(j));
-    const Text255 upper = UpperCase(word.substr(0, 4));
+    const std::string word = text::ParamStr(static_cast<std::uint8_t>(j));
+    const Text255 upper = text::UpperCase(word.substr(0, 4));
     if (upper == "/F" || upper == "/T" || upper == "/C") {
       ++j;  // the switch's value is no part of the description either
       continue;
@@ -36,7 +36,7 @@ std::string CommandLineDescription() {
     description += word;
     description += ' ';
   }
-  return TrimBlanks(description.View()).Str();
+  return text::TrimBlanks(description.View()).Str();
 }
 
 std::string MissingValues(const std::vector<std::string_view>& missing) {

@@ -1,17 +1,17 @@
-#include "screens/hatch_entry_screen.h"
+#include "hatch/hatch_entry_screen.h"
 
 #include <string>
 
-#include "platform/toolkit/directory_picker.h"
-#include "platform/toolkit/entry_keys.h"
-#include "platform/toolkit/pick_list.h"
-#include "platform/toolkit/screen_write.h"
+#include "toolkit/directory_picker.h"
+#include "toolkit/entry_keys.h"
+#include "toolkit/pick_list.h"
+#include "toolkit/screen_write.h"
 #include "screens/colour_set.h"
 #include "screens/form_window.h"
 #include "screens/message_box.h"
 #include "timing/wrap_index.h"
 
-namespace screens {
+namespace hatch {
 namespace {
 
 namespace keys = platform::keys;
@@ -46,7 +46,7 @@ void PickFile(hatch::HatchRequest& request) {
   toolkit::SelectPickLayout(1);
   toolkit::PickSearchMode(1);
   toolkit::PickerDateDisplay(true);
-  const auto& c = kDirectoryPickerColours;
+  const auto& c = screens::kDirectoryPickerColours;
   const toolkit::PickColours colours{c[0], c[1], c[2], c[3], c[4], c[5], c[6]};
   std::string chosen;
   if (toolkit::PickFileFromDirectory(request.FileName.View(), 0x3F, 20, 4, 22, 1, colours, chosen) ==
@@ -78,7 +78,7 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
 
   toolkit::EntryScreen screen;
   toolkit::InitEntryScreen(screen);
-  SetFormDefaults(screen);
+  screens::SetFormDefaults(screen);
   const int file_field = toolkit::AddTextField(screen, "Complete File Name      : ", 1, kPromptColumn,
                                                std::string(60, '!'), 1, kFieldColumn, 33, 1, request.FileName);
   const int tag_field = toolkit::AddTextField(screen, "File Echo Area Tag      : ", 2, kPromptColumn,
@@ -88,7 +88,7 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
   toolkit::AddCycleField(screen, "Update Kelvane Database : ", 4, kPromptColumn, 4, kFieldColumn, "XXX", 5, 1,
                          YesNoStep, &update);
 
-  std::unique_ptr<KeyLine> key_line = NewKeyLine();
+  std::unique_ptr<screens::KeyLine> key_line = screens::NewKeyLine();
   key_line->Entries[1] = {keys::kF2, " F2 Pick    "};
   key_line->DoneLabel = " F10 Save   ";
   const PickKeyPlaces places{file_field, tag_field, kFieldRows + 10};
@@ -99,20 +99,20 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
   const int top = places.KeyLineRow - kFieldRows - 2;
   toolkit::WindowHandle window = nullptr;
   EntryCommand command = EntryCommand::None;
-  if (OpenFormWindow(window, "[ Hatch a File ]", key_line.get(), screen, kWindowLeft, top, kWindowWidth,
+  if (screens::OpenFormWindow(window, "[ Hatch a File ]", key_line.get(), screen, kWindowLeft, top, kWindowWidth,
                      kFieldRows)) {
     const toolkit::EntryKeyTable saved_keys = toolkit::EntryKeys();
     toolkit::BindEntryKey(EntryCommand::UserExit1, keys::kF10);
     toolkit::BindEntryKey(EntryCommand::UserExit3, keys::kF2);
     do {
-      command = RunForm(screen);
+      command = screens::RunForm(screen);
       if (command == EntryCommand::Done) {
         if (request.FileName.Empty()) {
-          ShowMessage("No File Name Defined.", kValidationMs, false);
+          screens::ShowMessage("No File Name Defined.", kValidationMs, false);
           toolkit::SetCurrentField(screen, places.FileFieldId);
           command = EntryCommand::None;
         } else if (request.AreaTag.Empty()) {
-          ShowMessage("No File Echo Area Tag Defined.", kValidationMs, false);
+          screens::ShowMessage("No File Echo Area Tag Defined.", kValidationMs, false);
           toolkit::SetCurrentField(screen, places.TagFieldId);
           command = EntryCommand::None;
         }
@@ -122,11 +122,11 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
       }
     } while (command != EntryCommand::Quit && command != EntryCommand::Done);
     toolkit::EntryKeys() = saved_keys;
-    CloseForm(screen, window);
+    screens::CloseForm(screen, window);
   } else {
     toolkit::FreeEntryScreen(screen);
   }
-  FreeKeyLine(key_line);
+  screens::FreeKeyLine(key_line);
 
   if (command != EntryCommand::Done) {
     request = saved;
@@ -136,4 +136,4 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
   return true;
 }
 
-}  // namespace screens
+}  // namespace hatch

@@ -9,7 +9,7 @@
 
 #include "hatch/hatch_request.h"
 
-namespace screens {
+namespace hatch {
 
 // Edits the request in place; true when the user saved it with a file name and an area
 // tag.  Aborted (Esc, or done on the update field) or not opened, the request is as it was.
@@ -20,4 +20,4 @@ bool EditHatchRequest(hatch::HatchRequest& request);
 // other character beeps.  The text shown: "YES" or "NO ".
 std::string YesNoStep(std::span<std::uint8_t> value, int step, std::uint8_t typed);
 
-}  // namespace screens
+}  // namespace hatch

@@ -1,7 +1,7 @@
 // The description of one hatch: filled by a run mode, written by WriteTicFile.
 #pragma once
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 
 namespace hatch {
 

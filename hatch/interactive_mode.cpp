@@ -11,8 +11,8 @@
 #include "hatch/tic_writer.h"
 #include "platform/services.h"
 #include "platform/terminal/tty_terminal.h"
-#include "platform/toolkit/screen_write.h"
-#include "screens/hatch_entry_screen.h"
+#include "toolkit/screen_write.h"
+#include "hatch/hatch_entry_screen.h"
 #include "screens/help_start.h"
 #include "screens/message_box.h"
 #include "screens/screen_frame.h"
@@ -55,7 +55,7 @@ constexpr std::uint32_t kNotHatchedMs = 10000;
 // Hatches until the user aborts the entry screen or wants no other hatch.  A hatch that
 // was not written says why and goes back to the entry screen with its values.
 void HatchLoop(HatchRequest& request) {
-  while (screens::EditHatchRequest(request)) {
+  while (EditHatchRequest(request)) {
     const HatchOutcome outcome = WriteTicFile(request, config::SystemConfig().TicDir().View());
     if (outcome != HatchOutcome::Hatched) {
       std::string message = request.FileName.Str() + " not hatched: ";

@@ -1,6 +1,6 @@
 #include "hatch/list_reader.h"
 
-#include "hatch/text/text_ops.h"
+#include "text/text_ops.h"
 
 namespace hatch {
 
@@ -52,9 +52,9 @@ bool IsSkippedListLine(const Text255& line) {
 
 ListEntry ParseListLine(Text255 line) {
   ListEntry entry;
-  entry.FileName = TakeFirstWord(line);
-  entry.AreaTag = TakeFirstWord(line);
-  entry.Description = TrimBlanks(line);
+  entry.FileName = text::TakeFirstWord(line);
+  entry.AreaTag = text::TakeFirstWord(line);
+  entry.Description = text::TrimBlanks(line);
   return entry;
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 
 namespace hatch {
 

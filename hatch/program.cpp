@@ -8,7 +8,7 @@
 #include "hatch/exit_codes.h"
 #include "hatch/hatch_request.h"
 #include "hatch/run_modes.h"
-#include "hatch/text/parameters.h"
+#include "text/parameters.h"
 #include "hatch/usage.h"
 #include "isam/program_engine.h"
 #include "platform/services.h"
@@ -18,15 +18,15 @@ namespace {
 
 bool SwitchGiven(std::string_view switchText) {
   std::uint8_t position = 0;
-  return FindSwitch(switchText, 0, position);
+  return text::FindSwitch(switchText, 0, position);
 }
 
 int RunMode() {
-  if (ParamCount() == 0) return RunInteractiveMode();
+  if (text::ParamCount() == 0) return RunInteractiveMode();
   HatchRequest& request = Request();
   request = HatchRequest();
   request.UpdateFileBase = !SwitchGiven("/NU");
-  if (ParamStr(1).starts_with('@')) return RunBatchMode();
+  if (text::ParamStr(1).starts_with('@')) return RunBatchMode();
   return RunCommandLineMode();
 }
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "hatch/text/number_text.h"
+#include "text/number_text.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -24,7 +24,7 @@ std::int32_t TicTimeNumber() {
 }
 
 CountedText<4> TicNameDigits(std::int32_t t) {
-  std::string text = LongToText(t, 1).Str();
+  std::string text = text::LongToText(t, 1).Str();
   // A clock before 1970-01-02 gives fewer than six characters; zeros stand in for the
   // missing places so that the name keeps its eight characters.
   if (text.size() < 6) text.insert(0, 6 - text.size(), '0');

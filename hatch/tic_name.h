@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 
 namespace hatch {
 

@@ -1,6 +1,6 @@
 #include "hatch/tic_name_search.h"
 
-#include "hatch/text/dos_path.h"
+#include "text/dos_path.h"
 #include "hatch/tic_name.h"
 #include "platform/services.h"
 
@@ -35,7 +35,7 @@ HatchOutcome CreateFreeTicFile(std::string_view ticDir, std::string& name, int& 
     ++triedInWindow;
     name = TicFileName(ticDir, digits.View(), counter);
     if (name.size() > Text79::kCapacity) return HatchOutcome::ControlFileNameTooLong;
-    if (FileExists(name)) continue;
+    if (text::FileExists(name)) continue;
     const platform::DosError error = services.dos->CreateNew(name, 0, handle);
     if (error == platform::dos::kOk) {
       hint = {Text255(ticDir), digits, static_cast<std::uint16_t>(counter + 1), triedInWindow};

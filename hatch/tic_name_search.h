@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "hatch/hatch_outcome.h"
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 
 namespace hatch {
 

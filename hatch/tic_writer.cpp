@@ -4,8 +4,8 @@
 
 #include "hatch/file_crc.h"
 #include "hatch/program_identity.h"
-#include "hatch/text/counted_text.h"
-#include "hatch/text/number_text.h"
+#include "text/counted_text.h"
+#include "text/number_text.h"
 #include "hatch/tic_name_search.h"
 #include "platform/services.h"
 
@@ -46,7 +46,7 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   AppendLine(text, "Area ", request.AreaTag.View());
   AppendLine(text, "File ", request.FileName.View());
   AppendLine(text, "Desc ", request.Description.View());
-  AppendLine(text, "Crc ", HexLong(crc).View());
+  AppendLine(text, "Crc ", text::HexLong(crc).View());
   if (!request.UpdateFileBase) AppendLine(text, "NoUpdate", "");
   return text;
 }

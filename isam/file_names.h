@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 
 namespace isam {
 

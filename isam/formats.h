@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 
 namespace isam {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "hatch/text/text_ops.h"
-#include "platform/toolkit/screen_write.h"
-#include "platform/toolkit/window.h"
+#include "text/text_ops.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/window.h"
 #include "timing/idle_key_reader.h"
 
 namespace screens {
@@ -37,7 +37,7 @@ int AddButtonField(toolkit::EntryScreen& screen, ButtonLabel& variable, std::str
   toolkit::SetFieldAttr(screen, attr);
   toolkit::SetProtectedAttr(screen, attr);
   toolkit::SetEntryOption(screen, EntryOption::TrimFieldBlanks, false);
-  variable = hatch::CenterInBlanks(Text255(label), static_cast<std::uint8_t>(width));
+  variable = text::CenterInBlanks(Text255(label), static_cast<std::uint8_t>(width));
   const int field = toolkit::AddTextField(screen, "", row, column, std::string(static_cast<std::size_t>(width), 'X'),
                                           row, column, width, help_index, variable);
   toolkit::SetEntryOption(screen, EntryOption::TrimFieldBlanks, true);

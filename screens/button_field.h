@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "hatch/text/counted_text.h"
-#include "platform/toolkit/entry_screen.h"
+#include "text/counted_text.h"
+#include "toolkit/entry_screen.h"
 
 namespace screens {
 

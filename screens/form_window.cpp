@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/toolkit/screen_write.h"
+#include "toolkit/screen_write.h"
 #include "screens/colour_set.h"
 #include "timing/idle_key_reader.h"
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string_view>
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 #include "platform/terminal/keys.h"
-#include "platform/toolkit/entry_screen.h"
-#include "platform/toolkit/window.h"
+#include "toolkit/entry_screen.h"
+#include "toolkit/window.h"
 
 namespace screens {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <iomanip>
 
-#include "hatch/text/text_ops.h"
+#include "text/text_ops.h"
 #include "platform/services.h"
-#include "platform/toolkit/keyboard.h"
-#include "platform/toolkit/screen_write.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen_write.h"
 #include "screens/colour_set.h"
 #include "screens/message_device.h"
 #include "timing/idle_step.h"
@@ -72,7 +72,7 @@ bool DrawMessageBox(toolkit::WindowHandle& window, std::string_view message) {
   if (!OpenRedWindow(window, left - 1, top - 1, right + 1, bottom + 1, false)) return false;
   toolkit::DrawFrameBox(left, top, right, bottom, kMessageAttr, kMessageAttr, "");
   for (int line = 1; line <= lines; ++line) {
-    const hatch::SplitText split = hatch::SplitAtWidth(text, kLineWidth);
+    const text::SplitText split = text::SplitAtWidth(text, kLineWidth);
     if (lines == 1) {
       toolkit::WriteCentred(split.First.View(), line + 2, kMessageAttr);
     } else {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/toolkit/window.h"
+#include "toolkit/window.h"
 
 namespace screens {
 

@@ -8,7 +8,7 @@
 
 #include <ostream>
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 
 namespace screens {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/toolkit/screen_write.h"
-#include "platform/toolkit/window.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/window.h"
 #include "screens/colour_set.h"
 #include "timing/idle_step.h"
 

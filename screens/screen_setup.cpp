@@ -1,6 +1,6 @@
 #include "screens/screen_setup.h"
 
-#include "platform/toolkit/settings.h"
+#include "toolkit/settings.h"
 
 namespace screens {
 

@@ -1,10 +1,10 @@
 #include "screens/yes_no_prompt.h"
 
-#include "hatch/text/text_ops.h"
-#include "platform/toolkit/entry_keys.h"
-#include "platform/toolkit/keyboard.h"
-#include "platform/toolkit/screen_write.h"
-#include "platform/toolkit/window.h"
+#include "text/text_ops.h"
+#include "toolkit/entry_keys.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/window.h"
 #include "screens/button_field.h"
 #include "screens/colour_set.h"
 #include "screens/form_window.h"
@@ -65,7 +65,7 @@ int ShowPrompt(std::string_view title, std::string_view first_text, std::string_
   Text255 first(first_text.substr(0, 80));
   Text255 second(second_text);
   if (first.Length() > 60 && second.Empty()) {
-    const hatch::SplitText split = hatch::SplitAtWidth(first, 50);
+    const text::SplitText split = text::SplitAtWidth(first, 50);
     first = split.First;
     second = split.Rest;
   }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/toolkit/entry_screen.h"
+#include "toolkit/entry_screen.h"
 
 namespace screens {
 

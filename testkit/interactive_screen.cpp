@@ -1,6 +1,6 @@
 #include "testkit/interactive_screen.h"
 
-#include "platform/toolkit/settings.h"
+#include "toolkit/settings.h"
 #include "screens/colour_set.h"
 #include "screens/message_box.h"
 #include "screens/screen_setup.h"

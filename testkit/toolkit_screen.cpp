@@ -1,6 +1,6 @@
 #include "testkit/toolkit_screen.h"
 
-#include "platform/toolkit/settings.h"
+#include "toolkit/settings.h"
 
 namespace testkit {
 

@@ -1,10 +1,10 @@
-#include "hatch/text/dos_path.h"
+#include "text/dos_path.h"
 
 #include <string_view>
 
 #include "platform/services.h"
 
-namespace hatch {
+namespace text {
 
 Text255 StripTrailingBackslash(Text255 path) {
   if (path.Length() > 3 && path.View().back() == '\\') return Text255(path.View().substr(0, path.Length() - 1));
@@ -35,4 +35,4 @@ bool FileExists(Text255 path) {
   return (attributes & (platform::dos::kAttrDirectory | platform::dos::kAttrVolume)) == 0;
 }
 
-}  // namespace hatch
+}  // namespace text

@@ -1,9 +1,9 @@
 // DOS path names: the backslash between names, the colon after a drive letter.
 #pragma once
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 
-namespace hatch {
+namespace text {
 
 // C:\VR\ becomes C:\VR; a path of three characters or fewer (C:\, \A\) keeps its backslash.
 Text255 StripTrailingBackslash(Text255 path);
@@ -17,4 +17,4 @@ Text255 DirectoryPart(Text255 path);
 // false for an empty path, a directory or a volume label.
 bool FileExists(Text255 path);
 
-}  // namespace hatch
+}  // namespace text

@@ -1,9 +1,9 @@
-#include "hatch/text/number_text.h"
+#include "text/number_text.h"
 
 #include <string>
 #include <string_view>
 
-namespace hatch {
+namespace text {
 namespace {
 
 // Decimal digits of a magnitude, with the sign when negative, padded to the width.
@@ -66,4 +66,4 @@ std::optional<std::int16_t> ParseInt(Text255 text) {
 
 std::int16_t TextToInt(Text255 text) { return ParseInt(text).value_or(0); }
 
-}  // namespace hatch
+}  // namespace text

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 
-namespace hatch {
+namespace text {
 
 CountedText<6> IntToText(std::int16_t value, std::uint8_t width);
 CountedText<7> WordToText(std::uint16_t value, std::uint8_t width);
@@ -23,4 +23,4 @@ std::optional<std::int16_t> ParseInt(Text255 text);
 // ParseInt, with 0 for a text that is not a number.
 std::int16_t TextToInt(Text255 text);
 
-}  // namespace hatch
+}  // namespace text

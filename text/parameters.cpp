@@ -1,11 +1,11 @@
-#include "hatch/text/parameters.h"
+#include "text/parameters.h"
 
 #include <algorithm>
 
-#include "hatch/text/text_ops.h"
+#include "text/text_ops.h"
 #include "platform/services.h"
 
-namespace hatch {
+namespace text {
 
 std::uint8_t ParamCount() {
   const std::size_t count = platform::Active().environment->Parameters().size();
@@ -34,4 +34,4 @@ bool FindSwitch(std::string_view switchText, std::uint8_t compareLength, std::ui
   return false;
 }
 
-}  // namespace hatch
+}  // namespace text

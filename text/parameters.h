@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace hatch {
+namespace text {
 
 // The number of parameters (words of the command tail), at most 255.
 std::uint8_t ParamCount();
@@ -17,4 +17,4 @@ std::string ParamStr(std::uint8_t number);
 // none matches.  The switch's value is the parameter after it.
 bool FindSwitch(std::string_view switchText, std::uint8_t compareLength, std::uint8_t& position);
 
-}  // namespace hatch
+}  // namespace text

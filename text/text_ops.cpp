@@ -1,8 +1,8 @@
-#include "hatch/text/text_ops.h"
+#include "text/text_ops.h"
 
 #include <string_view>
 
-namespace hatch {
+namespace text {
 
 Text255 TrimLeading(Text255 text) {
   std::string_view view = text.View();
@@ -67,4 +67,4 @@ Text255 NthWord(Text255 text, std::uint8_t n) {
   return word;
 }
 
-}  // namespace hatch
+}  // namespace text

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 
-namespace hatch {
+namespace text {
 
 Text255 TrimLeading(Text255 text);
 Text255 TrimTrailing(Text255 text);
@@ -33,4 +33,4 @@ Text255 TakeFirstWord(Text255& text);
 // The n-th word (n from 1), empty when there are fewer.
 Text255 NthWord(Text255 text, std::uint8_t n);
 
-}  // namespace hatch
+}  // namespace text

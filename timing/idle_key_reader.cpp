@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/services.h"
-#include "platform/toolkit/keyboard.h"
+#include "toolkit/keyboard.h"
 #include "timing/idle_step.h"
 
 namespace timing {

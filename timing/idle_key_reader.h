@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "hatch/text/counted_text.h"
+#include "text/counted_text.h"
 #include "platform/terminal/keys.h"
 
 namespace timing {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "hatch/text/number_text.h"
+#include "text/number_text.h"
 #include "platform/services.h"
-#include "platform/toolkit/date_format.h"
-#include "platform/toolkit/keyboard.h"
-#include "platform/toolkit/screen_write.h"
+#include "toolkit/date_format.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen_write.h"
 #include "screens/colour_set.h"
 #include "timing/multitasker.h"
 
@@ -40,13 +40,13 @@ std::string FreeMemoryText(std::uint64_t free_bytes) {
   // bytes, so larger figures are shown in a larger unit rather than cut or capped.
   constexpr std::uint64_t kBytesShown = 999999;
   constexpr std::uint64_t kUnitsShown = 99999;
-  if (free_bytes <= kBytesShown) return hatch::LongToText(static_cast<std::int32_t>(free_bytes), 6).Str();
+  if (free_bytes <= kBytesShown) return text::LongToText(static_cast<std::int32_t>(free_bytes), 6).Str();
   std::uint64_t figure = free_bytes / 1024;
   for (char unit : {'K', 'M'}) {
-    if (figure <= kUnitsShown) return hatch::LongToText(static_cast<std::int32_t>(figure), 5).Str() + unit;
+    if (figure <= kUnitsShown) return text::LongToText(static_cast<std::int32_t>(figure), 5).Str() + unit;
     figure /= 1024;
   }
-  return hatch::LongToText(static_cast<std::int32_t>(std::min(figure, kUnitsShown)), 5).Str() + "G";
+  return text::LongToText(static_cast<std::int32_t>(std::min(figure, kUnitsShown)), 5).Str() + "G";
 }
 
 void ForgetShownClock() { ShownClockText().clear(); }

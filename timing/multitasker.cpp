@@ -1,6 +1,6 @@
 #include "timing/multitasker.h"
 
-#include "platform/toolkit/keyboard.h"
+#include "toolkit/keyboard.h"
 
 namespace timing {
 

@@ -1,6 +1,6 @@
-#include "platform/toolkit/beep.h"
+#include "toolkit/beep.h"
 
-#include "platform/toolkit/keyboard.h"
+#include "toolkit/keyboard.h"
 
 namespace toolkit {
 

@@ -2,8 +2,8 @@
 // toolkit's one state, so that ResetToolkit puts it back to its start as well.
 #pragma once
 
-#include "platform/toolkit/entry_keys.h"
-#include "platform/toolkit/pick_list.h"
+#include "toolkit/entry_keys.h"
+#include "toolkit/pick_list.h"
 
 namespace toolkit {
 

@@ -1,4 +1,4 @@
-#include "platform/toolkit/directory_listing.h"
+#include "toolkit/directory_listing.h"
 
 #include <algorithm>
 

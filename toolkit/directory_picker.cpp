@@ -1,4 +1,4 @@
-#include "platform/toolkit/directory_picker.h"
+#include "toolkit/directory_picker.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,11 +6,11 @@
 #include "platform/dos_names.h"
 #include "platform/services.h"
 #include "platform/terminal/cp437.h"
-#include "platform/toolkit/beep.h"
-#include "platform/toolkit/date_format.h"
-#include "platform/toolkit/directory_listing.h"
-#include "platform/toolkit/screen_write.h"
-#include "platform/toolkit/toolkit_state.h"
+#include "toolkit/beep.h"
+#include "toolkit/date_format.h"
+#include "toolkit/directory_listing.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/toolkit_state.h"
 
 namespace toolkit {
 

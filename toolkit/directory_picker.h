@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/toolkit/pick_list.h"
+#include "toolkit/pick_list.h"
 
 namespace toolkit {
 

@@ -1,6 +1,6 @@
-#include "platform/toolkit/entry_keys.h"
+#include "toolkit/entry_keys.h"
 
-#include "platform/toolkit/toolkit_state.h"
+#include "toolkit/toolkit_state.h"
 
 namespace toolkit {
 

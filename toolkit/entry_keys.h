@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/terminal/keys.h"
-#include "platform/toolkit/entry_screen.h"
-#include "platform/toolkit/key_bindings.h"
+#include "toolkit/entry_screen.h"
+#include "toolkit/key_bindings.h"
 
 namespace toolkit {
 

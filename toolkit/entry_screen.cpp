@@ -1,11 +1,11 @@
-#include "platform/toolkit/entry_screen.h"
+#include "toolkit/entry_screen.h"
 
 #include <algorithm>
 
-#include "platform/toolkit/beep.h"
-#include "platform/toolkit/entry_keys.h"
-#include "platform/toolkit/keyboard.h"
-#include "platform/toolkit/screen_write.h"
+#include "toolkit/beep.h"
+#include "toolkit/entry_keys.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen_write.h"
 
 namespace toolkit {
 

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "platform/terminal/keys.h"
-#include "platform/toolkit/beep.h"
-#include "platform/toolkit/field_editor.h"
-#include "platform/toolkit/window.h"
+#include "toolkit/beep.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/window.h"
 
 namespace toolkit {
 

@@ -1,8 +1,8 @@
-#include "platform/toolkit/field_editor.h"
+#include "toolkit/field_editor.h"
 
 #include <algorithm>
 
-#include "platform/toolkit/keyboard.h"
+#include "toolkit/keyboard.h"
 
 namespace toolkit {
 

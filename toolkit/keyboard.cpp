@@ -1,8 +1,8 @@
-#include "platform/toolkit/keyboard.h"
+#include "toolkit/keyboard.h"
 
 #include "platform/services.h"
-#include "platform/toolkit/screen_write.h"
-#include "platform/toolkit/toolkit_state.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/toolkit_state.h"
 
 namespace toolkit {
 namespace {

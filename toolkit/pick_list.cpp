@@ -1,11 +1,11 @@
-#include "platform/toolkit/pick_list.h"
+#include "toolkit/pick_list.h"
 
 #include <algorithm>
 
-#include "platform/toolkit/keyboard.h"
-#include "platform/toolkit/screen_write.h"
-#include "platform/toolkit/settings.h"
-#include "platform/toolkit/toolkit_state.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/settings.h"
+#include "toolkit/toolkit_state.h"
 
 namespace toolkit {
 

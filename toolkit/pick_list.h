@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/terminal/keys.h"
-#include "platform/toolkit/key_bindings.h"
-#include "platform/toolkit/window.h"
+#include "toolkit/key_bindings.h"
+#include "toolkit/window.h"
 
 namespace toolkit {
 

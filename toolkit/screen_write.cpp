@@ -1,10 +1,10 @@
-#include "platform/toolkit/screen_write.h"
+#include "toolkit/screen_write.h"
 
 #include <algorithm>
 
 #include "platform/services.h"
-#include "platform/toolkit/toolkit_state.h"
-#include "platform/toolkit/window.h"
+#include "toolkit/toolkit_state.h"
+#include "toolkit/window.h"
 
 namespace toolkit {
 namespace {

@@ -1,7 +1,7 @@
-#include "platform/toolkit/settings.h"
+#include "toolkit/settings.h"
 
 #include "platform/services.h"
-#include "platform/toolkit/toolkit_state.h"
+#include "toolkit/toolkit_state.h"
 
 namespace toolkit {
 

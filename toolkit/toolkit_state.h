@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/terminal/terminal.h"
-#include "platform/toolkit/component_state.h"
-#include "platform/toolkit/keyboard.h"
-#include "platform/toolkit/settings.h"
-#include "platform/toolkit/window.h"
+#include "toolkit/component_state.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/settings.h"
+#include "toolkit/window.h"
 
 namespace toolkit {
 

@@ -1,12 +1,12 @@
-#include "platform/toolkit/window.h"
+#include "toolkit/window.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "platform/services.h"
-#include "platform/toolkit/keyboard.h"
-#include "platform/toolkit/screen_write.h"
-#include "platform/toolkit/toolkit_state.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/toolkit_state.h"
 
 namespace toolkit {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "platform/services.h"
 #include "platform/terminal/tty_terminal.h"
-#include "platform/toolkit/keyboard.h"
-#include "platform/toolkit/screen_write.h"
-#include "platform/toolkit/settings.h"
-#include "platform/toolkit/window.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/settings.h"
+#include "toolkit/window.h"
 
 int main(int argc, char** argv) {
   platform::SetHostArguments(argc, argv);

@@ -1,14 +1,14 @@
-#include "screens/hatch_entry_screen.h"
+#include "hatch/hatch_entry_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 
-#include "platform/toolkit/keyboard.h"
+#include "toolkit/keyboard.h"
 #include "testkit/interactive_screen.h"
 
-namespace screens {
+namespace hatch {
 namespace {
 
 namespace keys = platform::keys;
@@ -239,4 +239,4 @@ TEST(YesNoStepTest, StepsToggleAndLettersSet) {
 }
 
 }  // namespace
-}  // namespace screens
+}  // namespace hatch

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/toolkit/entry_keys.h"
+#include "toolkit/entry_keys.h"
 #include "testkit/interactive_screen.h"
 #include "timing/idle_key_reader.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/screen_write.h"
+#include "toolkit/screen_write.h"
 #include "screens/message_device.h"
 #include "testkit/interactive_screen.h"
 #include "timing/multitasker.h"

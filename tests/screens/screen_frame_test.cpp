@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/toolkit/settings.h"
+#include "toolkit/settings.h"
 #include "screens/colour_set.h"
 #include "screens/screen_setup.h"
 #include "testkit/interactive_screen.h"

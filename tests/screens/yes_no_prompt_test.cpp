@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/toolkit/window.h"
+#include "toolkit/window.h"
 #include "testkit/interactive_screen.h"
 #include "timing/idle_key_reader.h"
 

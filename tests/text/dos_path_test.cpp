@@ -1,4 +1,4 @@
-#include "hatch/text/dos_path.h"
+#include "text/dos_path.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "testkit/scoped_platform.h"
 
-namespace hatch {
+namespace text {
 namespace {
 
 TEST(DosPathTest, StripTrailingBackslashKeepsShortPaths) {
@@ -47,4 +47,4 @@ TEST(DosPathTest, FileExistsOnlyForFiles) {
 }
 
 }  // namespace
-}  // namespace hatch
+}  // namespace text

@@ -1,8 +1,8 @@
-#include "hatch/text/number_text.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 
-namespace hatch {
+namespace text {
 namespace {
 
 TEST(NumberTextTest, PadsWithBlanksUpToTheWidth) {
@@ -41,4 +41,4 @@ TEST(TextToIntTest, NumbersAndNonNumbers) {
 }
 
 }  // namespace
-}  // namespace hatch
+}  // namespace text

@@ -1,10 +1,10 @@
-#include "hatch/text/parameters.h"
+#include "text/parameters.h"
 
 #include <gtest/gtest.h>
 
 #include "testkit/scoped_platform.h"
 
-namespace hatch {
+namespace text {
 namespace {
 
 TEST(FindSwitchTest, WholeParameterInAnyCaseFirstOccurrenceWins) {
@@ -38,4 +38,4 @@ TEST(FindSwitchTest, ParametersBeyondTheLastAreEmpty) {
 }
 
 }  // namespace
-}  // namespace hatch
+}  // namespace text

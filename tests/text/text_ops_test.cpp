@@ -1,8 +1,8 @@
-#include "hatch/text/text_ops.h"
+#include "text/text_ops.h"
 
 #include <gtest/gtest.h>
 
-namespace hatch {
+namespace text {
 namespace {
 
 TEST(TrimTest, OnlyTheBlankIsWhiteSpace) {
@@ -71,4 +71,4 @@ TEST(NthWordTest, CountsFromOne) {
 }
 
 }  // namespace
-}  // namespace hatch
+}  // namespace text

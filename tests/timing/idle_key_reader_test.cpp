@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/keyboard.h"
+#include "toolkit/keyboard.h"
 #include "testkit/interactive_screen.h"
 
 namespace timing {

@@ -4,7 +4,7 @@
 
 #include "testkit/fake_clock.h"
 
-#include "platform/toolkit/screen_write.h"
+#include "toolkit/screen_write.h"
 #include "screens/colour_set.h"
 #include "testkit/interactive_screen.h"
 #include "timing/multitasker.h"

@@ -1,4 +1,4 @@
-#include "platform/toolkit/date_format.h"
+#include "toolkit/date_format.h"
 
 #include <gtest/gtest.h>
 

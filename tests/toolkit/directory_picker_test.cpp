@@ -1,4 +1,4 @@
-#include "platform/toolkit/directory_picker.h"
+#include "toolkit/directory_picker.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/directory_listing.h"
-#include "platform/toolkit/settings.h"
-#include "platform/toolkit/keyboard.h"
-#include "tests/platform/toolkit/component_fixture.h"
+#include "toolkit/directory_listing.h"
+#include "toolkit/settings.h"
+#include "toolkit/keyboard.h"
+#include "tests/toolkit/component_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/toolkit/entry_screen.h"
+#include "toolkit/entry_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <tuple>
 #include <vector>
 
-#include "hatch/text/counted_text.h"
-#include "platform/toolkit/entry_keys.h"
-#include "platform/toolkit/keyboard.h"
-#include "platform/toolkit/settings.h"
-#include "platform/toolkit/screen_write.h"
-#include "tests/platform/toolkit/component_fixture.h"
+#include "text/counted_text.h"
+#include "toolkit/entry_keys.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/settings.h"
+#include "toolkit/screen_write.h"
+#include "tests/toolkit/component_fixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "platform/toolkit/keyboard.h"
+#include "toolkit/keyboard.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/screen_write.h"
-#include "platform/toolkit/settings.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/settings.h"
 #include "testkit/toolkit_screen.h"
 
 namespace toolkit {

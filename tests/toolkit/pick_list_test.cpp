@@ -1,4 +1,4 @@
-#include "platform/toolkit/pick_list.h"
+#include "toolkit/pick_list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/toolkit/keyboard.h"
-#include "platform/toolkit/settings.h"
-#include "platform/toolkit/window.h"
-#include "tests/platform/toolkit/component_fixture.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/settings.h"
+#include "toolkit/window.h"
+#include "tests/toolkit/component_fixture.h"
 
 namespace {
 

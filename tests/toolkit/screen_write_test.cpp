@@ -1,10 +1,10 @@
-#include "platform/toolkit/screen_write.h"
+#include "toolkit/screen_write.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "platform/toolkit/window.h"
+#include "toolkit/window.h"
 #include "testkit/toolkit_screen.h"
 
 namespace toolkit {

@@ -1,12 +1,12 @@
-#include "platform/toolkit/window.h"
+#include "toolkit/window.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "platform/heap_budget.h"
-#include "platform/toolkit/screen_write.h"
-#include "platform/toolkit/settings.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/settings.h"
 #include "testkit/toolkit_screen.h"
 
 namespace toolkit {
