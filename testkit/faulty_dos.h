@@ -72,6 +72,14 @@ class FaultyDos final : public platform::Dos {
   platform::DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) override {
     return inner_.SetSharingRetry(retries, delay);
   }
+  std::string FileServerName() override { return inner_.FileServerName(); }
+  std::uint8_t LogPhysicalRecord(int handle, std::uint32_t offset, std::uint32_t length,
+                                 std::uint16_t timeoutTicks) override {
+    return inner_.LogPhysicalRecord(handle, offset, length, timeoutTicks);
+  }
+  std::uint8_t ClearPhysicalRecord(int handle, std::uint32_t offset, std::uint32_t length) override {
+    return inner_.ClearPhysicalRecord(handle, offset, length);
+  }
   platform::ExtendedError LastExtendedError() override;
   platform::CriticalErrorHandler GetCriticalErrorHandler() override { return inner_.GetCriticalErrorHandler(); }
   void SetCriticalErrorHandler(platform::CriticalErrorHandler handler) override {
