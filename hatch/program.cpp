@@ -16,6 +16,9 @@
 namespace hatch {
 namespace {
 
+// MAKEKELV.DAT's network type of a NetWare network, which needs the NetWare shell.
+constexpr std::uint8_t kNetwareNetwork = 1;
+
 bool SwitchGiven(std::string_view switchText) {
   std::uint8_t position = 0;
   return text::FindSwitch(switchText, 0, position);
@@ -61,6 +64,9 @@ int RunProgram() {
   engine.EngineInit(config::Bbs().BbsNetworkType, isam::kMinimalPageBuffers, 0);
   if (!engine.EngineOk) {
     output.Line("InitializeBTree ISAM ERROR: " + std::to_string(engine.EngineError));
+    if (config::Bbs().BbsNetworkType == kNetwareNetwork && engine.EngineError == isam::error::kNetworkInit) {
+      output.Line("Network type 1 needs a NetWare shell; network type 2 is DOS file sharing");
+    }
     return kExitEngine;
   }
   int exitCode = RunMode();
