@@ -17,6 +17,7 @@
 #include "testkit/fileblock_writer.h"
 #include "testkit/sample_area_database.h"
 #include "testkit/scoped_platform.h"
+#include "text/little_endian.h"
 
 namespace {
 
@@ -60,9 +61,7 @@ void WriteSeeds(const std::string& folder) {
   }
 }
 
-std::uint32_t Length(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
+std::uint32_t Length(const std::uint8_t* bytes) { return text::GetUint32(bytes); }
 
 void WriteFile(const testkit::ScopedPlatform& platform, const char* name, const std::uint8_t* bytes, std::size_t size) {
   platform.WriteFile(name, std::string(reinterpret_cast<const char*>(bytes), size));
