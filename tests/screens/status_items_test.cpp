@@ -1,15 +1,14 @@
-#include "timing/idle_step.h"
+#include "screens/status_items.h"
 
 #include <gtest/gtest.h>
 
 #include "testkit/fake_clock.h"
-
+#include "testkit/interactive_screen.h"
 #include "toolkit/screen_write.h"
 #include "screens/colour_set.h"
-#include "testkit/interactive_screen.h"
-#include "timing/multitasker.h"
+#include "timing/idle_step.h"
 
-namespace timing {
+namespace screens {
 namespace {
 
 platform::DateTime At(int hour, int minute, int second) {
@@ -43,14 +42,18 @@ TEST(StatusClockTest, FreeMemoryFigureIsRightAlignedInSixColumnsOrWider) {
   EXPECT_EQ(FreeMemoryText(std::uint64_t{200} << 30), "  200G");
 }
 
-class IdleStepTest : public ::testing::Test {
+class StatusItemsTest : public ::testing::Test {
  protected:
-  void SetUp() override { screen_.Platform().Clock().Set(At(21, 5, 7)); }
+  void SetUp() override {
+    screen_.Platform().Clock().Set(At(21, 5, 7));
+    InstallStatusItems();
+  }
+  bool IdleStep() { return timing::IdleStep(); }
   testkit::HeadlessTerminal& Terminal() { return screen_.Terminal(); }
   testkit::InteractiveScreen screen_;
 };
 
-TEST_F(IdleStepTest, DrawsClockAndFreeMemoryOnTheStatusRow) {
+TEST_F(StatusItemsTest, DrawsClockAndFreeMemoryOnTheStatusRow) {
   platform::HeapBudget heap(123456);
   screen_.Platform().UseHeap(heap);
   EXPECT_FALSE(IdleStep());
@@ -62,7 +65,7 @@ TEST_F(IdleStepTest, DrawsClockAndFreeMemoryOnTheStatusRow) {
   EXPECT_TRUE(IdleStep());
 }
 
-TEST_F(IdleStepTest, RedrawsTheClockOnlyWhenItsTextChanges) {
+TEST_F(StatusItemsTest, RedrawsTheClockOnlyWhenItsTextChanges) {
   IdleStep();
   toolkit::WriteAt("X", 25, 62, 0x70);
   toolkit::WriteAt("Y", 25, 1, 0x70);
@@ -80,50 +83,29 @@ TEST_F(IdleStepTest, RedrawsTheClockOnlyWhenItsTextChanges) {
   EXPECT_EQ(Terminal().CharAt(25, 62), '0');
 }
 
-TEST_F(IdleStepTest, FollowsTheStatusSettings) {
-  screens::Colours().ClockRow = 3;
-  screens::Colours().ClockColumn = 10;
-  screens::Colours().ClockAttr = 0x4E;
+TEST_F(StatusItemsTest, FollowsTheStatusSettings) {
+  Colours().ClockRow = 3;
+  Colours().ClockColumn = 10;
+  Colours().ClockAttr = 0x4E;
   IdleStep();
   EXPECT_EQ(Terminal().TextAt(3, 10, 19), "01/05/26  9:05:07pm");
   EXPECT_EQ(Terminal().AttrAt(3, 10), 0x4E);
 
 }
 
-TEST_F(IdleStepTest, DrawsNothingWithTheStatusItemsOff) {
-  screens::Colours().ClockOn = false;
+TEST_F(StatusItemsTest, DrawsNothingWithTheStatusItemsOff) {
+  Colours().ClockOn = false;
   IdleStep();
   EXPECT_EQ(Terminal().TextAt(25, 62, 19), std::string(19, ' '));
   EXPECT_NE(Terminal().TextAt(25, 1, 6), std::string(6, ' '));
 
-  screens::Colours().StatusLineOn = false;
-  screens::Colours().ClockOn = true;
+  Colours().StatusLineOn = false;
+  Colours().ClockOn = true;
   toolkit::WriteAt("      ", 25, 1, 0x07);
   IdleStep();
   EXPECT_EQ(Terminal().TextAt(25, 1, 6), std::string(6, ' '));
   EXPECT_EQ(Terminal().TextAt(25, 62, 19), std::string(19, ' '));
 }
 
-TEST_F(IdleStepTest, ReleasesTheTimeSliceOnlyUnderAMultitasker) {
-  int releases = 0;
-  Multitasker().ReleaseTimeSlice = [&releases] { ++releases; };
-  IdleStep();
-  EXPECT_EQ(releases, 0);  // plain DOS: nothing answered the time-slice call
-
-  DetectMultitasker();
-  EXPECT_TRUE(Multitasker().MultitaskerPresent);
-  EXPECT_FALSE(Multitasker().DesqviewPresent);
-  // The host's release waits for input instead of spinning: the headless terminal passes
-  // that wait on the fake clock.
-  std::uint64_t slept = screen_.Platform().Clock().SleptMs();
-  IdleStep();
-  EXPECT_EQ(screen_.Platform().Clock().SleptMs() - slept, kTimeSliceMs);
-
-  Terminal().PushText("k");
-  slept = screen_.Platform().Clock().SleptMs();
-  EXPECT_TRUE(IdleStep());
-  EXPECT_EQ(screen_.Platform().Clock().SleptMs(), slept);  // a waiting key ends the wait at once
-}
-
 }  // namespace
-}  // namespace timing
+}  // namespace screens
