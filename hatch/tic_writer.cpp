@@ -68,7 +68,9 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir)
   const bool written = WriteWhole(dos, handle, ControlFileText(request, crc));
   const bool closed = dos.Close(handle) == dos::kOk;
   if (written && closed) return HatchOutcome::Hatched;
-  dos.Delete(name);
+  // The hatch is reported as not written either way; nothing more can be done about a
+  // partial file that will not go.
+  static_cast<void>(dos.Delete(name));
   return HatchOutcome::CannotWriteControlFile;
 }
 
