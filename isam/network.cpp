@@ -5,7 +5,7 @@
 #include <random>
 
 #include "isam/engine.h"
-#include "isam/little_endian.h"
+#include "text/little_endian.h"
 
 namespace isam {
 
@@ -75,7 +75,7 @@ bool Engine::TakeReadLock(Fileblock& fileblock) {
   std::uint8_t head[kChangeSetsOffset];
   ChangeSet set;
   bool markerOk = files_.ReadBlock(fileblock.DialogFile, 0, kChangeSetsOffset, head) &&
-                  GetUint16(head + 1) == kDialogMarker;
+                  text::GetUint16(head + 1) == kDialogMarker;
   if (markerOk) files_.ReadBlock(fileblock.DialogFile, own, net.SetSize, set.Bytes.data());
   if (EngineError == error::kAccessImpossible) return fail(error::kAccessImpossible);
   if (markerOk && EngineOk) {
@@ -204,7 +204,7 @@ bool Engine::InitialiseChangeSets(Fileblock& fileblock, const ChangeSet& set) {
     }
     bool written;
     if (first == 0) {
-      PutUint16(chunk, kDialogMarker);
+      text::PutUint16(chunk, kDialogMarker);
       written = files_.WriteBlock(fileblock.DialogFile, 1, 2 + count * z, chunk);
     } else {
       written = files_.WriteBlock(fileblock.DialogFile, offset, count * z, bytes);

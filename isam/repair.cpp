@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "isam/engine.h"
-#include "isam/little_endian.h"
+#include "text/little_endian.h"
 
 namespace isam {
 
@@ -65,7 +65,7 @@ bool Engine::ReplayJournal(Fileblock& fileblock) {
   for (;;) {
     std::uint8_t word[2];
     if (!files_.ReadBytes(fileblock.DialogFile, word, 2)) return false;
-    const std::uint16_t type = GetUint16(word);
+    const std::uint16_t type = text::GetUint16(word);
     bool replayed;
     if (type >= 1 && type <= kMaxItems) {
       replayed = ReplayPageEntry(fileblock, type);
@@ -87,7 +87,7 @@ bool Engine::ReplayPageEntry(Fileblock& fileblock, int itemCount) {
   frame.Owner = nullptr;
   std::uint8_t head[kPageEntryHead];
   if (!files_.ReadBytes(fileblock.DialogFile, head, kPageEntryHead)) return false;
-  const int k = GetUint16(head);
+  const int k = text::GetUint16(head);
   if (k < 1 || k > fileblock.KeyCount) {
     Fail(error::kRepairFailed);
     return false;
@@ -101,8 +101,8 @@ bool Engine::ReplayPageEntry(Fileblock& fileblock, int itemCount) {
       !files_.ReadBytes(fileblock.DialogFile, tail, kPageEntryTail)) {
     return false;
   }
-  const std::int32_t page = GetInt32(tail);
-  PutUint16(packed, static_cast<std::uint16_t>(itemCount));
+  const std::int32_t page = text::GetInt32(tail);
+  text::PutUint16(packed, static_cast<std::uint16_t>(itemCount));
   std::copy(tail + 4, tail + 8, packed + 2);
   const std::int64_t position = static_cast<std::int64_t>(page) * fileblock.IndexRecordSize + key.BaseOffset;
   if (page < 1 || !WithinFile(position + key.PageSize) ||
@@ -121,10 +121,10 @@ bool Engine::ReplayPageEntry(Fileblock& fileblock, int itemCount) {
 bool Engine::ReplayHeaderEntry(Fileblock& fileblock) {
   std::uint8_t entry[kHeaderEntrySize];
   if (!files_.ReadBytes(fileblock.DialogFile, entry, kHeaderEntrySize)) return false;
-  const int k = GetUint16(entry);
-  const std::int32_t freeListHead = GetInt32(entry + 2);
-  const std::int32_t pageSize = GetInt32(entry + 14);
-  const std::int32_t link = GetInt32(entry + 28);
+  const int k = text::GetUint16(entry);
+  const std::int32_t freeListHead = text::GetInt32(entry + 2);
+  const std::int32_t pageSize = text::GetInt32(entry + 14);
+  const std::int32_t link = text::GetInt32(entry + 28);
   if (k > fileblock.KeyCount) {
     Fail(error::kRepairFailed);
     return false;
@@ -143,12 +143,12 @@ bool Engine::ReplayHeaderEntry(Fileblock& fileblock) {
     if (!PushFreeItem(fileblock, k, freeListHead)) return false;
   }
   d.FreeListHead = freeListHead;
-  d.FreeCount = GetInt32(entry + 6);
-  d.AllocatedCount = GetInt32(entry + 10);
+  d.FreeCount = text::GetInt32(entry + 6);
+  d.AllocatedCount = text::GetInt32(entry + 10);
   if (k >= 1) {
-    d.RootPage = GetInt32(entry + 18);
+    d.RootPage = text::GetInt32(entry + 18);
     d.AllowDuplicates = entry[22] != 0;
-    d.KeyCounter = GetInt32(entry + 24);
+    d.KeyCounter = text::GetInt32(entry + 24);
   }
   if (!WriteHeader(fileblock, k)) return false;
   d.HeaderDirty = false;
@@ -160,7 +160,7 @@ bool Engine::PushFreeItem(Fileblock& fileblock, int k, std::int32_t item) {
   KeyDescriptor& d = fileblock.Keys[k];
   d.HeaderDirty = true;
   std::uint8_t next[4];
-  PutInt32(next, d.FreeListHead);
+  text::PutInt32(next, d.FreeListHead);
   bool written = k == 0 ? files_.WriteBlock(fileblock.DataFile, static_cast<std::int64_t>(item) * fileblock.RecordLength(), 4, next)
                         : files_.WriteBlock(fileblock.IndexFile,
                                             static_cast<std::int64_t>(item) * fileblock.IndexRecordSize + d.BaseOffset, 4, next);
