@@ -80,6 +80,8 @@ TEST_F(BatchModeTest, OddListFiles) {
       {"Ctrl-Z in the middle", "A.ZIP T1 one\r\n\x1a" "B.ZIP T2 two\r\n", {" ! A.ZIP hatched to T1"}, 0},
       {"10,000-character line", longLine + "\r\nB.ZIP T2 two\r\n", {" ! A.ZIP hatched to FILES", " ! B.ZIP hatched to T2"}, 0},
       {"empty list", "", {}, 0},
+      {"byte order mark", "\xEF\xBB\xBF" "A.ZIP T1 one\r\n", {" ! A.ZIP hatched to T1"}, 0},
+      {"byte order mark before a comment", "\xEF\xBB\xBF;A.ZIP T1 one\r\nB.ZIP T2 two", {" ! B.ZIP hatched to T2"}, 0},
       {"NUL in the file name", "A\0.ZIP T1 x\r\n"s, {" ! A .ZIP not hatched: file name holds a control character"}, 3},
       {"binary junk", "\x01\x02\xff\xfe \x80\x81 \x7f\r\n\x00\x00"s,
        {" !   \xff\xfe not hatched: file name holds a control character", " !    not hatched: no area tag"}, 3},
@@ -133,6 +135,15 @@ TEST_F(BatchModeTest, NoUpdateMarksEveryHatchAndTheOtherSwitchesDoNothing) {
   ASSERT_EQ(files.size(), 2u);
   for (const std::string& name : files) EXPECT_TRUE(suite_.TicFile(name).ends_with("\r\nNoUpdate\r\n")) << name;
   EXPECT_EQ(AreasAndDescriptions(), (Lines{"T1", "one", "T2", "two"}));
+}
+
+TEST_F(BatchModeTest, AListThatIsADeviceIsNotRead) {
+  for (const std::string device : {"/dev/zero", "/dev/urandom", "/dev/null"}) {
+    EXPECT_EQ(suite_.Run({"@" + device}), 3) << device;
+    EXPECT_EQ(suite_.Lines(), Lines{"ERROR READING " + device});
+  }
+  EXPECT_TRUE(suite_.TicFiles().empty());
+  EXPECT_TRUE(platform_.Output().Prompts().empty());
 }
 
 TEST_F(BatchModeTest, ListThatCannotBeOpened) {
