@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -261,6 +262,17 @@ class TtyTerminal : public Terminal {
 
  private:
   void ReadAvailable() {
+    // A stop puts the descriptor back to blocking reads: it is read only while it is the
+    // screen's, and a stop cannot come between that check and the read.
+    sigset_t stop, previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stop, &previous);
+    if (!g_continued) ReadWhatIsThere();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+
+  void ReadWhatIsThere() {
     char buffer[256];
     for (;;) {
       ssize_t n = read(fd_, buffer, sizeof buffer);
