@@ -3,6 +3,7 @@
 
 #include "config/suite_environment.h"
 #include "config/system_config.h"
+#include "hatch/database_screens.h"
 #include "hatch/exit_codes.h"
 #include "hatch/hatch_outcome.h"
 #include "hatch/hatch_request.h"
@@ -82,6 +83,7 @@ int RunInteractiveMode() {
   timing::DetectMultitasker();
   screens::SetUpScreen();
   timing::InstallIdleKeyReader();
+  InstallDatabaseScreens();
 
   toolkit::ClearWindow();
   screens::DrawScreenFrame(kProgramTitle, kNoticeLine, true);

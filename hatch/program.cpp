@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "areadb/database_settings.h"
+#include "areadb/engine_start.h"
 #include "config/bbs_config.h"
 #include "config/suite_environment.h"
 #include "config/system_config.h"
@@ -58,13 +60,14 @@ int RunProgram() {
   // The engine runs in every mode, whether or not the mode opens the area database.
   isam::Engine& engine = isam::ProgramEngine();
   engine.Settings.IgnoreRetryCountFailure = config::SystemConfig().IgnoreShareCheck();
-  engine.EngineInit(config::Bbs().BbsNetworkType, isam::kMinimalPageBuffers, 0);
-  if (!engine.EngineOk) {
+  areadb::Settings() = areadb::SettingsForBbs(config::Bbs().BbsNetworkType, config::Bbs().BbsSaveMode,
+                                              config::Suite().SystemDir.View());
+  if (!areadb::EngineStart()) {
     output.Line("InitializeBTree ISAM ERROR: " + std::to_string(engine.EngineError));
     return kExitEngine;
   }
   int exitCode = RunMode();
-  engine.EngineDone();
+  areadb::EngineStop();
   return exitCode;
 }
 

@@ -8,16 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "areadb/area_record.h"
 #include "testkit/fileblock_writer.h"
 
 namespace testkit {
 
-namespace area_record {
-constexpr std::int32_t kSize = 113;
-constexpr std::size_t kExcludedOffset = 4;
-constexpr std::size_t kTagTextOffset = 9;  // a length byte, then the characters
-constexpr int kKeyLength = 27;
-}  // namespace area_record
+namespace area_record = areadb::area_record;
 
 struct SampleArea {
   std::string Tag;
