@@ -59,16 +59,17 @@ std::string AreaTagText(const SampleArea& area) {
   return text + area.Description;
 }
 
-std::string AreaRecordBytes(const SampleArea& area) {
+std::string AreaRecord(std::string_view tag_text, bool excluded) {
   std::string record(static_cast<std::size_t>(area_record::kSize), '\0');
-  record[area_record::kExcludedOffset] = area.Excluded ? 1 : 0;
-  std::string text = AreaTagText(area);
-  std::size_t room = record.size() - area_record::kTagTextOffset - 1;
-  if (text.size() > room) text.resize(room);
-  record[area_record::kTagTextOffset] = static_cast<char>(text.size());
-  record.replace(area_record::kTagTextOffset + 1, text.size(), text);
+  record[area_record::kExcludedOffset] = excluded ? 1 : 0;
+  const std::size_t room = record.size() - area_record::kTagTextOffset - 1;
+  tag_text = tag_text.substr(0, room);
+  record[area_record::kTagTextOffset] = static_cast<char>(tag_text.size());
+  record.replace(area_record::kTagTextOffset + 1, tag_text.size(), tag_text);
   return record;
 }
+
+std::string AreaRecordBytes(const SampleArea& area) { return AreaRecord(AreaTagText(area), area.Excluded); }
 
 FileblockImage SampleAreaDatabase() {
   FileblockWriter writer(area_record::kSize);
