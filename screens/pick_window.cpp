@@ -29,10 +29,8 @@ std::unique_ptr<PickList> CreatePickList(std::string_view title, const toolkit::
 
 void DisposePickList(std::unique_ptr<PickList>& list) { list.reset(); }
 
-platform::KeyWord RunPickWindow(int row, int column, int most_rows, PickList& list, int& chosen) {
-  const toolkit::PickKeyTable saved_keys = toolkit::PickKeys();
+toolkit::ScreenRect PickWindowRect(int row, int column, int most_rows, const PickList& list) {
   const std::int32_t count = list.Items.Count();
-
   int width = static_cast<int>(std::max(list.Title.Length(), list.Items.LongestText()));
   if (column + 2 + width > kRightEdge) width = kRightEdge - (column + 2);
   int rows = count;
@@ -45,10 +43,16 @@ platform::KeyWord RunPickWindow(int row, int column, int most_rows, PickList& li
   const int screen_rows = toolkit::ScreenRows();
   if (row + most_rows > screen_rows - kRowsBelowList) most_rows = screen_rows - kRowsBelowList - row;
   rows = std::max(1, std::min(rows, most_rows));
+  return {column, row, column + 2 + width, row + 1 + rows};
+}
 
+platform::KeyWord RunPickWindow(int row, int column, int most_rows, PickList& list, int& chosen) {
+  const toolkit::PickKeyTable saved_keys = toolkit::PickKeys();
+  const std::int32_t count = list.Items.Count();
+  const toolkit::ScreenRect rect = PickWindowRect(row, column, most_rows, list);
   const toolkit::PickColours& c = list.Colours;
-  if (!list.Window && toolkit::CreateWindow(list.Window, column, row, column + 2 + width, row + 1 + rows, true, true,
-                                            false, c.Body, c.Frame, c.Title, list.Title.View())) {
+  if (!list.Window && toolkit::CreateWindow(list.Window, rect.Left, rect.Top, rect.Right, rect.Bottom, true, true, false,
+                                            c.Body, c.Frame, c.Title, list.Title.View())) {
     toolkit::ShowWindow(list.Window);
   }
 

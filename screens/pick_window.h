@@ -26,10 +26,14 @@ void DisposePickList(std::unique_ptr<PickList>& list);
 // What RunPickWindow gives for an empty list, on which no pick runs.
 constexpr platform::KeyWord kNothingToPick = 0x7FFF;
 
-// Shows the list in a window with its top left corner at (column, row), as wide as the
-// title and the longest text (up to the screen's right edge) and as high as the items (at
-// most most_rows, and never below the row above the status line), and runs the pick from the
-// chosen item, searching as letters are typed.  Gives Enter (chosen: the item picked), Esc,
+// The window of the list with its top left corner at (column, row): as wide as the title
+// and the longest text (up to the screen's right edge), as high as the items (at most
+// most_rows, and not reaching the last two rows of the screen).  An empty list gets a small
+// window of 4 rows, a list of one item 2 rows.
+toolkit::ScreenRect PickWindowRect(int row, int column, int most_rows, const PickList& list);
+
+// Shows the list in its window and runs the pick from the chosen item, searching as letters
+// are typed.  Gives Enter (chosen: the item picked), Esc,
 // or kNothingToPick.  The toolkit's pick-list keys are as they were afterwards, so that a
 // list run inside this one (help's topic index) leaves it undisturbed.
 platform::KeyWord RunPickWindow(int row, int column, int most_rows, PickList& list, int& chosen);
