@@ -51,7 +51,7 @@ int RunBatchMode(std::string_view tic_dir) {
     const RequestTexts texts{entry.FileName.View(), entry.AreaTag.View(), entry.Description.View(), update_file_base};
     if (HatchAndReport(texts, tic_dir) != HatchOutcome::Hatched) allHatched = false;
   }
-  services.dos->Close(handle);
+  static_cast<void>(services.dos->Close(handle));  // only read: the hatches stand as reported
   if (reader.ReadFailed()) {
     services.output->Line("ERROR READING " + (listName.empty() ? std::string("standard input") : listName));
     return kExitNotDone;

@@ -20,7 +20,7 @@ class ListReader {
   explicit ListReader(ReadChunk read) : read_(std::move(read)) {}
 
   // The next line; false at the end of the list.
-  bool NextLine(Text255& line);
+  [[nodiscard]] bool NextLine(Text255& line);
   // Whether the list ended at a read error rather than at its end.
   bool ReadFailed() const { return failed_; }
 

@@ -7,6 +7,7 @@
 #include "text/counted_text.h"
 #include "text/number_text.h"
 #include "hatch/tic_name_search.h"
+#include "platform/control_characters.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -16,7 +17,7 @@ namespace dos = platform::dos;
 
 void AppendLine(std::string& text, std::string_view head, std::string_view value) {
   text += head;
-  for (char c : value) text += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  text += platform::BlankControlCharacters(value);
   text += "\r\n";
 }
 
@@ -67,7 +68,9 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir)
   const bool written = WriteWhole(dos, handle, ControlFileText(request, crc));
   const bool closed = dos.Close(handle) == dos::kOk;
   if (written && closed) return HatchOutcome::Hatched;
-  dos.Delete(name);
+  // The hatch is reported as not written either way; nothing more can be done about a
+  // partial file that will not go.
+  static_cast<void>(dos.Delete(name));
   return HatchOutcome::CannotWriteControlFile;
 }
 
