@@ -47,10 +47,11 @@ std::array<std::string, 9> DatabaseErrorLines(const areadb::DatabaseErrorReport&
 void ShowDatabaseErrorWindow(const areadb::DatabaseErrorReport& report) {
   toolkit::WindowHandle window = nullptr;
   if (!toolkit::CreateWindow(window, kLeft, kTop, kRight, kBottom, true, true, false, screens::kMessageAttr,
-                             screens::kMessageAttr, screens::kMessageAttr, "[ UNEXPECTED DATABASE ERROR ]")) {
+                             screens::kMessageAttr, screens::kMessageAttr, "[ UNEXPECTED DATABASE ERROR ]") ||
+      !toolkit::ShowWindow(window)) {
+    toolkit::FreeWindow(window);
     return;
   }
-  toolkit::ShowWindow(window);
   // A line wider than the window (a long file name in the comment) runs on to the rows
   // below rather than losing its end: the name is what the sysop needs to see.
   const int width = toolkit::WindowInside(window).Width() - kTextColumn + 1;

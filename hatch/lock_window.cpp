@@ -31,10 +31,11 @@ void OpenLockWindow(std::string_view file_name) {
   LockWindowState& state = State();
   const int left = std::max(1, 72 - static_cast<int>(file_name.size()));
   if (!toolkit::CreateWindow(state.LockWindow, left, 1, kRight, kBottom, true, true, false, screens::kMessageAttr,
-                             screens::kMessageAttr, screens::kMessageAttr, "")) {
+                             screens::kMessageAttr, screens::kMessageAttr, "") ||
+      !toolkit::ShowWindow(state.LockWindow)) {
+    toolkit::FreeWindow(state.LockWindow);
     return;  // not shown; the retries go on without it
   }
-  toolkit::ShowWindow(state.LockWindow);
   state.LockWindowShown = true;
 }
 

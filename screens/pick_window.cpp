@@ -52,8 +52,9 @@ platform::KeyWord RunPickWindow(int row, int column, int most_rows, PickList& li
   const toolkit::ScreenRect rect = PickWindowRect(row, column, most_rows, list);
   const toolkit::PickColours& c = list.Colours;
   if (!list.Window && toolkit::CreateWindow(list.Window, rect.Left, rect.Top, rect.Right, rect.Bottom, true, true, false,
-                                            c.Body, c.Frame, c.Title, list.Title.View())) {
-    toolkit::ShowWindow(list.Window);
+                                            c.Body, c.Frame, c.Title, list.Title.View()) &&
+      !toolkit::ShowWindow(list.Window)) {
+    toolkit::FreeWindow(list.Window);
   }
 
   platform::KeyWord key = kNothingToPick;
