@@ -49,6 +49,8 @@ const std::vector<SampleArea>& SampleAreas() {
       {"MUSIC_MOD", "HOBBY", "Tracker music modules"},
       {"PICTURES", "HOBBY", "Pictures and artwork"},
       {"WEATHER", "HOBBY", "Weather maps and forecast tools"},
+      // A text wider than the pick window, which then reaches the right edge of the screen.
+      {"LONG_TEXTS", "LOCAL", "An area whose description runs on past the right edge of the pick list"},
   };
   return kAreas;
 }

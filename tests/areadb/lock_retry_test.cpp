@@ -120,7 +120,7 @@ TEST_F(LockRetryTest, WithoutAScreenEachRetryWaitsASecondOnTheClock) {
 // where it was: every area once.
 TEST_F(LockRetryTest, ALockWhileReadingNamesTheFileAndLosesNoArea) {
   const std::vector<std::string> expected = ReadTexts();
-  ASSERT_EQ(expected.size(), 33u);
+  ASSERT_EQ(expected.size(), 34u);
   int pending = 0;
   Engine().Files().TakePendingIoResult = [&pending]() -> std::uint16_t {
     if (pending == 0) return 0;

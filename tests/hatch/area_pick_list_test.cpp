@@ -71,7 +71,8 @@ TEST_F(AreaPickListTest, EnterPutsTheFirstWordOfTheAreaInTheTagField) {
   EXPECT_EQ(rows[5][19], '\xC9');
   EXPECT_EQ(rows[6].substr(20, 41), "AGN_ARC         Archivers and compressors");
   EXPECT_EQ(rows[7].substr(20, 8), "AGN_BBS ");
-  EXPECT_EQ(rows[21][19], '\xC8');  // 15 rows of the 34 areas
+  EXPECT_EQ(rows[21][19], '\xC8');  // 15 rows of the 34 areas offered
+  EXPECT_EQ(rows[5][79], '\xBB') << "the longest text takes the window to the edge";
   EXPECT_EQ(Terminal().Snapshots().at(2).Attributes[6][20], '\x2F');
   for (const std::string& row : rows) EXPECT_EQ(row.find("KV_BETA"), std::string::npos);
 }
