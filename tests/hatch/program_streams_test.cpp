@@ -13,6 +13,7 @@
 
 #include "platform/control_characters.h"
 #include "testkit/sample_suite.h"
+#include "testkit/tmux_session.h"
 
 extern char** environ;
 
@@ -141,6 +142,45 @@ TEST_F(ProgramStreamsTest, NoControlByteOfAListReachesTheTerminal) {
   EXPECT_NE(shown.find(" ! A.ZIP not hatched: area tag holds a control character"), std::string::npos) << shown;
   for (char c : shown) EXPECT_TRUE(c == '\n' || !platform::IsControlCharacter(c)) << static_cast<int>(c);
   EXPECT_EQ(platform_.ReadFile("OUT.ERR"), "");
+}
+
+TEST_F(ProgramStreamsTest, AnAtAloneReadsStandardInputWhateverFollows) {
+  platform_.WriteFile("A.ZIP", "a");
+  platform_.WriteFile("IN.LST", "C:\\A.ZIP FROMSTDIN d\r\n");
+  platform_.WriteFile("OTHER.LST", "C:\\A.ZIP FROMFILE d\r\n");
+  const std::string out = platform_.HostPath("OUT");
+  const std::string err = platform_.HostPath("ERR");
+  struct Case {
+    std::vector<std::string> words;
+    std::string in;
+    std::string report;
+  };
+  const Case cases[] = {
+      {{"@"}, platform_.HostPath("IN.LST"), " ! C:\\A.ZIP hatched to FROMSTDIN\n"},
+      {{"@", "C:\\OTHER.LST"}, platform_.HostPath("IN.LST"), " ! C:\\A.ZIP hatched to FROMSTDIN\n"},
+      {{"@"}, "/dev/null", ""},  // a device, but the user's own choice
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.words, File(c.in), File(out), File(err)), 0) << c.words.size() << c.in;
+    EXPECT_EQ(platform_.ReadFile("OUT"), c.report);
+    EXPECT_EQ(platform_.ReadFile("ERR"), "");  // no terminal: nobody to tell
+  }
+}
+
+TEST_F(ProgramStreamsTest, AListFromATerminalSaysHowItEnds) {
+  if (!testkit::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  platform_.WriteFile("A.ZIP", "a");
+  const std::string command = "cd " + testkit::ShellQuote(platform_.Directory()) + " && VRDRIVES=" +
+                              testkit::ShellQuote("C=" + platform_.Directory()) + " VRSYS='C:\\SYSTEM' " +
+                              testkit::ShellQuote(binary_) + " @ 'C:\\HATCH.LST'";
+  testkit::TmuxSession session(command);
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitFor("Reading the list from standard input until Ctrl-D")) << session.Capture();
+  session.SendText("C:\\A.ZIP TYPED d\r");
+  ASSERT_TRUE(session.WaitFor(" ! C:\\A.ZIP hatched to TYPED")) << session.Capture();
+  session.SendKeys("C-d");
+  EXPECT_TRUE(session.WaitFor("[exited 0]")) << session.Capture();
+  EXPECT_EQ(suite_.TicFiles().size(), 1u);
 }
 
 }  // namespace
