@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "hatch/area_pick_list.h"
 #include "toolkit/directory_picker.h"
 #include "toolkit/entry_keys.h"
 #include "toolkit/pick_list.h"
@@ -79,8 +80,12 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
   toolkit::EntryScreen screen;
   toolkit::InitEntryScreen(screen);
   screens::SetFormDefaults(screen);
+  // A DOS name is upper-cased as it is typed; a host path keeps its case, or it would name
+  // another file.
+  toolkit::SetEntryOption(screen, toolkit::EntryOption::HostPathsKeepCase, true);
   const int file_field = toolkit::AddTextField(screen, "Complete File Name      : ", 1, kPromptColumn,
                                                std::string(60, '!'), 1, kFieldColumn, 33, 1, request.FileName);
+  toolkit::SetEntryOption(screen, toolkit::EntryOption::HostPathsKeepCase, false);
   const int tag_field = toolkit::AddTextField(screen, "File Echo Area Tag      : ", 2, kPromptColumn,
                                               std::string(20, '!'), 2, kFieldColumn, 20, 2, request.AreaTag);
   toolkit::AddTextField(screen, "File Description        : ", 3, kPromptColumn, std::string(75, 'X'), 3,
@@ -119,8 +124,13 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
           command = EntryCommand::None;
         }
       } else if (command == EntryCommand::UserExit3) {
-        // The area tag's pick list comes with the area database; F2 elsewhere does nothing.
-        if (toolkit::CurrentField(screen) == places.FileFieldId) PickFile(request);
+        // F2 on another field does nothing.
+        const int field = toolkit::CurrentField(screen);
+        if (field == places.FileFieldId) {
+          PickFile(request);
+        } else if (field == places.TagFieldId) {
+          PickAreaTag(request.AreaTag);
+        }
       }
     } while (command != EntryCommand::Quit && command != EntryCommand::Done);
     toolkit::EntryKeys() = saved_keys;
