@@ -4,15 +4,14 @@
 
 #include "config/file_prefix.h"
 #include "platform/services.h"
+#include "text/little_endian.h"
 
 namespace config {
 
 using namespace system_record;
 
 std::uint32_t SystemConfigRecord::ConfigVersion() const {
-  return static_cast<std::uint32_t>(bytes_[kVersionOffset]) | static_cast<std::uint32_t>(bytes_[kVersionOffset + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes_[kVersionOffset + 2]) << 16 |
-         static_cast<std::uint32_t>(bytes_[kVersionOffset + 3]) << 24;
+  return text::GetUint32(bytes_.data() + kVersionOffset);
 }
 
 Text255 SystemConfigRecord::TextAt(std::size_t offset) const {

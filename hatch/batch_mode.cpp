@@ -5,6 +5,7 @@
 #include "hatch/hatch_and_report.h"
 #include "hatch/list_reader.h"
 #include "hatch/run_modes.h"
+#include "hatch/switches.h"
 #include "text/parameters.h"
 #include "platform/services.h"
 
@@ -25,7 +26,7 @@ bool OpenList(const std::string& name, int& handle) {
 
 }  // namespace
 
-int RunBatchMode() {
+int RunBatchMode(std::string_view tic_dir) {
   platform::Services& services = platform::Active();
   const std::string listName = text::ParamStr(1).substr(1);
   int handle = -1;
@@ -41,13 +42,14 @@ int RunBatchMode() {
     count = read ? transferred : 0;
     return read;
   });
+  const bool update_file_base = !SwitchGiven("/NU");
   bool allHatched = true;
   Text255 line;
   while (reader.NextLine(line)) {
     if (IsSkippedListLine(line)) continue;
     const ListEntry entry = ParseListLine(line);
-    if (HatchAndReport(entry.FileName.View(), entry.AreaTag.View(), entry.Description.View()) != HatchOutcome::Hatched)
-      allHatched = false;
+    const RequestTexts texts{entry.FileName.View(), entry.AreaTag.View(), entry.Description.View(), update_file_base};
+    if (HatchAndReport(texts, tic_dir) != HatchOutcome::Hatched) allHatched = false;
   }
   services.dos->Close(handle);
   if (reader.ReadFailed()) {

@@ -107,11 +107,13 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
     do {
       command = screens::RunForm(screen);
       if (command == EntryCommand::Done) {
-        if (request.FileName.Empty()) {
+        // The other refusals are shown by the hatch, with the values kept.
+        const HatchOutcome refusal = RequestRefusal(request.FileName.View(), request.AreaTag.View());
+        if (refusal == HatchOutcome::NoFileName) {
           screens::ShowMessage("No File Name Defined.", kValidationMs, false);
           toolkit::SetCurrentField(screen, places.FileFieldId);
           command = EntryCommand::None;
-        } else if (request.AreaTag.Empty()) {
+        } else if (refusal == HatchOutcome::NoAreaTag) {
           screens::ShowMessage("No File Echo Area Tag Defined.", kValidationMs, false);
           toolkit::SetCurrentField(screen, places.TagFieldId);
           command = EntryCommand::None;

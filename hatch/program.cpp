@@ -6,8 +6,8 @@
 #include "config/suite_environment.h"
 #include "config/system_config.h"
 #include "hatch/exit_codes.h"
-#include "hatch/hatch_request.h"
 #include "hatch/run_modes.h"
+#include "hatch/switches.h"
 #include "text/parameters.h"
 #include "hatch/usage.h"
 #include "isam/program_engine.h"
@@ -16,18 +16,10 @@
 namespace hatch {
 namespace {
 
-bool SwitchGiven(std::string_view switchText) {
-  std::uint8_t position = 0;
-  return text::FindSwitch(switchText, 0, position);
-}
-
-int RunMode() {
-  if (text::ParamCount() == 0) return RunInteractiveMode();
-  HatchRequest& request = Request();
-  request = HatchRequest();
-  request.UpdateFileBase = !SwitchGiven("/NU");
-  if (text::ParamStr(1).starts_with('@')) return RunBatchMode();
-  return RunCommandLineMode();
+int RunMode(std::string_view tic_dir) {
+  if (text::ParamCount() == 0) return RunInteractiveMode(tic_dir);
+  if (text::ParamStr(1).starts_with('@')) return RunBatchMode(tic_dir);
+  return RunCommandLineMode(tic_dir);
 }
 
 }  // namespace
@@ -63,7 +55,8 @@ int RunProgram() {
     output.Line("InitializeBTree ISAM ERROR: " + std::to_string(engine.EngineError));
     return kExitEngine;
   }
-  int exitCode = RunMode();
+  const Text255 tic_dir = config::SystemConfig().TicDir();
+  int exitCode = RunMode(tic_dir.View());
   engine.EngineDone();
   return exitCode;
 }

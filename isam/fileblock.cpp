@@ -4,7 +4,7 @@
 #include "isam/engine.h"
 #include "isam/engine_call.h"
 #include "isam/heap_blocks.h"
-#include "isam/little_endian.h"
+#include "text/little_endian.h"
 
 namespace isam {
 
@@ -333,7 +333,7 @@ bool Engine::ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool r
   if (size == dialogSize) {
     std::uint8_t marker[2];
     if (!files_.ReadBlock(dialog, 1, 2, marker)) return false;
-    if (GetUint16(marker) == kDialogMarker) return true;
+    if (text::GetUint16(marker) == kDialogMarker) return true;
   }
   if (readOnly && (needsDialog || size != 1)) {
     Fail(error::kNoDialogReadOnly);

@@ -2,50 +2,50 @@
 
 #include <cstring>
 
-#include "isam/little_endian.h"
+#include "text/little_endian.h"
 
 namespace isam {
 
 void EncodeDataHeader(const DataHeader& header, std::uint8_t (&bytes)[kDataHeaderSize]) {
-  PutInt32(bytes + 0, header.FreeListHead);
-  PutInt32(bytes + 4, header.FreeCount);
-  PutInt32(bytes + 8, header.AllocatedCount);
-  PutInt32(bytes + 12, header.RecordLength);
-  PutInt32(bytes + 16, header.KeyCount);
+  text::PutInt32(bytes + 0, header.FreeListHead);
+  text::PutInt32(bytes + 4, header.FreeCount);
+  text::PutInt32(bytes + 8, header.AllocatedCount);
+  text::PutInt32(bytes + 12, header.RecordLength);
+  text::PutInt32(bytes + 16, header.KeyCount);
   bytes[20] = header.UpdateMarker;
 }
 
 DataHeader DecodeDataHeader(const std::uint8_t (&bytes)[kDataHeaderSize]) {
   DataHeader header;
-  header.FreeListHead = GetInt32(bytes + 0);
-  header.FreeCount = GetInt32(bytes + 4);
-  header.AllocatedCount = GetInt32(bytes + 8);
-  header.RecordLength = GetInt32(bytes + 12);
+  header.FreeListHead = text::GetInt32(bytes + 0);
+  header.FreeCount = text::GetInt32(bytes + 4);
+  header.AllocatedCount = text::GetInt32(bytes + 8);
+  header.RecordLength = text::GetInt32(bytes + 12);
   header.KeyCount = bytes[16];
   header.UpdateMarker = bytes[20];
   return header;
 }
 
 void EncodeKeyHeader(const KeyHeader& header, std::uint8_t (&bytes)[kKeyHeaderSize]) {
-  PutInt32(bytes + 0, header.FreeListHead);
-  PutInt32(bytes + 4, header.FreeCount);
-  PutInt32(bytes + 8, header.AllocatedCount);
-  PutInt32(bytes + 12, header.PageSize);
-  PutInt32(bytes + 16, header.RootPage);
+  text::PutInt32(bytes + 0, header.FreeListHead);
+  text::PutInt32(bytes + 4, header.FreeCount);
+  text::PutInt32(bytes + 8, header.AllocatedCount);
+  text::PutInt32(bytes + 12, header.PageSize);
+  text::PutInt32(bytes + 16, header.RootPage);
   bytes[20] = header.AllowDuplicates ? 1 : 0;
   bytes[21] = 0;
-  PutInt32(bytes + 22, header.KeyCounter);
+  text::PutInt32(bytes + 22, header.KeyCounter);
 }
 
 KeyHeader DecodeKeyHeader(const std::uint8_t (&bytes)[kKeyHeaderSize]) {
   KeyHeader header;
-  header.FreeListHead = GetInt32(bytes + 0);
-  header.FreeCount = GetInt32(bytes + 4);
-  header.AllocatedCount = GetInt32(bytes + 8);
-  header.PageSize = GetInt32(bytes + 12);
-  header.RootPage = GetInt32(bytes + 16);
+  header.FreeListHead = text::GetInt32(bytes + 0);
+  header.FreeCount = text::GetInt32(bytes + 4);
+  header.AllocatedCount = text::GetInt32(bytes + 8);
+  header.PageSize = text::GetInt32(bytes + 12);
+  header.RootPage = text::GetInt32(bytes + 16);
   header.AllowDuplicates = bytes[20] != 0;
-  header.KeyCounter = GetInt32(bytes + 22);
+  header.KeyCounter = text::GetInt32(bytes + 22);
   return header;
 }
 
@@ -58,16 +58,16 @@ bool KeyLengthOfPageSize(std::int32_t pageSize, std::int64_t& keyLength) {
 
 bool DecodePage(const std::uint8_t* bytes, std::size_t size, int keyLength, PageImage& image) {
   if (size < kPageHeaderSize) return false;
-  std::uint16_t count = GetUint16(bytes);
+  std::uint16_t count = text::GetUint16(bytes);
   if (count > kMaxItems || UsedPageBytes(keyLength, count) > size) return false;
   image.ItemCount = count;
-  image.LeftChild = GetInt32(bytes + 2);
+  image.LeftChild = text::GetInt32(bytes + 2);
   if (image.LeftChild < 0) return false;
   const std::uint8_t* item = bytes + kPageHeaderSize;
   for (int i = 0; i < count; ++i, item += ItemSize(keyLength)) {
     PageItem& slot = image.Items[static_cast<std::size_t>(i)];
-    slot.RecordNumber = GetInt32(item);
-    slot.RightChild = GetInt32(item + 4);
+    slot.RecordNumber = text::GetInt32(item);
+    slot.RightChild = text::GetInt32(item + 4);
     slot.KeyLength = item[8];
     if (slot.RightChild < 0 || slot.KeyLength > keyLength) return false;
     std::memcpy(slot.KeyChars.data(), item + 9, static_cast<std::size_t>(keyLength));
@@ -76,13 +76,13 @@ bool DecodePage(const std::uint8_t* bytes, std::size_t size, int keyLength, Page
 }
 
 std::size_t EncodePage(const PageImage& image, int keyLength, std::uint8_t* bytes) {
-  PutUint16(bytes, image.ItemCount);
-  PutInt32(bytes + 2, image.LeftChild);
+  text::PutUint16(bytes, image.ItemCount);
+  text::PutInt32(bytes + 2, image.LeftChild);
   std::uint8_t* item = bytes + kPageHeaderSize;
   for (int i = 1; i <= image.ItemCount; ++i, item += ItemSize(keyLength)) {
     const PageItem& slot = image.Item(i);
-    PutInt32(item, slot.RecordNumber);
-    PutInt32(item + 4, slot.RightChild);
+    text::PutInt32(item, slot.RecordNumber);
+    text::PutInt32(item + 4, slot.RightChild);
     item[8] = slot.KeyLength;
     std::memcpy(item + 9, slot.KeyChars.data(), static_cast<std::size_t>(keyLength));
   }

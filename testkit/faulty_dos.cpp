@@ -43,7 +43,7 @@ bool FaultyDos::Faulted(DosCall kind, DosError& result) {
     result = f.Error;
     return true;
   }
-  platform::CriticalErrorHandler handler = inner_.GetCriticalErrorHandler();
+  platform::CriticalErrorHandler handler = Target().GetCriticalErrorHandler();
   switch (handler ? handler(f.CriticalCode) : platform::CriticalAnswer::Abort) {
     case platform::CriticalAnswer::Retry: return false;
     case platform::CriticalAnswer::Ignore: result = dos::kOk; return true;
@@ -60,41 +60,41 @@ DosError FaultyDos::Forwarded(DosError result) {
 }
 
 platform::ExtendedError FaultyDos::LastExtendedError() {
-  return injectedLast_ ? injected_ : inner_.LastExtendedError();
+  return injectedLast_ ? injected_ : Target().LastExtendedError();
 }
 
 DosError FaultyDos::Create(std::string_view name, std::uint8_t attributes, int& handle) {
   DosError result;
   if (Faulted(DosCall::Create, result)) return handle = -1, result;
-  return Forwarded(inner_.Create(name, attributes, handle));
+  return Forwarded(Target().Create(name, attributes, handle));
 }
 
 DosError FaultyDos::CreateNew(std::string_view name, std::uint8_t attributes, int& handle) {
   DosError result;
   if (Faulted(DosCall::CreateNew, result)) return handle = -1, result;
-  return Forwarded(inner_.CreateNew(name, attributes, handle));
+  return Forwarded(Target().CreateNew(name, attributes, handle));
 }
 
 DosError FaultyDos::Open(std::string_view name, std::uint8_t mode, int& handle) {
   DosError result;
   if (Faulted(DosCall::Open, result)) return handle = -1, result;
-  return Forwarded(inner_.Open(name, mode, handle));
+  return Forwarded(Target().Open(name, mode, handle));
 }
 
 DosError FaultyDos::Close(int handle) {
   DosError result;
   if (Faulted(DosCall::Close, result)) {
     // The handle is gone whatever a close reports, as with the host's close.
-    inner_.Close(handle);
+    Target().Close(handle);
     return result;
   }
-  return Forwarded(inner_.Close(handle));
+  return Forwarded(Target().Close(handle));
 }
 
 DosError FaultyDos::Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) {
   DosError result;
   if (Faulted(DosCall::Read, result)) return transferred = 0, result;
-  return Forwarded(inner_.Read(handle, buffer, count, transferred));
+  return Forwarded(Target().Read(handle, buffer, count, transferred));
 }
 
 DosError FaultyDos::Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) {
@@ -103,7 +103,7 @@ DosError FaultyDos::Write(int handle, const void* buffer, std::uint16_t count, s
   std::uint16_t allowed = count;
   if (diskLimited_ && count > diskLeft_) allowed = static_cast<std::uint16_t>(diskLeft_);
   if (count > 0 && allowed == 0) return transferred = 0, dos::kOk;
-  result = Forwarded(inner_.Write(handle, buffer, allowed, transferred));
+  result = Forwarded(Target().Write(handle, buffer, allowed, transferred));
   if (diskLimited_) diskLeft_ -= std::min<std::uint64_t>(diskLeft_, transferred);
   return result;
 }
@@ -111,67 +111,67 @@ DosError FaultyDos::Write(int handle, const void* buffer, std::uint16_t count, s
 DosError FaultyDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) {
   DosError result;
   if (Faulted(DosCall::Seek, result)) return result;
-  return Forwarded(inner_.Seek(handle, offset, origin, newPosition));
+  return Forwarded(Target().Seek(handle, offset, origin, newPosition));
 }
 
 DosError FaultyDos::Delete(std::string_view name) {
   DosError result;
   if (Faulted(DosCall::Delete, result)) return result;
-  return Forwarded(inner_.Delete(name));
+  return Forwarded(Target().Delete(name));
 }
 
 DosError FaultyDos::Rename(std::string_view from, std::string_view to) {
   DosError result;
   if (Faulted(DosCall::Rename, result)) return result;
-  return Forwarded(inner_.Rename(from, to));
+  return Forwarded(Target().Rename(from, to));
 }
 
 DosError FaultyDos::Duplicate(int handle, int& duplicate) {
   DosError result;
   if (Faulted(DosCall::Duplicate, result)) return duplicate = -1, result;
-  return Forwarded(inner_.Duplicate(handle, duplicate));
+  return Forwarded(Target().Duplicate(handle, duplicate));
 }
 
 DosError FaultyDos::Commit(int handle) {
   DosError result;
   if (Faulted(DosCall::Commit, result)) return result;
-  return Forwarded(inner_.Commit(handle));
+  return Forwarded(Target().Commit(handle));
 }
 
 DosError FaultyDos::GetAttributes(std::string_view name, std::uint8_t& attributes) {
   DosError result;
   if (Faulted(DosCall::GetAttributes, result)) return attributes = 0, result;
-  return Forwarded(inner_.GetAttributes(name, attributes));
+  return Forwarded(Target().GetAttributes(name, attributes));
 }
 
 DosError FaultyDos::MakeDirectory(std::string_view name) {
   DosError result;
   if (Faulted(DosCall::MakeDirectory, result)) return result;
-  return Forwarded(inner_.MakeDirectory(name));
+  return Forwarded(Target().MakeDirectory(name));
 }
 
 DosError FaultyDos::FindFirst(std::string_view pattern, std::uint8_t attributes, platform::FoundEntry& entry) {
   DosError result;
   if (Faulted(DosCall::FindFirst, result)) return entry = platform::FoundEntry{}, result;
-  return Forwarded(inner_.FindFirst(pattern, attributes, entry));
+  return Forwarded(Target().FindFirst(pattern, attributes, entry));
 }
 
 DosError FaultyDos::FindNext(platform::FoundEntry& entry) {
   DosError result;
   if (Faulted(DosCall::FindNext, result)) return result;
-  return Forwarded(inner_.FindNext(entry));
+  return Forwarded(Target().FindNext(entry));
 }
 
 DosError FaultyDos::LockRegion(int handle, std::uint32_t offset, std::uint32_t length) {
   DosError result;
   if (Faulted(DosCall::LockRegion, result)) return result;
-  return Forwarded(inner_.LockRegion(handle, offset, length));
+  return Forwarded(Target().LockRegion(handle, offset, length));
 }
 
 DosError FaultyDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) {
   DosError result;
   if (Faulted(DosCall::UnlockRegion, result)) return result;
-  return Forwarded(inner_.UnlockRegion(handle, offset, length));
+  return Forwarded(Target().UnlockRegion(handle, offset, length));
 }
 
 }  // namespace testkit

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/dos_wrapper.h"
 
 namespace testkit {
 
@@ -24,10 +24,10 @@ enum class DosCall : std::uint8_t {
   kCount
 };
 
-class FaultyDos final : public platform::Dos {
+class FaultyDos final : public platform::DosWrapper {
  public:
   // REQUIRES: inner outlives this object.
-  explicit FaultyDos(platform::Dos& inner) : inner_(inner) {}
+  explicit FaultyDos(platform::Dos& inner) : DosWrapper(inner) {}
 
   // The nth call of the kind from now on (1 = the next one) fails with error without
   // reaching the inner Dos, except that a failing Close still gives the handle up there, as
@@ -66,20 +66,7 @@ class FaultyDos final : public platform::Dos {
   platform::DosError FindNext(platform::FoundEntry& entry) override;
   platform::DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
   platform::DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
-  bool ShareLoaded() override { return inner_.ShareLoaded(); }
-  bool IsRemote(std::string_view name) override { return inner_.IsRemote(name); }
-  bool IsDevice(int handle) override { return inner_.IsDevice(handle); }
-  platform::DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) override {
-    return inner_.SetSharingRetry(retries, delay);
-  }
   platform::ExtendedError LastExtendedError() override;
-  platform::CriticalErrorHandler GetCriticalErrorHandler() override { return inner_.GetCriticalErrorHandler(); }
-  void SetCriticalErrorHandler(platform::CriticalErrorHandler handler) override {
-    inner_.SetCriticalErrorHandler(std::move(handler));
-  }
-  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
-  std::string HostPath(std::string_view name) override { return inner_.HostPath(name); }
-  platform::DosError OpenStandardInput(int& handle) override { return inner_.OpenStandardInput(handle); }
 
  private:
   struct Fault {
@@ -98,7 +85,6 @@ class FaultyDos final : public platform::Dos {
   // Passes an inner result on, noting whether LastExtendedError is the inner one's.
   platform::DosError Forwarded(platform::DosError result);
 
-  platform::Dos& inner_;
   std::array<int, static_cast<std::size_t>(DosCall::kCount)> calls_{};
   std::vector<Fault> faults_;
   bool diskLimited_ = false;

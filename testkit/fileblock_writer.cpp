@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include "text/little_endian.h"
 
 namespace testkit {
 
@@ -39,20 +40,25 @@ bool WriteHostFile(const std::string& path, const std::string& bytes) {
 
 void PutByte(std::string& file, std::size_t offset, std::uint8_t value) { file.at(offset) = static_cast<char>(value); }
 
+namespace {
+// The bytes offset .. offset + count - 1 of an image; out of range as string::at is.
+std::uint8_t* FieldBytes(std::string& file, std::size_t offset, std::size_t count) {
+  file.at(offset + count - 1);
+  return reinterpret_cast<std::uint8_t*>(file.data() + offset);
+}
+}  // namespace
+
 void PutUint16(std::string& file, std::size_t offset, std::uint16_t value) {
-  PutByte(file, offset, static_cast<std::uint8_t>(value));
-  PutByte(file, offset + 1, static_cast<std::uint8_t>(value >> 8));
+  text::PutUint16(FieldBytes(file, offset, 2), value);
 }
 
 void PutInt32(std::string& file, std::size_t offset, std::int32_t value) {
-  auto v = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i) PutByte(file, offset + i, static_cast<std::uint8_t>(v >> (8 * i)));
+  text::PutInt32(FieldBytes(file, offset, 4), value);
 }
 
 std::int32_t GetInt32(const std::string& file, std::size_t offset) {
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(file.at(offset + i))) << (8 * i);
-  return static_cast<std::int32_t>(v);
+  file.at(offset + 3);
+  return text::GetInt32(reinterpret_cast<const std::uint8_t*>(file.data() + offset));
 }
 
 std::size_t FileblockImage::PageOffset(int k, std::int32_t page) const {

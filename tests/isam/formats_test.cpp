@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "isam/little_endian.h"
+#include "text/little_endian.h"
 
 namespace isam {
 namespace {
@@ -40,9 +40,9 @@ TEST(Formats, HeadersRoundTripLittleEndian) {
   DataHeader data{-1, 0, 7, 113, 2, 0};
   std::uint8_t bytes[kDataHeaderSize];
   EncodeDataHeader(data, bytes);
-  EXPECT_EQ(GetInt32(bytes + 0), -1);
+  EXPECT_EQ(text::GetInt32(bytes + 0), -1);
   EXPECT_EQ(bytes[12], 113);
-  EXPECT_EQ(GetInt32(bytes + 16), 2);
+  EXPECT_EQ(text::GetInt32(bytes + 16), 2);
   DataHeader back = DecodeDataHeader(bytes);
   EXPECT_EQ(back.AllocatedCount, 7);
   EXPECT_EQ(back.RecordLength, 113);
@@ -63,12 +63,12 @@ TEST(Formats, HeadersRoundTripLittleEndian) {
 // A packed page of the given items (key length 4), with 0xEE in the positions past each key.
 std::vector<std::uint8_t> PackedPage(std::uint16_t count, std::int32_t left, std::int32_t right, std::uint8_t length) {
   std::vector<std::uint8_t> page(static_cast<std::size_t>(PageSizeFor(4)), 0xEE);
-  PutUint16(page.data(), count);
-  PutInt32(page.data() + 2, left);
+  text::PutUint16(page.data(), count);
+  text::PutInt32(page.data() + 2, left);
   for (int i = 0; i < std::min<int>(count, kMaxItems); ++i) {
     std::uint8_t* item = page.data() + kPageHeaderSize + static_cast<std::size_t>(i) * ItemSize(4);
-    PutInt32(item, 100 + i);
-    PutInt32(item + 4, right);
+    text::PutInt32(item, 100 + i);
+    text::PutInt32(item + 4, right);
     item[8] = length;
     item[9] = static_cast<std::uint8_t>('A' + i);
   }

@@ -1,0 +1,75 @@
+// A Dos that passes every call on to another one.  A wrapper that changes a few calls (a
+// fault injector, a fake file server) derives from it and overrides only those, so a call
+// added to Dos reaches the inner Dos everywhere without a copy in each wrapper.
+#pragma once
+
+#include <utility>
+
+#include "platform/dos.h"
+
+namespace platform {
+
+class DosWrapper : public Dos {
+ public:
+  // REQUIRES: target outlives this object.
+  explicit DosWrapper(Dos& target) : target_(target) {}
+
+  Dos& Target() { return target_; }
+
+  DosError Create(std::string_view name, std::uint8_t attributes, int& handle) override {
+    return target_.Create(name, attributes, handle);
+  }
+  DosError CreateNew(std::string_view name, std::uint8_t attributes, int& handle) override {
+    return target_.CreateNew(name, attributes, handle);
+  }
+  DosError Open(std::string_view name, std::uint8_t mode, int& handle) override {
+    return target_.Open(name, mode, handle);
+  }
+  DosError Close(int handle) override { return target_.Close(handle); }
+  DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) override {
+    return target_.Read(handle, buffer, count, transferred);
+  }
+  DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) override {
+    return target_.Write(handle, buffer, count, transferred);
+  }
+  DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& new_position) override {
+    return target_.Seek(handle, offset, origin, new_position);
+  }
+  DosError Delete(std::string_view name) override { return target_.Delete(name); }
+  DosError Rename(std::string_view from, std::string_view to) override { return target_.Rename(from, to); }
+  DosError Duplicate(int handle, int& duplicate) override { return target_.Duplicate(handle, duplicate); }
+  DosError Commit(int handle) override { return target_.Commit(handle); }
+  DosError GetAttributes(std::string_view name, std::uint8_t& attributes) override {
+    return target_.GetAttributes(name, attributes);
+  }
+  DosError MakeDirectory(std::string_view name) override { return target_.MakeDirectory(name); }
+  DosError FindFirst(std::string_view pattern, std::uint8_t attributes, FoundEntry& entry) override {
+    return target_.FindFirst(pattern, attributes, entry);
+  }
+  DosError FindNext(FoundEntry& entry) override { return target_.FindNext(entry); }
+  DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) override {
+    return target_.LockRegion(handle, offset, length);
+  }
+  DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) override {
+    return target_.UnlockRegion(handle, offset, length);
+  }
+  bool ShareLoaded() override { return target_.ShareLoaded(); }
+  bool IsRemote(std::string_view name) override { return target_.IsRemote(name); }
+  bool IsDevice(int handle) override { return target_.IsDevice(handle); }
+  DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) override {
+    return target_.SetSharingRetry(retries, delay);
+  }
+  ExtendedError LastExtendedError() override { return target_.LastExtendedError(); }
+  CriticalErrorHandler GetCriticalErrorHandler() override { return target_.GetCriticalErrorHandler(); }
+  void SetCriticalErrorHandler(CriticalErrorHandler handler) override {
+    target_.SetCriticalErrorHandler(std::move(handler));
+  }
+  std::string CurrentDirectory() override { return target_.CurrentDirectory(); }
+  std::string HostPath(std::string_view name) override { return target_.HostPath(name); }
+  DosError OpenStandardInput(int& handle) override { return target_.OpenStandardInput(handle); }
+
+ private:
+  Dos& target_;
+};
+
+}  // namespace platform
