@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 class TicWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NameHint() = {};
+    NameWindow() = {};
     platform_.WriteFile("X.ZIP", "123456789");
     fs::create_directory(platform_.HostPath("TIC"));
     request_.FileName = "X.ZIP";
@@ -56,15 +56,27 @@ TEST_F(TicWriterTest, TakenNamesMoveOnAndTheCounterStartsAgainForEachHatch) {
   EXPECT_EQ(platform_.ReadFile("TIC/VR614404.TIC"), ControlFileText(request_, 0xCBF43926));
 }
 
-TEST_F(TicWriterTest, ALaterHatchGoesOnWhereTheLastSearchEnded) {
+TEST_F(TicWriterTest, TheDirectoryIsReadOncePerWindowAndEachNameClaimedByALink) {
+  // Other files, and names of the window in other letter cases, control files or temporaries.
+  for (int i = 0; i < 50; ++i) platform_.WriteFile("TIC/OLD" + std::to_string(i) + ".TIC", "");
+  platform_.WriteFile("TIC/vr614401.tic", "lower case");
+  platform_.WriteFile("TIC/Vr614403.Tmp", "another hatcher's, being written");
   testkit::FaultyDos faulty(platform_.HostDos());
   platform_.UseDos(faulty);
   for (int i = 0; i < 20; ++i) ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
-  EXPECT_EQ(faulty.Calls(testkit::DosCall::GetAttributes), 20);  // one name tested per hatch
-  const Names files = TicFiles();
+  EXPECT_EQ(faulty.Calls(testkit::DosCall::FindFirst), 1);
+  EXPECT_EQ(faulty.Calls(testkit::DosCall::GetAttributes), 0);  // no name is looked up one by one
+  EXPECT_EQ(faulty.Calls(testkit::DosCall::CreateNew), 20);     // one temporary per hatch
+  EXPECT_EQ(faulty.Calls(testkit::DosCall::LinkNew), 20);
+  Names files;
+  for (const std::string& name : TicFiles())
+    if (name.starts_with("VR")) files.push_back(name);
   ASSERT_EQ(files.size(), 20u);
-  EXPECT_EQ(files.front(), "VR614401.TIC");
-  EXPECT_EQ(files.back(), "VR61440K.TIC");
+  EXPECT_EQ(files.front(), "VR614402.TIC");
+  EXPECT_EQ(files[1], "VR614404.TIC");
+  EXPECT_EQ(files.back(), "VR61440M.TIC");
+  EXPECT_EQ(platform_.ReadFile("TIC/vr614401.tic"), "lower case");
+  EXPECT_EQ(platform_.ReadFile("TIC/VR614402.TIC"), ControlFileText(request_, 0xCBF43926));
 
   // Another directory, or the next window, starts from the first name again.
   ASSERT_EQ(WriteTicFile(request_, ""), HatchOutcome::Hatched);
