@@ -21,19 +21,32 @@ namespace {
 namespace dos = platform::dos;
 using Steady = std::chrono::steady_clock;
 
+// A read buffer of a page or more starts on a page, as the file's pages in the page cache do:
+// the kernel copies into a buffer that sits a few bytes off a page boundary at a third of
+// the speed.
+constexpr std::size_t kPageSize = 4096;
+
+// The heap bytes a buffer of size bytes takes.
+std::uint64_t BufferBytes(std::uint64_t size) { return size + (size >= kPageSize ? kPageSize : 0); }
+
 // A heap block held for the length of one pass.
 class PassBuffer {
  public:
-  PassBuffer(platform::Heap& heap, std::size_t size) : heap_(heap), size_(size), block_(heap.Allocate(size)) {}
-  ~PassBuffer() { heap_.Release(block_, size_); }
+  PassBuffer(platform::Heap& heap, std::size_t size)
+      : heap_(heap), bytes_(BufferBytes(size)), block_(heap.Allocate(bytes_)), data_(block_) {
+    std::size_t space = bytes_;
+    if (block_ != nullptr && size >= kPageSize) data_ = std::align(kPageSize, size, data_, space);
+  }
+  ~PassBuffer() { heap_.Release(block_, bytes_); }
   PassBuffer(const PassBuffer&) = delete;
   PassBuffer& operator=(const PassBuffer&) = delete;
-  void* Data() const { return block_; }
+  void* Data() const { return data_; }
 
  private:
   platform::Heap& heap_;
-  std::size_t size_;
+  std::size_t bytes_;
   void* block_;
+  void* data_;
 };
 
 // The progress line of a long pass: percent done and the reading speed, drawn at the start
@@ -225,11 +238,11 @@ CrcPlan PlanCrcPass(std::uint64_t size, unsigned processors, std::uint64_t large
   if (size > kCrcBytesPerWorker)
     workers = static_cast<unsigned>(std::min<std::uint64_t>(
         {kMostCrcWorkers, std::max(1u, processors), (size + kCrcBytesPerWorker - 1) / kCrcBytesPerWorker}));
-  if (largest_free_block < plan.BlockSize) {
+  if (largest_free_block < BufferBytes(plan.BlockSize)) {
     plan.BlockSize = static_cast<std::uint32_t>(largest_free_block / 2);
     workers = 1;
   } else {
-    workers = static_cast<unsigned>(std::min<std::uint64_t>(workers, largest_free_block / plan.BlockSize));
+    workers = static_cast<unsigned>(std::min<std::uint64_t>(workers, largest_free_block / BufferBytes(plan.BlockSize)));
   }
   return WithWorkers(plan, size, workers);
 }
