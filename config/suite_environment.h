@@ -27,12 +27,12 @@ SuiteEnvironment& Suite();
 // and creates the system directory when it is missing.  False when the run must end: the
 // system directory's parent is missing ("Error Creating " + SystemDir is written) or a
 // name is longer than the 79 characters a DOS path may have.
-bool SetUpEnvironment();
+[[nodiscard]] bool SetUpEnvironment();
 
 // Whether a directory (or, as DOS answers such a search, a plain file) of that name exists.
-bool DirExists(Text255 path);
+[[nodiscard]] bool DirExists(Text255 path);
 // Creates the directory (one level) unless it exists: the DOS error code of the creation,
 // 0 when it existed or was created.
-platform::DosError MakeDirIfMissing(Text255 path);
+[[nodiscard]] platform::DosError MakeDirIfMissing(Text255 path);
 
 }  // namespace config

@@ -34,6 +34,15 @@ int RunBatchMode(std::string_view tic_dir) {
     services.output->Line("FILE NOT FOUND : " + listName);
     return kExitNotDone;
   }
+  const std::string readError = "ERROR READING " + (listName.empty() ? std::string("standard input") : listName);
+  // A named device has no end (/dev/zero) or waits for nobody; standard input is the
+  // user's own choice.
+  if (!listName.empty() && services.dos->IsDevice(handle)) {
+    static_cast<void>(services.dos->Close(handle));  // nothing was read
+    services.output->Line(readError);
+    return kExitNotDone;
+  }
+  if (listName.empty()) services.output->InputPrompt("Reading the list from standard input until Ctrl-D");
 
   ListReader reader([&](char* buffer, std::size_t capacity, std::size_t& count) {
     std::uint16_t transferred = 0;
@@ -51,9 +60,9 @@ int RunBatchMode(std::string_view tic_dir) {
     const RequestTexts texts{entry.FileName.View(), entry.AreaTag.View(), entry.Description.View(), update_file_base};
     if (HatchAndReport(texts, tic_dir) != HatchOutcome::Hatched) allHatched = false;
   }
-  services.dos->Close(handle);
+  static_cast<void>(services.dos->Close(handle));  // only read: the hatches stand as reported
   if (reader.ReadFailed()) {
-    services.output->Line("ERROR READING " + (listName.empty() ? std::string("standard input") : listName));
+    services.output->Line(readError);
     return kExitNotDone;
   }
   return allHatched ? kExitDone : kExitNotDone;

@@ -10,6 +10,6 @@ namespace hatch {
 
 // Assembles the run's request from the texts, writes its control file into tic_dir and
 // writes " ! " + file + " hatched to " + tag, or " ! " + file + " not hatched: " + reason.
-HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir);
+[[nodiscard]] HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir);
 
 }  // namespace hatch

@@ -1,15 +1,8 @@
 #include "hatch/hatch_request.h"
 
-#include <algorithm>
+#include "platform/control_characters.h"
 
 namespace hatch {
-namespace {
-
-bool HasControlCharacter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-}
-
-}  // namespace
 
 HatchRequest& Request() {
   static HatchRequest request;
@@ -21,8 +14,9 @@ HatchOutcome RequestRefusal(std::string_view file_name, std::string_view area_ta
   if (area_tag.empty()) return HatchOutcome::NoAreaTag;
   if (file_name.size() > decltype(HatchRequest::FileName)::kCapacity) return HatchOutcome::FileNameTooLong;
   if (area_tag.size() > decltype(HatchRequest::AreaTag)::kCapacity) return HatchOutcome::AreaTagTooLong;
-  // No DOS name holds one, and the File line could not name it.
-  if (HasControlCharacter(file_name)) return HatchOutcome::FileNameHasControlCharacter;
+  // No DOS name or area tag holds one, and the control file could not name it.
+  if (platform::HasControlCharacter(file_name)) return HatchOutcome::FileNameHasControlCharacter;
+  if (platform::HasControlCharacter(area_tag)) return HatchOutcome::AreaTagHasControlCharacter;
   return HatchOutcome::Hatched;
 }
 

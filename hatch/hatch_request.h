@@ -30,7 +30,8 @@ struct RequestTexts {
 };
 
 // Why a hatch of these texts is refused before its file is read: no file name, no area
-// tag, a text longer than the request holds, a control character in the file name.
+// tag, a text longer than the request holds, a control character (below 32, and DEL) in
+// the file name or the tag.
 // Hatched when nothing stands against it.
 [[nodiscard]] HatchOutcome RequestRefusal(std::string_view file_name, std::string_view area_tag);
 

@@ -22,9 +22,7 @@ int RunMode(std::string_view tic_dir) {
   return RunCommandLineMode(tic_dir);
 }
 
-}  // namespace
-
-int RunProgram() {
+int RunStartAndMode() {
   platform::Output& output = *platform::Active().output;
   // Before anything is read, so that the usage text shows even without a configuration.
   if (SwitchGiven("/?") || SwitchGiven("-H") || SwitchGiven("--HELP")) {
@@ -59,6 +57,15 @@ int RunProgram() {
   int exitCode = RunMode(tic_dir.View());
   engine.EngineDone();
   return exitCode;
+}
+
+}  // namespace
+
+int RunProgram() {
+  const int exit_code = RunStartAndMode();
+  // A report nobody could read is no success, whatever was hatched.
+  if (exit_code == kExitDone && platform::Active().output->LinesLost()) return kExitNotDone;
+  return exit_code;
 }
 
 }  // namespace hatch

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "text/parameters.h"
+#include "text/text_ops.h"
 
 namespace hatch {
 
@@ -11,10 +12,17 @@ bool SwitchGiven(std::string_view switch_text) {
   return text::FindSwitch(switch_text, 0, position);
 }
 
+bool IsSwitch(std::string_view word) {
+  if (word.size() > 3) return false;
+  const Text255 upper = text::UpperCase(word);
+  return upper == "/F" || upper == "/T" || upper == "/D" || upper == "/C" || upper == "/NU";
+}
+
 std::string SwitchValue(std::string_view switch_text) {
   std::uint8_t position = 0;
   if (!text::FindSwitch(switch_text, 0, position)) return std::string();
-  return text::ParamStr(static_cast<std::uint8_t>(position + 1));
+  std::string value = text::ParamStr(static_cast<std::uint8_t>(position + 1));
+  return IsSwitch(value) ? std::string() : value;
 }
 
 }  // namespace hatch

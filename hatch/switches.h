@@ -9,7 +9,11 @@ namespace hatch {
 
 // Whether the switch (given in upper case) is among the parameters.
 [[nodiscard]] bool SwitchGiven(std::string_view switch_text);
-// The word after the switch; empty when the switch is not given or is the last word.
+// Whether the word is one of the program's switches: /F, /T, /D, /C or /NU in any case.
+[[nodiscard]] bool IsSwitch(std::string_view word);
+// The word after the switch; empty when the switch is not given, is the last word, or is
+// followed by another switch: a value left empty on the command line vanishes from the
+// words, and the next switch is no value.
 [[nodiscard]] std::string SwitchValue(std::string_view switch_text);
 
 }  // namespace hatch

@@ -7,6 +7,7 @@
 #include "text/counted_text.h"
 #include "text/number_text.h"
 #include "hatch/tic_name_search.h"
+#include "platform/control_characters.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -16,7 +17,7 @@ namespace dos = platform::dos;
 
 void AppendLine(std::string& text, std::string_view head, std::string_view value) {
   text += head;
-  for (char c : value) text += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  text += platform::BlankControlCharacters(value);
   text += "\r\n";
 }
 
@@ -44,8 +45,17 @@ NewFile WriteNewFile(platform::Dos& dos, const std::string& name, const std::str
   const bool written = WriteWhole(dos, handle, text);
   const bool closed = dos.Close(handle) == dos::kOk;
   if (written && closed) return NewFile::Written;
-  dos.Delete(name);
+  // The hatch is reported as not written either way; nothing more can be done about a
+  // partial file that will not go (a temporary is removed by a later run).
+  static_cast<void>(dos.Delete(name));
   return NewFile::CannotWrite;
+}
+
+// A temporary that will not go is harmless: the tosser takes only .TIC files, and a later
+// run removes it once it is a minute old.
+void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
+  if (!temporary.empty()) static_cast<void>(dos.Delete(temporary));
+  temporary.clear();
 }
 
 // Puts text under the next free name of tic_dir: written under a temporary name, then
@@ -54,13 +64,12 @@ NewFile WriteNewFile(platform::Dos& dos, const std::string& name, const std::str
 HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text) {
   platform::Dos& dos = *platform::Active().dos;
   std::string temporary;  // written whole, waiting for its name
-  const auto give_up = [&](HatchOutcome outcome) {
-    if (!temporary.empty()) dos.Delete(temporary);
-    return outcome;
-  };
   for (;;) {
     std::string name;
-    if (const HatchOutcome next = NextFreeTicName(tic_dir, name); next != HatchOutcome::Hatched) return give_up(next);
+    if (const HatchOutcome next = NextFreeTicName(tic_dir, name); next != HatchOutcome::Hatched) {
+      RemoveTemporary(dos, temporary);
+      return next;
+    }
     const bool linking = !NameWindow().WithoutLinks;
     if (temporary.empty()) {
       const std::string target = linking ? TemporaryName(name) : name;
@@ -75,16 +84,16 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text)
     }
     switch (dos.LinkNew(temporary, name)) {
       case dos::kOk:
-        // Left behind, it would be removed by a later run once it is a minute old.
-        dos.Delete(temporary);
+        RemoveTemporary(dos, temporary);
         return HatchOutcome::Hatched;
       case dos::kFileExists: continue;
       case dos::kInvalidFunction:
         NameWindow().WithoutLinks = true;
-        dos.Delete(temporary);
-        temporary.clear();
+        RemoveTemporary(dos, temporary);
         continue;
-      default: return give_up(HatchOutcome::CannotCreateControlFile);
+      default:
+        RemoveTemporary(dos, temporary);
+        return HatchOutcome::CannotCreateControlFile;
     }
   }
 }

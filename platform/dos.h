@@ -124,42 +124,43 @@ class Dos {
   virtual ~Dos() = default;
 
   // 3Ch: creates or empties a file and opens it read/write.
-  virtual DosError Create(std::string_view name, std::uint8_t attributes, int& handle) = 0;
+  [[nodiscard]] virtual DosError Create(std::string_view name, std::uint8_t attributes, int& handle) = 0;
   // 5Bh: creates a new file, failing with kFileExists when the name exists; never follows a
   // symbolic link.
-  virtual DosError CreateNew(std::string_view name, std::uint8_t attributes, int& handle) = 0;
+  [[nodiscard]] virtual DosError CreateNew(std::string_view name, std::uint8_t attributes, int& handle) = 0;
   // 3Dh: opens an existing file with the mode byte above.
-  virtual DosError Open(std::string_view name, std::uint8_t mode, int& handle) = 0;
+  [[nodiscard]] virtual DosError Open(std::string_view name, std::uint8_t mode, int& handle) = 0;
   // 3Eh.
-  virtual DosError Close(int handle) = 0;
+  [[nodiscard]] virtual DosError Close(int handle) = 0;
   // 3Fh: reads up to count bytes; transferred holds what was read (0 at the end of the file).
-  virtual DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
+  // From a device or pipe it returns what has come, such as a line typed at the terminal.
+  [[nodiscard]] virtual DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
   // 40h: writes count bytes at the position; a count of 0 sets the file's size to the position.
   // A full disk is a short write with result kOk.
-  virtual DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
+  [[nodiscard]] virtual DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
   // 42h: moves the position; newPosition receives the position from the start.
-  virtual DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) = 0;
+  [[nodiscard]] virtual DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) = 0;
   // 41h.
-  virtual DosError Delete(std::string_view name) = 0;
+  [[nodiscard]] virtual DosError Delete(std::string_view name) = 0;
   // 56h: renames a file; fails with kAccessDenied when the new name exists (never replaces it).
-  virtual DosError Rename(std::string_view from, std::string_view to) = 0;
+  [[nodiscard]] virtual DosError Rename(std::string_view from, std::string_view to) = 0;
   // 45h.
-  virtual DosError Duplicate(int handle, int& duplicate) = 0;
+  [[nodiscard]] virtual DosError Duplicate(int handle, int& duplicate) = 0;
   // 68h: flushes the file to the disk.
-  virtual DosError Commit(int handle) = 0;
+  [[nodiscard]] virtual DosError Commit(int handle) = 0;
   // 43h/00h.
-  virtual DosError GetAttributes(std::string_view name, std::uint8_t& attributes) = 0;
+  [[nodiscard]] virtual DosError GetAttributes(std::string_view name, std::uint8_t& attributes) = 0;
   // 39h: one level only; a missing parent gives kPathNotFound.
-  virtual DosError MakeDirectory(std::string_view name) = 0;
+  [[nodiscard]] virtual DosError MakeDirectory(std::string_view name) = 0;
   // 4Eh/4Fh: pattern is a path whose last component may hold * and ?; entries with the
   // directory, hidden or system attribute are found only when attributes asks for them.
-  virtual DosError FindFirst(std::string_view pattern, std::uint8_t attributes, FoundEntry& entry) = 0;
-  virtual DosError FindNext(FoundEntry& entry) = 0;
+  [[nodiscard]] virtual DosError FindFirst(std::string_view pattern, std::uint8_t attributes, FoundEntry& entry) = 0;
+  [[nodiscard]] virtual DosError FindNext(FoundEntry& entry) = 0;
 
   // 5Ch: locks or unlocks a byte range of an open file.  Never waits: a range locked through
   // another open file description fails with kLockViolation at once.
-  virtual DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
-  virtual DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
+  [[nodiscard]] virtual DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
+  [[nodiscard]] virtual DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
   // Whether byte-range locks work (DOS: SHARE is loaded).
   virtual bool ShareLoaded() = 0;
   // 4409h: whether the drive of a name is on a network file system.
@@ -167,7 +168,7 @@ class Dos {
   // 4400h: whether an open handle is a character device rather than a file.
   virtual bool IsDevice(int handle) = 0;
   // 440Bh.
-  virtual DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) = 0;
+  [[nodiscard]] virtual DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) = 0;
 
   // 59h: details of the last failing call.
   virtual ExtendedError LastExtendedError() = 0;
@@ -189,28 +190,30 @@ class Dos {
   // call on a shared handle) kLockViolation.  The default seeks and reads through Seek and
   // Read, one caller at a time, with their critical errors answered "fail"; it reaches no
   // offset beyond 4 GiB (kInvalidFunction).
-  virtual DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
-                          std::uint32_t& transferred);
+  [[nodiscard]] virtual DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
+                                        std::uint32_t& transferred);
   // The size of an open file in 64 bits, the position left as it is.  Safe beside ReadAt.
   // The default seeks to the end and back, one caller at a time.
-  virtual DosError FileSize(int handle, std::uint64_t& size);
+  [[nodiscard]] virtual DosError FileSize(int handle, std::uint64_t& size);
 
   // The names a program makes itself in a directory it has listed: the directories of the
   // name are found as always, its last component is used as spelt, with no search for an
   // entry that differs from it only in letter case (the caller's listing has seen those).
   // CreateNew for such a name; the default is CreateNew.
-  virtual DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) {
+  [[nodiscard]] virtual DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) {
     return CreateNew(name, attributes, handle);
   }
   // Gives the file existing the further name new_name (a hard link, its last component as
   // spelt as above): kFileExists when new_name exists, which is never replaced;
   // kInvalidFunction where the file system keeps no links (the default).
-  virtual DosError LinkNew(std::string_view existing, std::string_view new_name) { return dos::kInvalidFunction; }
+  [[nodiscard]] virtual DosError LinkNew(std::string_view existing, std::string_view new_name) {
+    return dos::kInvalidFunction;
+  }
 
   // Standard input (DOS handle 0) as a handle of its own, read and closed like any other:
   // a batch list named by "@" alone is read from it.  A Dos without one fails with
   // kInvalidHandle.
-  virtual DosError OpenStandardInput(int& handle) {
+  [[nodiscard]] virtual DosError OpenStandardInput(int& handle) {
     handle = -1;
     return dos::kInvalidHandle;
   }

@@ -245,6 +245,7 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
     return Fail(kAccessDenied);
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  description.Stream = S_ISCHR(info.st_mode);
   handles_[fd] = std::make_shared<Description>(std::move(description));
   handle = fd;
   return kOk;
@@ -301,6 +302,8 @@ DosError HostDos::OpenStandardInput(int& handle) {
   Description d;
   d.Writable = false;
   d.ExclusiveLocks = false;
+  struct stat info;
+  d.Stream = fstat(handle, &info) != 0 || !S_ISREG(info.st_mode);
   handles_[handle] = std::make_shared<Description>(std::move(d));
   return kOk;
 }
@@ -327,7 +330,9 @@ DosError HostDos::Read(int handle, void* buffer, std::uint16_t count, std::uint1
     DosError result = kOk;
     if (!TransferAllowed(handle, *d, count, result)) return result;
     int error = 0;
-    std::size_t total = MoveAll(count, error, [&](std::size_t done) { return read(handle, bytes + done, count - done); });
+    // A stream's read ends with what one host read brings; a file's goes on to the count.
+    const std::size_t wanted = d->Stream ? std::min<std::size_t>(count, 1) : count;
+    std::size_t total = MoveAll(wanted, error, [&](std::size_t done) { return read(handle, bytes + done, count - done); });
     if (error && total == 0) {
       if (error != EIO) return Fail(DosErrorFromErrno(error));
       if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;

@@ -90,6 +90,9 @@ class HostDos final : public Dos {
     bool Readable = true;
     bool Writable = true;
     bool ExclusiveLocks = true;  // the descriptor is open for writing on the host
+    // A device or pipe: a read returns what one host read gives, as DOS returns a typed
+    // line from the console, instead of waiting until the whole count has come.
+    bool Stream = false;
     std::vector<Region> Locks;
   };
 

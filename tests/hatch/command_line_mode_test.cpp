@@ -83,11 +83,24 @@ TEST_F(CommandLineModeTest, MissingValuesAreNamed) {
       {{"/FX.ZIP", "/T", "ABC", "/D", "d"}, "Nothing hatched: /F <filename> is missing"},
       {{"/T", "ABC", "/D", "d", "/F"}, "Nothing hatched: /F <filename> is missing"},
       {{"/F", "X.ZIP", "/D", "/T"}, "Nothing hatched: /T <echotag> and /D <description> are missing"},
+      // A switch is no value: an empty value vanished from the words before the next switch.
+      {{"/F", "X.ZIP", "/T", "/D", "text"}, "Nothing hatched: /T <echotag> is missing"},
+      {{"/F", "/T", "ABC", "/D", "d"}, "Nothing hatched: /F <filename> is missing"},
+      {{"/F", "X.ZIP", "/T", "/nu", "/D", "d"}, "Nothing hatched: /T <echotag> is missing"},
+      {{"/F", "/c", "C:\\SYSTEM\\VRCFG1.DAT", "/T", "ABC", "/D", "d"}, "Nothing hatched: /F <filename> is missing"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/D", "/NU"}, "Nothing hatched: /D <description> is missing"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(suite_.Run(c.words), 3) << c.line;
     EXPECT_EQ(suite_.Lines(), Lines{c.line});
   }
+  EXPECT_TRUE(suite_.TicFiles().empty());
+}
+
+TEST_F(CommandLineModeTest, AnEmptyArgumentLeavesItsSwitchWithoutValue) {
+  const char* argv[] = {"vrhatch", "/F", "X.ZIP", "/T", "", "/D", "text", nullptr};
+  EXPECT_EQ(suite_.Run(platform::CommandTailWords(7, argv)), 3);
+  EXPECT_EQ(suite_.Lines(), Lines{"Nothing hatched: /T <echotag> is missing"});
   EXPECT_TRUE(suite_.TicFiles().empty());
 }
 
@@ -104,6 +117,8 @@ TEST_F(CommandLineModeTest, RefusalsGetTheirReason) {
        " ! X.ZIP not hatched: area tag longer than 30 characters"},
       {{"/F", "MISSING.ZIP", "/T", "ABC", "/D", "d"}, " ! MISSING.ZIP not hatched: cannot read the file"},
       {{"/F", "DIR", "/T", "ABC", "/D", "d"}, " ! DIR not hatched: cannot read the file"},
+      {{"/F", "X.ZIP", "/T", "A\x7f" "B", "/D", "d"}, " ! X.ZIP not hatched: area tag holds a control character"},
+      {{"/F", "X\x7f.ZIP", "/T", "ABC", "/D", "d"}, " ! X .ZIP not hatched: file name holds a control character"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(suite_.Run(c.words), 3) << c.line;

@@ -55,7 +55,9 @@ class FaultSweepTest : public ::testing::Test {
       else onDisk[name] = suite_.TicFile(name);
     }
     // A temporary stays only where removing it failed; a later run removes it once it is old.
-    if (!run.starts_with("Delete")) EXPECT_TRUE(temporaries.empty()) << run << ": " << temporaries.front();
+    if (!run.starts_with("Delete")) {
+      EXPECT_TRUE(temporaries.empty()) << run << ": " << temporaries.size() << " temporaries left";
+    }
 
     std::size_t hatched = 0;
     bool failureReported = false;
