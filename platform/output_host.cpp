@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/progress_signals.h"
 #include "platform/standard_streams.h"
 
 namespace platform {
@@ -50,6 +51,8 @@ void HostOutput::Progress(std::string_view text) {
   status.append(kClearToEnd);
   WriteAll(STDERR_FILENO, status);
   shown_ = !text.empty();
+  if (shown_) ArmProgressClearing();
+  else DisarmProgressClearing();
 }
 
 bool HostOutput::ProgressShown() { return shown_; }
