@@ -192,19 +192,21 @@ std::vector<Chunk> ChunksOf(const CrcPlan& plan, std::uint64_t size) {
   return chunks;
 }
 
-// The end as the pass saw it is the end now: nothing to read at the size it had at the start,
-// and that size still.
-bool EndedWhereItStarted(platform::Dos& dos, int handle, std::uint64_t size, void* buffer) {
+// The file is as it was when the pass began: nothing to read at the size it had then, and
+// that size and time of the last write still (a file cut and grown again to its size has
+// been written meanwhile).
+bool Unchanged(platform::Dos& dos, int handle, const platform::FileState& at_start, void* buffer) {
   std::uint32_t got = 0;
-  std::uint64_t now = 0;
-  return dos.ReadAt(handle, size, buffer, 1, got) == dos::kOk && got == 0 && dos.FileSize(handle, now) == dos::kOk &&
-         now == size;
+  platform::FileState now;
+  return dos.ReadAt(handle, at_start.Size, buffer, 1, got) == dos::kOk && got == 0 &&
+         dos.GetFileState(handle, now) == dos::kOk && now == at_start;
 }
 
 CrcPass ReadAll(platform::Services& services, int handle, std::uint32_t& crc) {
   platform::Dos& dos = *services.dos;
-  std::uint64_t size = 0;
-  if (dos.FileSize(handle, size) != dos::kOk) return CrcPass::CannotRead;
+  platform::FileState at_start;
+  if (dos.GetFileState(handle, at_start) != dos::kOk) return CrcPass::CannotRead;
+  const std::uint64_t size = at_start.Size;
   CrcPlan plan = PlanCrcPass(size, platform::UsableProcessors(), services.heap->LargestFreeBlock());
   if (plan.BlockSize == 0) return CrcPass::NotEnoughMemory;
   std::vector<std::unique_ptr<PassBuffer>> buffers;
@@ -222,7 +224,7 @@ CrcPass ReadAll(platform::Services& services, int handle, std::uint32_t& crc) {
     ProgressLine progress(services, size);
     Workers(pass, chunks, buffers).Run(progress);
   }
-  if (pass.Failed.load() || !EndedWhereItStarted(dos, handle, size, buffers[0]->Data())) return CrcPass::CannotRead;
+  if (pass.Failed.load() || !Unchanged(dos, handle, at_start, buffers[0]->Data())) return CrcPass::CannotRead;
   crc = chunks[0].Crc;
   for (std::size_t i = 1; i < chunks.size(); ++i)
     crc = platform::Crc32Combine(crc, chunks[i].Crc, chunks[i].End - chunks[i].Begin);

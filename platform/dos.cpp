@@ -62,15 +62,15 @@ DosError Dos::ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32
   return kOk;
 }
 
-DosError Dos::FileSize(int handle, std::uint64_t& size) {
-  size = 0;
+DosError Dos::GetFileState(int handle, FileState& state) {
+  state = {};
   std::lock_guard<std::mutex> one_caller(PositionedCalls());
   std::uint32_t here = 0;
   std::uint32_t end = 0;
   DosError result = Seek(handle, 0, kFromCurrent, here);
   if (result == kOk) result = Seek(handle, 0, kFromEnd, end);
   if (result == kOk) result = SeekTo(*this, handle, here);
-  if (result == kOk) size = end;
+  if (result == kOk) state.Size = end;
   return result;
 }
 

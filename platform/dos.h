@@ -119,6 +119,13 @@ struct FoundEntry {
   std::shared_ptr<void> Search;  // the implementation's search state
 };
 
+// What an open file is now: a file whose state moved between two looks has changed.
+struct FileState {
+  std::uint64_t Size = 0;
+  std::int64_t WrittenNs = 0;  // the host's time of the last write in nanoseconds; 0: unknown
+  bool operator==(const FileState&) const = default;
+};
+
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -192,9 +199,10 @@ class Dos {
   // offset beyond 4 GiB (kInvalidFunction).
   [[nodiscard]] virtual DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
                                         std::uint32_t& transferred);
-  // The size of an open file in 64 bits, the position left as it is.  Safe beside ReadAt.
-  // The default seeks to the end and back, one caller at a time.
-  [[nodiscard]] virtual DosError FileSize(int handle, std::uint64_t& size);
+  // The size of an open file in 64 bits and when it was last written, the position left as
+  // it is.  Safe beside ReadAt.  The default seeks to the end and back, one caller at a
+  // time, and cannot tell the time.
+  [[nodiscard]] virtual DosError GetFileState(int handle, FileState& state);
 
   // The names a program makes itself in a directory it has listed: the directories of the
   // name are found as always, its last component is used as spelt, with no search for an

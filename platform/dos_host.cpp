@@ -362,12 +362,13 @@ DosError HostDos::ReadAt(int handle, std::uint64_t offset, void* buffer, std::ui
   return kOk;
 }
 
-DosError HostDos::FileSize(int handle, std::uint64_t& size) {
-  size = 0;
+DosError HostDos::GetFileState(int handle, FileState& state) {
+  state = {};
   if (handles_.find(handle) == handles_.end()) return kInvalidHandle;
   struct stat info;
   if (fstat(handle, &info) != 0) return DosErrorFromErrno(errno);
-  size = static_cast<std::uint64_t>(info.st_size);
+  state.Size = static_cast<std::uint64_t>(info.st_size);
+  state.WrittenNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   return kOk;
 }
 

@@ -10,7 +10,7 @@
 // touches a region locked through another open is refused through the critical-error
 // handler.  The deny-all, deny-write and deny-read sharing modes are accepted but not
 // enforced, neither here nor between processes.  One thread uses an instance, except that
-// the CRC pass reads one handle through ReadAt and FileSize from several.
+// the CRC pass reads one handle through ReadAt and GetFileState from several.
 //
 // A shared read-only open is opened read/write on the host when the file allows
 // it (the handle still refuses writes), because an exclusive OFD lock needs a descriptor
@@ -67,7 +67,8 @@ class HostDos final : public Dos {
   // pread, leaving LastExtendedError alone; several threads may read at once.
   DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
                   std::uint32_t& transferred) override;
-  DosError FileSize(int handle, std::uint64_t& size) override;
+  // fstat: the size and the modification time.
+  DosError GetFileState(int handle, FileState& state) override;
   DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) override;
   // link(2); EPERM and the "not supported" errors of file systems without links give
   // kInvalidFunction.

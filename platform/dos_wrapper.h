@@ -70,7 +70,7 @@ class DosWrapper : public Dos {
                   std::uint32_t& transferred) override {
     return target_.ReadAt(handle, offset, buffer, count, transferred);
   }
-  DosError FileSize(int handle, std::uint64_t& size) override { return target_.FileSize(handle, size); }
+  DosError GetFileState(int handle, FileState& state) override { return target_.GetFileState(handle, state); }
   DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) override {
     return target_.CreateNewAsSpelt(name, attributes, handle);
   }

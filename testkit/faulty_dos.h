@@ -60,7 +60,9 @@ class FaultyDos final : public platform::DosWrapper {
                             std::uint32_t& transferred) override {
     return Dos::ReadAt(handle, offset, buffer, count, transferred);
   }
-  platform::DosError FileSize(int handle, std::uint64_t& size) override { return Dos::FileSize(handle, size); }
+  platform::DosError GetFileState(int handle, platform::FileState& state) override {
+    return Dos::GetFileState(handle, state);
+  }
   platform::DosError Open(std::string_view name, std::uint8_t mode, int& handle) override;
   platform::DosError Close(int handle) override;
   platform::DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) override;
