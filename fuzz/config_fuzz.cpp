@@ -37,8 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool loaded = config::ReadSystemConfig("C:\\VRCFG1.DAT");
   if (loaded != (size >= config::system_record::kSize && config::SystemConfig().ConfigVersion() == 3)) std::abort();
   if (loaded) {
-    if (config::SystemConfig().BbsDir().Length() != data[config::system_record::kBbsDirOffset]) std::abort();
-    if (config::SystemConfig().TicDir().Length() != data[config::system_record::kTicDirOffset]) std::abort();
+    // The stored text, with the final backslash added where it lacks one.
+    auto stored_as = [&](const Text255& directory, std::size_t offset) {
+      const std::size_t length = data[offset];
+      return directory.Length() == length || (directory.Length() == length + 1 && directory.View().back() == '\\');
+    };
+    if (!stored_as(config::SystemConfig().BbsDir(), config::system_record::kBbsDirOffset)) std::abort();
+    if (!stored_as(config::SystemConfig().TicDir(), config::system_record::kTicDirOffset)) std::abort();
   }
   if (platform.Output().Lines().size() > 1) std::abort();
 

@@ -1,5 +1,6 @@
 // The key decoder on arbitrary terminal bytes, fed in chunks as reads would bring them:
-// it must never crash, overrun or hold on to bytes once the escape delay has passed.
+// it must never crash, overrun or hold on to bytes once the escape delay has passed, and
+// whatever it was fed, the key typed after that delay comes through alone.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,7 +15,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                               {"extended", "\x1b[27;5;13~\x1b[13;5u"},
                               {"function", "\x1bOP\x1b[24;3~"},
                               {"utf8", "\xc3\xa4\xe1" "a\x1b"},
-                              {"odd", "\x1b[[A\x1b[<0;1;1M"}};
+                              {"odd", "\x1b[[A\x1b[<0;1;1M"},
+                              {"strings", "\x1b]0;title\x07\x1bP1$r\x1b\\"},
+                              {"foreign", "\x1b[M\xff !\x9b" "1;5C\x8fP\x9d" "0;t\x07"}};
   });
   return 0;
 }
@@ -37,5 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (decoder.Next(key)) {
     if (key == platform::kNoKey) std::abort();
   }
+  // Nothing of the bytes lasts past the escape delay: a key read after it is that key.
+  decoder.Feed("x");
+  if (!decoder.Next(key) || key != 0x2D78 || decoder.Next(key) || decoder.Pending()) std::abort();
   return 0;
 }

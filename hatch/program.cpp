@@ -16,6 +16,9 @@
 namespace hatch {
 namespace {
 
+// MAKEKELV.DAT's network type of a NetWare network, which needs the NetWare shell.
+constexpr std::uint8_t kNetwareNetwork = 1;
+
 int RunMode(std::string_view tic_dir) {
   if (text::ParamCount() == 0) return RunInteractiveMode(tic_dir);
   if (text::ParamStr(1).starts_with('@')) return RunBatchMode(tic_dir);
@@ -51,6 +54,9 @@ int RunStartAndMode() {
   engine.EngineInit(config::Bbs().BbsNetworkType, isam::kMinimalPageBuffers, 0);
   if (!engine.EngineOk) {
     output.Line("InitializeBTree ISAM ERROR: " + std::to_string(engine.EngineError));
+    if (config::Bbs().BbsNetworkType == kNetwareNetwork && engine.EngineError == isam::error::kNetworkInit) {
+      output.Line("Network type 1 needs a NetWare shell; network type 2 is DOS file sharing");
+    }
     return kExitEngine;
   }
   const Text255 tic_dir = config::SystemConfig().TicDir();

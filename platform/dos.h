@@ -41,6 +41,10 @@ constexpr DosError kFailOnCriticalError = 83;  // the critical-error handler ans
 constexpr DosError kCriticalBase = 150;        // 150 + critical-error code: 152 drive not ready
 constexpr DosError kDriveNotReady = 21;        // extended error of a device fault (host EIO)
 
+// NetWare completion codes.
+constexpr std::uint8_t kNetwareGranted = 0x00;
+constexpr std::uint8_t kNetwareFailure = 0xFF;  // a lock not granted in time; no shell
+
 // Open mode byte: access in bits 0-2, sharing in bits 4-6, no-inherit in bit 7.
 constexpr std::uint8_t kReadOnly = 0x00;
 constexpr std::uint8_t kWriteOnly = 0x01;
@@ -176,6 +180,21 @@ class Dos {
   virtual bool IsDevice(int handle) = 0;
   // 440Bh.
   [[nodiscard]] virtual DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) = 0;
+
+  // The NetWare shell's calls (functions the shell adds to INT 21h).  Without a shell nobody
+  // answers them: there is no file server and every request ends with completion code 0xFF.
+  // E3h/11h: the name of the file server the station is attached to; empty when none answers.
+  [[nodiscard]] virtual std::string FileServerName() { return {}; }
+  // BCh with lock flag 1: logs and locks a byte range of an open file, waiting up to
+  // timeout_ticks clock ticks for it; completion code 0 when granted.
+  [[nodiscard]] virtual std::uint8_t LogPhysicalRecord(int handle, std::uint32_t offset, std::uint32_t length,
+                                                       std::uint16_t timeout_ticks) {
+    return dos::kNetwareFailure;
+  }
+  // BEh: clears a record logged and locked before; completion code 0 when done.
+  [[nodiscard]] virtual std::uint8_t ClearPhysicalRecord(int handle, std::uint32_t offset, std::uint32_t length) {
+    return dos::kNetwareFailure;
+  }
 
   // 59h: details of the last failing call.
   virtual ExtendedError LastExtendedError() = 0;

@@ -231,13 +231,6 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && (flags & O_ACCMODE) == O_RDWR && !description.Writable &&
-      (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
-    description.ExclusiveLocks = false;
-    do {
-      fd = open(path.c_str(), (flags & ~O_ACCMODE) | O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
-    } while (fd < 0 && errno == EINTR);
-  }
   if (fd < 0) return FailErrno(errno, path);
   struct stat info;
   if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
@@ -291,8 +284,8 @@ DosError HostDos::Open(std::string_view name, std::uint8_t mode, int& handle) {
   d.Readable = access != kWriteOnly;
   d.Writable = access != kReadOnly;
   int flags = access == kReadOnly ? O_RDONLY : access == kWriteOnly ? O_WRONLY : O_RDWR;
-  if (d.Shared && access == kReadOnly) flags = O_RDWR;  // for exclusive locks, see the header
-  else d.ExclusiveLocks = access != kReadOnly;
+  d.ExclusiveLocks = access != kReadOnly;
+  d.ReopenForLocks = d.Shared && access == kReadOnly;  // see the header
   return OpenHost(HostPath(name), flags, 0, d, handle);
 }
 
@@ -550,12 +543,31 @@ DosError HostDos::LockRegion(int handle, std::uint32_t offset, std::uint32_t len
   if (length == 0) return kOk;
   for (const Region& held : d->Locks)
     if (Overlaps(offset, length, held.Offset, held.Length)) return Fail(kLockViolation);
+  if (d->ReopenForLocks) ReopenForWriting(handle, *d);
   struct flock lock = RangeLock(d->ExclusiveLocks ? F_WRLCK : F_RDLCK, offset, length);
   if (fcntl(handle, F_OFD_SETLK, &lock) != 0) {
     return Fail(errno == EAGAIN || errno == EACCES ? kLockViolation : DosErrorFromErrno(errno));
   }
   d->Locks.push_back({offset, length});
   return kOk;
+}
+
+void HostDos::ReopenForWriting(int handle, Description& d) {
+  d.ReopenForLocks = false;
+  // The open itself, not the name, which may stand for another file by now.
+  const std::string self = "/proc/self/fd/" + std::to_string(handle);
+  int fd;
+  do {
+    fd = open(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return;  // a file that refuses writing: its locks stay shared ones
+  const off_t position = lseek(handle, 0, SEEK_CUR);
+  bool moved = position >= 0 && lseek(fd, position, SEEK_SET) == position;
+  // Every duplicate of the open moves over with it, so that they keep sharing one.
+  for (const auto& [number, description] : handles_)
+    if (moved && description.get() == &d) moved = dup3(fd, number, O_CLOEXEC) == number;
+  close(fd);
+  d.ExclusiveLocks = moved;
 }
 
 DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) {

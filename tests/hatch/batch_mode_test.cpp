@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,31 @@ TEST_F(BatchModeTest, AListThatIsADeviceIsNotRead) {
   }
   EXPECT_TRUE(suite_.TicFiles().empty());
   EXPECT_TRUE(platform_.Output().Prompts().empty());
+}
+
+TEST_F(BatchModeTest, TheFilesItOnlyReadsAreNeverOpenForWriting) {
+  platform_.WriteFile("HATCH.LST", "A.ZIP FILES one\r\n");
+  const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  const char* read_only[] = {"A.ZIP", "HATCH.LST", "SYSTEM/VRCFG1.DAT", "BBS/MAKEKELV.DAT"};
+  std::map<int, std::string> watched;
+  for (const char* file : read_only)
+    watched[inotify_add_watch(watcher, platform_.HostPath(file).c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY)] = file;
+  EXPECT_EQ(suite_.Run({"@HATCH.LST"}), 0);
+
+  std::map<std::string, std::uint32_t> seen;
+  alignas(inotify_event) char events[16384];
+  for (ssize_t got; (got = read(watcher, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + got; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len) {
+      const auto* event = reinterpret_cast<inotify_event*>(at);
+      seen[watched[event->wd]] |= event->mask;
+    }
+  }
+  close(watcher);
+  for (const char* file : read_only) {
+    EXPECT_TRUE(seen[file] & IN_CLOSE_NOWRITE) << file << " was read";
+    EXPECT_FALSE(seen[file] & (IN_CLOSE_WRITE | IN_MODIFY)) << file << " was open for writing";
+  }
 }
 
 TEST_F(BatchModeTest, ListThatCannotBeOpened) {

@@ -6,6 +6,7 @@
 
 #include "platform/environment_host.h"
 #include "testkit/sample_suite.h"
+#include "testkit/system_config_builder.h"
 
 namespace {
 
@@ -141,6 +142,13 @@ TEST_F(CommandLineModeTest, ControlCharactersInArgumentsSeparateWords) {
   EXPECT_EQ(Field(tic, "Area "), "A");
   EXPECT_EQ(Field(tic, "Desc "), "x y Crc 0");
   EXPECT_EQ(Field(tic, "Crc "), "CBF43926");
+}
+
+TEST_F(CommandLineModeTest, ATicDirectoryWithoutItsBackslashReceivesTheControlFile) {
+  platform_.WriteFile("SYSTEM/VRCFG1.DAT", testkit::SystemConfigBuilder().BbsDir("C:\\BBS").TicDir("C:\\TIC").Bytes());
+  EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 0);
+  EXPECT_EQ(suite_.TicFiles(), std::vector<std::string>{"VR614401.TIC"});
+  EXPECT_FALSE(platform_.Exists("TICVR614401.TIC"));
 }
 
 TEST_F(CommandLineModeTest, TicDirectoryMissingOrNotCreatable) {
