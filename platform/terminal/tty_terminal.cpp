@@ -248,8 +248,9 @@ class TtyTerminal : public Terminal {
     DrainWakePipe();
     if (g_continued) {
       g_continued = 0;
-      // Refused, it is tried again on the next going on (a stop for the terminal in between).
-      [[maybe_unused]] const bool entered = EnterScreenMode();
+      // Refused from the background, the terminal stops the program again, and the next
+      // going on tries again.
+      static_cast<void>(EnterScreenMode());
     }
     g_resized = 0;
     CheckSize();
@@ -289,7 +290,7 @@ class TtyTerminal : public Terminal {
 
   // Raw mode, the alternate screen and the key modes; what the screen showed is unknown.
   // False (errno says why) when the terminal refuses raw mode.
-  bool EnterScreenMode() {
+  [[nodiscard]] bool EnterScreenMode() {
     g_restore.Active = 1;
     if (tcsetattr(fd_, TCSAFLUSH, &raw_) != 0) return false;
     fcntl(fd_, F_SETFL, (g_restore.Flags >= 0 ? g_restore.Flags : 0) | O_NONBLOCK);

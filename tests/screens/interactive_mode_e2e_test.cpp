@@ -227,6 +227,15 @@ void ExpectWholeScreen(testkit::TmuxSession& tmux) {
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
 }
 
+// The line modes the shell of the run shows: line mode and echo, as before the program.
+void ExpectShellModes(testkit::InteractiveRun& run) {
+  run.ShowModes();
+  // The answer, not the command line typed for it (which holds "$(").
+  ASSERT_TRUE(WaitForMatch(run.Tmux(), std::regex("MODES: [-a-z ]*END"))) << run.Tmux().Capture();
+  EXPECT_NE(run.Tmux().Capture().find("MODES: icrnl opost isig icanon echo END"), std::string::npos)
+      << run.Tmux().Capture();
+}
+
 TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
   struct Case {
     const char* Name;
@@ -248,9 +257,7 @@ TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
     }
     ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Capture();
     if (c.CtrlZ) {
-      run.ShowModes();
-      ASSERT_TRUE(tmux.WaitFor(" END")) << tmux.Capture();
-      EXPECT_NE(tmux.Capture().find("MODES: icrnl opost isig icanon echo END"), std::string::npos) << tmux.Capture();
+      ExpectShellModes(run);
       EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
     }
 
@@ -269,9 +276,7 @@ TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
     ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
       return screen.find("Vantrel TIC Hatcher") == std::string::npos;
     })) << tmux.Capture();
-    run.ShowModes();
-    ASSERT_TRUE(tmux.WaitFor(" END")) << tmux.Capture();
-    EXPECT_NE(tmux.Capture().find("MODES: icrnl opost isig icanon echo END"), std::string::npos) << tmux.Capture();
+    ExpectShellModes(run);
   }
 }
 
