@@ -386,11 +386,14 @@ class Lister {
   void Text(std::string_view text) {
     std::string line;
     bool line_start = true;
+    bool after_line_break = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const auto c = static_cast<std::uint8_t>(text[i]);
       if (c == help::kLineBreak || c == help::kPageBreak) {
-        out_ += line + "\n";
+        // A page break joins the lines around it without a line break of its own.
+        if (c == help::kLineBreak || !line.empty() || after_line_break) out_ += line + "\n";
         if (c == help::kPageBreak) out_ += ".page\n";
+        after_line_break = c == help::kLineBreak;
         line.clear();
         line_start = true;
         continue;
