@@ -53,6 +53,15 @@ bool InteractiveRun::Start(int columns, int rows) {
   return tmux_->Started();
 }
 
+bool InteractiveRun::UseCopyWithoutHelp() {
+  const fs::path copy = fs::path(folder_) / "PROGRAM" / "vrhatch";
+  std::error_code error;
+  fs::create_directories(copy.parent_path(), error);
+  if (!fs::copy_file(binary_, copy, fs::copy_options::overwrite_existing, error)) return false;
+  binary_ = copy.string();
+  return true;
+}
+
 int InteractiveRun::ProgramPid() {
   std::ifstream file(fs::path(folder_) / kPidFile);
   int pid = 0;

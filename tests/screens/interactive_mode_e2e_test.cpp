@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -32,6 +33,20 @@ bool WaitForMatch(testkit::TmuxSession& tmux, const std::regex& pattern) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
+}
+
+// Polls the pane until its rows satisfy the test; false after 10 seconds.
+bool WaitForRows(testkit::TmuxSession& tmux, const std::function<bool(const std::vector<std::string>&)>& test) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!test(Rows(tmux.Capture()))) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+bool RowHas(const std::vector<std::string>& rows, std::size_t row, std::string_view text) {
+  return rows.size() > row && rows[row].find(text) != std::string::npos;
 }
 
 // What the shell reports after the program: the terminal's line modes and the exit code.
@@ -161,6 +176,65 @@ TEST_F(InteractiveModeEndToEnd, RefusesASmallTerminalBeforeDrawing) {
   const std::string screen = run_.Tmux().Capture();
   EXPECT_NE(screen.find("80 X 25"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("╔"), std::string::npos) << screen;
+}
+
+TEST_F(InteractiveModeEndToEnd, F1ShowsHelpThatPagesFollowsGoesBackAndLists) {
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+  const std::vector<std::string> before = Rows(tmux.Capture());
+
+  // The help window's title row is row 3; the status text of the request is row 24.
+  tmux.SendKeys("F1");
+  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) { return RowHas(rows, 2, " Complete File Name "); }))
+      << tmux.Capture();
+  EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 23, "help sect:     0 idx:     1")) << tmux.Capture();
+  EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 22, " PgDn ")) << tmux.Capture();
+  tmux.SendKeys("PgDn");
+  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) { return RowHas(rows, 22, " PgUp "); })) << tmux.Capture();
+  tmux.SendKeys("Enter");
+  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) { return !RowHas(rows, 2, " Complete File Name "); }))
+      << tmux.Capture();
+  tmux.SendKeys("F2");  // back, to the page it came from
+  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) {
+    return RowHas(rows, 2, " Complete File Name ") && RowHas(rows, 22, " PgUp ");
+  })) << tmux.Capture();
+  tmux.SendKeys("F1");
+  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) { return RowHas(rows, 2, " Topics "); })) << tmux.Capture();
+  EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 3, "Complete File Name")) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) { return !RowHas(rows, 2, " Topics "); })) << tmux.Capture();
+
+  // The screen is as it was above the status rows, and the cursor is back in the field.
+  const std::vector<std::string> after = Rows(tmux.Capture());
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t row = 0; row < 23; ++row) EXPECT_EQ(after[row], before[row]) << "row " << row + 1;
+  EXPECT_EQ(tmux.Format("#{cursor_y},#{cursor_x}"), "8,30");
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
+}
+
+TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothing) {
+  if (std::filesystem::exists(std::filesystem::path(VRHATCH_DATA_DIR) / "VRHATCH.HLP")) {
+    GTEST_SKIP() << "an installed help file stands in for the missing one";
+  }
+  ASSERT_TRUE(run_.UseCopyWithoutHelp());
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(tmux.WaitFor("VRHATCH.HLP Help File Not Found. Help Disabled")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitFor("V:\\PROGRAM\\VRHATCH.HLP Help File Not Found. Help Disabled")) << tmux.Capture();
+  tmux.SendKeys("Space");
+  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+  // F1, then a letter: once the letter shows, F1 was read and did nothing.
+  tmux.SendKeys("F1");
+  tmux.SendText("x");
+  ASSERT_TRUE(tmux.WaitFor("Complete File Name      : X")) << tmux.Capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_EQ(screen.find("Help File Not Found"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("help sect:"), std::string::npos) << screen;
+  EXPECT_TRUE(RowHas(Rows(screen), 0, "╔═══")) << "the screen frame stays: " << screen;
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
 }
 
 }  // namespace
