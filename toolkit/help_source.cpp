@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "toolkit/help_topic.h"
@@ -113,8 +114,8 @@ class Compiler {
     if (!topic_number || *topic_number < 1 || *topic_number > 0xFFFF) {
       return Fail(line, ".topic takes a number from 1 to 65535 and a name");
     }
-    for (const SourceTopic& t : topics_) {
-      if (t.Topic.Number == *topic_number) return Fail(line, "topic " + std::to_string(*topic_number) + " is given twice");
+    if (!numbers_.insert(*topic_number).second) {
+      return Fail(line, "topic " + std::to_string(*topic_number) + " is given twice");
     }
     SourceTopic topic;
     topic.Topic.Number = *topic_number;
@@ -123,6 +124,8 @@ class Compiler {
     if (topic.Topic.Name.size() > kMaxHelpName) {
       return Fail(line, "a topic name has at most " + std::to_string(kMaxHelpName) + " characters");
     }
+    auto [named, fresh] = names_.try_emplace(topic.Topic.Name, topic.Topic.Number);
+    if (!fresh) named->second = kTwoTopics;
     topics_.push_back(std::move(topic));
     return true;
   }
@@ -266,22 +269,16 @@ class Compiler {
     }
     if (link.Target.starts_with("#")) {
       const std::optional<int> number = Number(std::string_view(link.Target).substr(1));
-      for (const SourceTopic& t : topics_) {
-        if (number && t.Topic.Number == *number) {
-          target = *number;
-          return true;
-        }
-      }
-      return Fail(link.Line, "no topic " + link.Target);
+      if (!number || !numbers_.contains(*number)) return Fail(link.Line, "no topic " + link.Target);
+      target = *number;
+      return true;
     }
-    int found = 0;
-    for (const SourceTopic& t : topics_) {
-      if (t.Topic.Name != link.Target) continue;
-      if (found != 0) return Fail(link.Line, "two topics are named " + link.Target + ": name one by its number");
-      found = t.Topic.Number;
+    const auto named = names_.find(link.Target);
+    if (named == names_.end()) return Fail(link.Line, "no topic is named " + link.Target);
+    if (named->second == kTwoTopics) {
+      return Fail(link.Line, "two topics are named " + link.Target + ": name one by its number");
     }
-    if (found == 0) return Fail(link.Line, "no topic is named " + link.Target);
-    target = found;
+    target = named->second;
     return true;
   }
 
@@ -323,7 +320,10 @@ class Compiler {
   int page_lines_;
   HelpFileContents& contents_;
   std::string& error_;
+  static constexpr int kTwoTopics = -1;
   std::vector<SourceTopic> topics_;
+  std::set<int> numbers_;
+  std::map<std::string, int> names_;  // the topic of a name, kTwoTopics for a shared one
   std::vector<LinkTarget> links_;
   std::vector<LinkTarget> list_;
   std::vector<std::uint8_t> marks_;
@@ -344,14 +344,16 @@ void PutCharacter(std::string& out, std::uint8_t c, std::string_view specials) {
 
 class Lister {
  public:
-  explicit Lister(const HelpFileContents& contents) : contents_(contents) {}
+  explicit Lister(const HelpFileContents& contents) : contents_(contents) {
+    for (const HelpTopicText& topic : contents_.Topics) {
+      topics_[topic.Number] = &topic;
+      ++name_counts_[topic.Name];
+    }
+  }
 
   std::string Run() {
     out_ = ".width " + std::to_string(contents_.WindowWidth) + "\n";
-    std::vector<const HelpTopicText*> topics;
-    for (const HelpTopicText& topic : contents_.Topics) topics.push_back(&topic);
-    std::sort(topics.begin(), topics.end(), [](auto* a, auto* b) { return a->Number < b->Number; });
-    for (const HelpTopicText* topic : topics) {
+    for (const auto& [number, topic] : topics_) {
       out_ += "\n.topic " + std::to_string(topic->Number);
       if (!topic->Name.empty()) out_ += " ";
       for (char c : topic->Name) PutCharacter(out_, static_cast<std::uint8_t>(c), "\\");
@@ -367,15 +369,9 @@ class Lister {
   // How a cross-reference names a topic: by its name when that is plain and its own.
   std::string Target(int number) const {
     if (number == 0) return std::string(kListTarget);
-    const HelpTopicText* named = nullptr;
-    int same_name = 0;
-    for (const HelpTopicText& topic : contents_.Topics) {
-      if (topic.Number == number) named = &topic;
-    }
-    if (named != nullptr) {
-      for (const HelpTopicText& topic : contents_.Topics) same_name += topic.Name == named->Name ? 1 : 0;
-    }
-    const bool plain = named != nullptr && same_name == 1 && !named->Name.empty() && named->Name != kListTarget &&
+    const auto found = topics_.find(number);
+    const HelpTopicText* named = found == topics_.end() ? nullptr : found->second;
+    const bool plain = named != nullptr && name_counts_.at(named->Name) == 1 && !named->Name.empty() && named->Name != kListTarget &&
                        !named->Name.starts_with("#") &&
                        std::all_of(named->Name.begin(), named->Name.end(), [](char c) {
                          return c >= 0x20 && c < 0x7F && c != '|' && c != ']' && c != '\\';
@@ -431,6 +427,8 @@ class Lister {
   }
 
   const HelpFileContents& contents_;
+  std::map<int, const HelpTopicText*> topics_;
+  std::map<std::string, int> name_counts_;
   std::string out_;
 };
 
