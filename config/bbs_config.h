@@ -28,6 +28,6 @@ BbsSettings& Bbs();
 // backslash) with read access and deny-none sharing, so that other nodes may hold it open.
 // False, with the defaults kept, when the file cannot be opened, is shorter than one
 // record, or the name is longer than 79 characters.
-bool ReadBbsConfig(Text255 directory);
+[[nodiscard]] bool ReadBbsConfig(Text255 directory);
 
 }  // namespace config

@@ -21,7 +21,8 @@ platform::DosError ReadFilePrefix(std::string_view name, std::uint8_t mode, void
     if (error != platform::dos::kOk || transferred == 0) break;
     read += transferred;
   }
-  dos.Close(handle);
+  // Only read: what was read stands whatever the close reports.
+  static_cast<void>(dos.Close(handle));
   return error;
 }
 

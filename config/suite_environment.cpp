@@ -7,6 +7,7 @@
 #include "text/number_text.h"
 #include "text/parameters.h"
 #include "text/text_ops.h"
+#include "platform/dos_names.h"
 #include "platform/services.h"
 
 namespace config {
@@ -42,6 +43,14 @@ bool SetUpEnvironment() {
   platform::Services& services = platform::Active();
   SuiteEnvironment& suite = Suite();
   std::uint8_t position = 0;
+
+  // A drive the table does not map stands for the host root: an entry misread would put
+  // the system directory and the control files there.
+  const std::optional<std::string> bad_drive = platform::MalformedDriveEntry(services.environment->Variable("VRDRIVES"));
+  if (bad_drive) {
+    WriteLine("VRDRIVES ENTRY IS NOT LETTER=/PATH: " + *bad_drive);
+    return false;
+  }
 
   const std::string nodeId = services.environment->Variable("KVNODEID");
   if (!nodeId.empty()) TakeNodeNumber(nodeId, suite.NodeNumber);

@@ -24,15 +24,16 @@ SuiteEnvironment& Suite();
 
 // Works out the node number (KVNODEID, then "/T"), the program directory, the system
 // directory (VRSYS, else ProgramDir + "SYSTEM\") and the configuration file name (or "/C"),
-// and creates the system directory when it is missing.  False when the run must end: the
-// system directory's parent is missing ("Error Creating " + SystemDir is written) or a
-// name is longer than the 79 characters a DOS path may have.
-bool SetUpEnvironment();
+// and creates the system directory when it is missing.  False when the run must end: an
+// entry of VRDRIVES is not "letter=/path" (nothing is created then), the system
+// directory's parent is missing ("Error Creating " + SystemDir is written) or a name is
+// longer than the 79 characters a DOS path may have.
+[[nodiscard]] bool SetUpEnvironment();
 
 // Whether a directory (or, as DOS answers such a search, a plain file) of that name exists.
-bool DirExists(Text255 path);
+[[nodiscard]] bool DirExists(Text255 path);
 // Creates the directory (one level) unless it exists: the DOS error code of the creation,
 // 0 when it existed or was created.
-platform::DosError MakeDirIfMissing(Text255 path);
+[[nodiscard]] platform::DosError MakeDirIfMissing(Text255 path);
 
 }  // namespace config

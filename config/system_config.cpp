@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "config/file_prefix.h"
+#include "text/dos_path.h"
 #include "platform/services.h"
 #include "text/little_endian.h"
 
@@ -20,9 +21,11 @@ Text255 SystemConfigRecord::TextAt(std::size_t offset) const {
   return Text255(std::string_view(reinterpret_cast<const char*>(bytes_.data()) + offset + 1, length));
 }
 
-Text255 SystemConfigRecord::BbsDir() const { return TextAt(kBbsDirOffset); }
+// A directory typed without its final backslash would run into the file names appended to
+// it: V:\TIC would receive V:\TICVR921201.TIC beside the directory.
+Text255 SystemConfigRecord::BbsDir() const { return text::AppendBackslash(TextAt(kBbsDirOffset)); }
 bool SystemConfigRecord::IgnoreShareCheck() const { return bytes_[kIgnoreShareCheckOffset] != 0; }
-Text255 SystemConfigRecord::TicDir() const { return TextAt(kTicDirOffset); }
+Text255 SystemConfigRecord::TicDir() const { return text::AppendBackslash(TextAt(kTicDirOffset)); }
 
 SystemConfigRecord& SystemConfig() {
   static SystemConfigRecord record;

@@ -23,12 +23,13 @@ constexpr std::size_t kTicDirOffset = 1383;
 class SystemConfigRecord {
  public:
   std::uint32_t ConfigVersion() const;
-  // Directory of the host BBS, where MAKEKELV.DAT lies, ending with a backslash.
+  // Directory of the host BBS, where MAKEKELV.DAT lies, ending with a backslash (added
+  // when the record's text lacks one).
   Text255 BbsDir() const;
   // Nonzero: the engine's file sharing starts even when DOS refuses the retry count.
   bool IgnoreShareCheck() const;
-  // Directory that receives the control files, ending with a backslash; empty: the
-  // current directory.
+  // Directory that receives the control files, ending with a backslash (added when the
+  // record's text lacks one); empty: the current directory.
   Text255 TicDir() const;
 
   std::array<std::uint8_t, system_record::kSize>& Bytes() { return bytes_; }
@@ -45,6 +46,6 @@ SystemConfigRecord& SystemConfig();
 // Loads SystemConfig from the file.  False when the file cannot be opened or read whole,
 // or is of another version; for another version it writes
 // "Version MisMatch. Please Run Update Program".  The file is only read.
-bool ReadSystemConfig(Text255 fileName);
+[[nodiscard]] bool ReadSystemConfig(Text255 fileName);
 
 }  // namespace config

@@ -2,34 +2,28 @@
 // configuration (VRCFG1.DAT) and the BBS configuration (MAKEKELV.DAT).
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "config/bbs_config.h"
 #include "config/system_config.h"
 #include "testkit/bbs_config_builder.h"
+#include "testkit/fuzz_seeds.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/system_config_builder.h"
 
-namespace {
-
-void WriteSeed(const std::string& folder, const char* name, const std::string& bytes) {
-  std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* folder = std::getenv("VRHATCH_WRITE_SEEDS");
-  if (folder == nullptr) return 0;
-  const std::string good = testkit::SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir("C:\\TIC\\").Bytes();
-  WriteSeed(folder, "system-good", good);
-  WriteSeed(folder, "system-version4", testkit::SystemConfigBuilder().Version(4).Bytes());
-  WriteSeed(folder, "system-short", good.substr(0, 1400));
-  WriteSeed(folder, "system-long-texts",
-            testkit::SystemConfigBuilder().BbsDir(std::string(255, 'B')).TicDir(std::string(255, 'T')).Bytes());
-  WriteSeed(folder, "bbs-good", testkit::BbsConfigBuilder().NetworkType(2).SaveMode(2).Bytes());
-  WriteSeed(folder, "bbs-short", testkit::BbsConfigBuilder().Bytes().substr(0, 688));
+  testkit::WriteFuzzSeeds([] {
+    const std::string good = testkit::SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir("C:\\TIC\\").Bytes();
+    return testkit::FuzzSeeds{
+        {"system-good", good},
+        {"system-version4", testkit::SystemConfigBuilder().Version(4).Bytes()},
+        {"system-short", good.substr(0, 1400)},
+        {"system-long-texts",
+         testkit::SystemConfigBuilder().BbsDir(std::string(255, 'B')).TicDir(std::string(255, 'T')).Bytes()},
+        {"bbs-good", testkit::BbsConfigBuilder().NetworkType(2).SaveMode(2).Bytes()},
+        {"bbs-short", testkit::BbsConfigBuilder().Bytes().substr(0, 688)},
+    };
+  });
   return 0;
 }
 
@@ -43,8 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool loaded = config::ReadSystemConfig("C:\\VRCFG1.DAT");
   if (loaded != (size >= config::system_record::kSize && config::SystemConfig().ConfigVersion() == 3)) std::abort();
   if (loaded) {
-    if (config::SystemConfig().BbsDir().Length() != data[config::system_record::kBbsDirOffset]) std::abort();
-    if (config::SystemConfig().TicDir().Length() != data[config::system_record::kTicDirOffset]) std::abort();
+    // The stored text, with the final backslash added where it lacks one.
+    auto stored_as = [&](const Text255& directory, std::size_t offset) {
+      const std::size_t length = data[offset];
+      return directory.Length() == length || (directory.Length() == length + 1 && directory.View().back() == '\\');
+    };
+    if (!stored_as(config::SystemConfig().BbsDir(), config::system_record::kBbsDirOffset)) std::abort();
+    if (!stored_as(config::SystemConfig().TicDir(), config::system_record::kTicDirOffset)) std::abort();
   }
   if (platform.Output().Lines().size() > 1) std::abort();
 

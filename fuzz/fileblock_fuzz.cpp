@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "isam/engine.h"
 #include "testkit/fileblock_writer.h"
+#include "testkit/fuzz_seeds.h"
 #include "testkit/sample_area_database.h"
 #include "testkit/scoped_platform.h"
 #include "text/little_endian.h"
@@ -45,7 +45,7 @@ testkit::FileblockImage Tree(int entries, int itemsPerPage, bool duplicates) {
   return writer.FreeRecords(2).FreePages(1, 2).Build();
 }
 
-void WriteSeeds(const std::string& folder) {
+testkit::FuzzSeeds Seeds() {
   std::vector<std::string> seeds;
   seeds.push_back(Input(0, testkit::SampleAreaDatabase()));
   seeds.push_back(Input(kReadOnly, Tree(20, 2, false)));
@@ -56,9 +56,9 @@ void WriteSeeds(const std::string& folder) {
   seeds.push_back(Input(kReadOnly, damaged));
   testkit::FileblockWriter empty(22);
   seeds.push_back(Input(0, empty.AddKey(35, false).Build()));
-  for (std::size_t i = 0; i < seeds.size(); ++i) {
-    std::ofstream(folder + "/fileblock" + std::to_string(i), std::ios::binary) << seeds[i];
-  }
+  testkit::FuzzSeeds named;
+  for (std::size_t i = 0; i < seeds.size(); ++i) named.emplace_back("fileblock" + std::to_string(i), seeds[i]);
+  return named;
 }
 
 std::uint32_t Length(const std::uint8_t* bytes) { return text::GetUint32(bytes); }
@@ -70,7 +70,7 @@ void WriteFile(const testkit::ScopedPlatform& platform, const char* name, const 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* folder = std::getenv("VRHATCH_WRITE_SEEDS")) WriteSeeds(folder);
+  testkit::WriteFuzzSeeds(Seeds);
   return 0;
 }
 

@@ -1,32 +1,28 @@
 // The key decoder on arbitrary terminal bytes, fed in chunks as reads would bring them:
-// it must never crash, overrun or hold on to bytes once the escape delay has passed.
+// it must never crash, overrun or hold on to bytes once the escape delay has passed, and
+// whatever it was fed, the key typed after that delay comes through alone.
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "platform/terminal/key_decoder.h"
+#include "testkit/fuzz_seeds.h"
 
-namespace {
-
-void WriteSeeds(const char* folder) {
-  const char* seeds[] = {"\x1b[1;5C\x1b[Z\r\n", "\x1b[27;5;13~\x1b[13;5u", "\x1bOP\x1b[24;3~",
-                         ("\xc3\xa4\xe1" "a\x1b"), "\x1b[[A\x1b[<0;1;1M"};
-  int n = 0;
-  for (const char* seed : seeds) {
-    std::ofstream(std::string(folder) + "/seed" + std::to_string(n++), std::ios::binary) << seed;
-  }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  testkit::WriteFuzzSeeds([] {
+    return testkit::FuzzSeeds{{"modifiers", "\x1b[1;5C\x1b[Z\r\n"},
+                              {"extended", "\x1b[27;5;13~\x1b[13;5u"},
+                              {"function", "\x1bOP\x1b[24;3~"},
+                              {"utf8", "\xc3\xa4\xe1" "a\x1b"},
+                              {"odd", "\x1b[[A\x1b[<0;1;1M"},
+                              {"strings", "\x1b]0;title\x07\x1bP1$r\x1b\\"},
+                              {"foreign", "\x1b[M\xff !\x9b" "1;5C\x8fP\x9d" "0;t\x07"}};
+  });
+  return 0;
 }
 
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool seeded = [] {
-    if (const char* folder = std::getenv("VRHATCH_WRITE_SEEDS")) WriteSeeds(folder);
-    return true;
-  }();
-  (void)seeded;
   if (size == 0) return 0;
   // The first byte chooses the chunk length, so sequences get split across reads.
   const std::size_t chunk = data[0] % 7 + 1;
@@ -44,5 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (decoder.Next(key)) {
     if (key == platform::kNoKey) std::abort();
   }
+  // Nothing of the bytes lasts past the escape delay: a key read after it is that key.
+  decoder.Feed("x");
+  if (!decoder.Next(key) || key != 0x2D78 || decoder.Next(key) || decoder.Pending()) std::abort();
   return 0;
 }

@@ -2,28 +2,22 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "hatch/list_reader.h"
 #include "hatch/tic_writer.h"
-
-namespace {
-
-void WriteSeed(const std::string& folder, const char* name, const std::string& bytes) {
-  std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-}
-
-}  // namespace
+#include "testkit/fuzz_seeds.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* folder = std::getenv("VRHATCH_WRITE_SEEDS");
-  if (folder == nullptr) return 0;
-  WriteSeed(folder, "crlf", "\x10; comment\r\nA.ZIP FILES new tools\r\n  ;B.ZIP TAG x\r\n   \r\nONLY.ZIP\r\n");
-  WriteSeed(folder, "lf", "\x03" "A.ZIP FILES one\nB.ZIP OTHER two\n");
-  WriteSeed(folder, "cr-ctrlz", "\x07" "A.ZIP T one\rB.ZIP T two\r\x1a" "C.ZIP T three\r\n");
-  WriteSeed(folder, "long", "\x40" "A.ZIP FILES " + std::string(600, 'd') + "\r\n" + std::string(300, 'n') + " T\r\n");
-  WriteSeed(folder, "controls", std::string("\x01" "A\0.ZIP T\tG d\x01" "e\r\n", 17));
+  testkit::WriteFuzzSeeds([] {
+    return testkit::FuzzSeeds{
+        {"crlf", "\x10; comment\r\nA.ZIP FILES new tools\r\n  ;B.ZIP TAG x\r\n   \r\nONLY.ZIP\r\n"},
+        {"lf", "\x03" "A.ZIP FILES one\nB.ZIP OTHER two\n"},
+        {"cr-ctrlz", "\x07" "A.ZIP T one\rB.ZIP T two\r\x1a" "C.ZIP T three\r\n"},
+        {"long", "\x40" "A.ZIP FILES " + std::string(600, 'd') + "\r\n" + std::string(300, 'n') + " T\r\n"},
+        {"controls", std::string("\x01" "A\0.ZIP T\tG d\x01" "e\r\n", 17)},
+    };
+  });
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "hatch/hatch_and_report.h"
 #include "hatch/list_reader.h"
 #include "hatch/run_modes.h"
+#include "hatch/switches.h"
 #include "text/parameters.h"
 #include "platform/services.h"
 
@@ -25,7 +26,7 @@ bool OpenList(const std::string& name, int& handle) {
 
 }  // namespace
 
-int RunBatchMode() {
+int RunBatchMode(std::string_view tic_dir) {
   platform::Services& services = platform::Active();
   const std::string listName = text::ParamStr(1).substr(1);
   int handle = -1;
@@ -33,6 +34,15 @@ int RunBatchMode() {
     services.output->Line("FILE NOT FOUND : " + listName);
     return kExitNotDone;
   }
+  const std::string readError = "ERROR READING " + (listName.empty() ? std::string("standard input") : listName);
+  // A named device has no end (/dev/zero) or waits for nobody; standard input is the
+  // user's own choice.
+  if (!listName.empty() && services.dos->IsDevice(handle)) {
+    static_cast<void>(services.dos->Close(handle));  // nothing was read
+    services.output->Line(readError);
+    return kExitNotDone;
+  }
+  if (listName.empty()) services.output->InputPrompt("Reading the list from standard input until Ctrl-D");
 
   ListReader reader([&](char* buffer, std::size_t capacity, std::size_t& count) {
     std::uint16_t transferred = 0;
@@ -41,17 +51,18 @@ int RunBatchMode() {
     count = read ? transferred : 0;
     return read;
   });
+  const bool update_file_base = !SwitchGiven("/NU");
   bool allHatched = true;
   Text255 line;
   while (reader.NextLine(line)) {
     if (IsSkippedListLine(line)) continue;
     const ListEntry entry = ParseListLine(line);
-    if (HatchAndReport(entry.FileName.View(), entry.AreaTag.View(), entry.Description.View()) != HatchOutcome::Hatched)
-      allHatched = false;
+    const RequestTexts texts{entry.FileName.View(), entry.AreaTag.View(), entry.Description.View(), update_file_base};
+    if (HatchAndReport(texts, tic_dir) != HatchOutcome::Hatched) allHatched = false;
   }
-  services.dos->Close(handle);
+  static_cast<void>(services.dos->Close(handle));  // only read: the hatches stand as reported
   if (reader.ReadFailed()) {
-    services.output->Line("ERROR READING " + (listName.empty() ? std::string("standard input") : listName));
+    services.output->Line(readError);
     return kExitNotDone;
   }
   return allHatched ? kExitDone : kExitNotDone;

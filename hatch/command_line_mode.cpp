@@ -4,6 +4,7 @@
 #include "hatch/exit_codes.h"
 #include "hatch/hatch_and_report.h"
 #include "hatch/run_modes.h"
+#include "hatch/switches.h"
 #include "text/counted_text.h"
 #include "text/parameters.h"
 #include "text/text_ops.h"
@@ -11,13 +12,6 @@
 
 namespace hatch {
 namespace {
-
-// The value of a switch, or an empty text when the switch is not given.
-std::string SwitchValue(std::string_view switchText) {
-  std::uint8_t position = 0;
-  if (!text::FindSwitch(switchText, 0, position)) return std::string();
-  return text::ParamStr(static_cast<std::uint8_t>(position + 1));
-}
 
 // The words after "/D" up to the end, leaving out the other switches and their values.
 std::string CommandLineDescription() {
@@ -50,7 +44,7 @@ std::string MissingValues(const std::vector<std::string_view>& missing) {
 
 }  // namespace
 
-int RunCommandLineMode() {
+int RunCommandLineMode(std::string_view tic_dir) {
   const std::string fileName = SwitchValue("/F");
   const std::string areaTag = SwitchValue("/T");
   const std::string description = CommandLineDescription();
@@ -63,7 +57,8 @@ int RunCommandLineMode() {
     platform::Active().output->Line("Nothing hatched: " + MissingValues(missing));
     return kExitNotDone;
   }
-  return HatchAndReport(fileName, areaTag, description) == HatchOutcome::Hatched ? kExitDone : kExitNotDone;
+  const RequestTexts texts{fileName, areaTag, description, !SwitchGiven("/NU")};
+  return HatchAndReport(texts, tic_dir) == HatchOutcome::Hatched ? kExitDone : kExitNotDone;
 }
 
 }  // namespace hatch

@@ -10,7 +10,8 @@ inline constexpr int kExitBbsConfig = 1;
 // The ISAM engine cannot be started.
 inline constexpr int kExitEngine = 2;
 // The run's work was not done: no usable configuration or system directory, a list that
-// cannot be read, a command line lacking a value, or a hatch that was not written.
+// cannot be read, a command line lacking a value, a hatch that was not written, or a line
+// of standard output that could not be written.
 inline constexpr int kExitNotDone = 3;
 
 }  // namespace hatch

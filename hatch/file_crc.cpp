@@ -112,7 +112,7 @@ CrcPass FileCrc32(Text255 path, std::uint32_t& crc) {
     return CrcPass::CannotRead;
   // A device is no file: it has no end to read to (or waits for input), and no size.
   const CrcPass pass = services.dos->IsDevice(handle) ? CrcPass::CannotRead : ReadAll(services, handle, crc);
-  services.dos->Close(handle);
+  static_cast<void>(services.dos->Close(handle));  // only read: the pass is done either way
   return pass;
 }
 

@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "hatch/hatch_outcome.h"
+#include "hatch/hatch_request.h"
 
 namespace hatch {
 
-// Fills the run's request with the three texts (the description cut at 80, a longer file
-// name or tag refused), writes its control file into the configured TIC directory and
+// Assembles the run's request from the texts, writes its control file into tic_dir and
 // writes " ! " + file + " hatched to " + tag, or " ! " + file + " not hatched: " + reason.
-HatchOutcome HatchAndReport(std::string_view fileName, std::string_view areaTag, std::string_view description);
+[[nodiscard]] HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir);
 
 }  // namespace hatch

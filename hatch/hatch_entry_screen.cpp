@@ -81,8 +81,12 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
   toolkit::EntryScreen screen;
   toolkit::InitEntryScreen(screen);
   screens::SetFormDefaults(screen);
+  // A DOS name is upper-cased as it is typed; a host path keeps its case, or it would name
+  // another file.
+  toolkit::SetEntryOption(screen, toolkit::EntryOption::HostPathsKeepCase, true);
   const int file_field = toolkit::AddTextField(screen, "Complete File Name      : ", 1, kPromptColumn,
                                                std::string(60, '!'), 1, kFieldColumn, 33, 1, request.FileName);
+  toolkit::SetEntryOption(screen, toolkit::EntryOption::HostPathsKeepCase, false);
   const int tag_field = toolkit::AddTextField(screen, "File Echo Area Tag      : ", 2, kPromptColumn,
                                               std::string(20, '!'), 2, kFieldColumn, 20, 2, request.AreaTag);
   toolkit::AddTextField(screen, "File Description        : ", 3, kPromptColumn, std::string(75, 'X'), 3,
@@ -109,11 +113,13 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
     do {
       command = screens::RunForm(screen);
       if (command == EntryCommand::Done) {
-        if (request.FileName.Empty()) {
+        // The other refusals are shown by the hatch, with the values kept.
+        const HatchOutcome refusal = RequestRefusal(request.FileName.View(), request.AreaTag.View());
+        if (refusal == HatchOutcome::NoFileName) {
           screens::ShowMessage("No File Name Defined.", kValidationMs, false);
           toolkit::SetCurrentField(screen, places.FileFieldId);
           command = EntryCommand::None;
-        } else if (request.AreaTag.Empty()) {
+        } else if (refusal == HatchOutcome::NoAreaTag) {
           screens::ShowMessage("No File Echo Area Tag Defined.", kValidationMs, false);
           toolkit::SetCurrentField(screen, places.TagFieldId);
           command = EntryCommand::None;

@@ -10,6 +10,7 @@ std::string_view OutcomeReason(HatchOutcome outcome) {
     case HatchOutcome::FileNameTooLong: return "file name longer than 79 characters";
     case HatchOutcome::AreaTagTooLong: return "area tag longer than 30 characters";
     case HatchOutcome::FileNameHasControlCharacter: return "file name holds a control character";
+    case HatchOutcome::AreaTagHasControlCharacter: return "area tag holds a control character";
     case HatchOutcome::CannotReadFile: return "cannot read the file";
     case HatchOutcome::NotEnoughMemory: return "not enough memory to read the file";
     case HatchOutcome::ControlFileNameTooLong: return "control file name longer than 79 characters";

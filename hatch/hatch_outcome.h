@@ -12,6 +12,7 @@ enum class HatchOutcome {
   FileNameTooLong,
   AreaTagTooLong,
   FileNameHasControlCharacter,
+  AreaTagHasControlCharacter,
   CannotReadFile,
   NotEnoughMemory,
   ControlFileNameTooLong,

@@ -1,6 +1,9 @@
-// The description of one hatch: filled by a run mode, written by WriteTicFile.
+// The description of one hatch: assembled by a run mode, written by WriteTicFile.
 #pragma once
 
+#include <string_view>
+
+#include "hatch/hatch_outcome.h"
 #include "text/counted_text.h"
 
 namespace hatch {
@@ -17,5 +20,23 @@ struct HatchRequest {
 
 // The run's one request (tests reset it by assigning {}).
 HatchRequest& Request();
+
+// One hatch as the command line or a list line gives it, before anything is checked.
+struct RequestTexts {
+  std::string_view FileName;
+  std::string_view AreaTag;
+  std::string_view Description;
+  bool UpdateFileBase = true;
+};
+
+// Why a hatch of these texts is refused before its file is read: no file name, no area
+// tag, a text longer than the request holds, a control character (below 32, and DEL) in
+// the file name or the tag.
+// Hatched when nothing stands against it.
+[[nodiscard]] HatchOutcome RequestRefusal(std::string_view file_name, std::string_view area_tag);
+
+// Fills the request from the texts (the description cut at 80) unless RequestRefusal
+// refuses them; the request is left as it was then.
+[[nodiscard]] HatchOutcome AssembleRequest(const RequestTexts& texts, HatchRequest& request);
 
 }  // namespace hatch

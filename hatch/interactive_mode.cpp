@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "config/suite_environment.h"
-#include "config/system_config.h"
 #include "hatch/exit_codes.h"
 #include "hatch/hatch_outcome.h"
 #include "hatch/hatch_request.h"
@@ -68,9 +67,9 @@ std::string HelpFileName() {
 
 // Hatches until the user aborts the entry screen or wants no other hatch.  A hatch that
 // was not written says why and goes back to the entry screen with its values.
-void HatchLoop(HatchRequest& request) {
+void HatchLoop(HatchRequest& request, std::string_view tic_dir) {
   while (EditHatchRequest(request)) {
-    const HatchOutcome outcome = WriteTicFile(request, config::SystemConfig().TicDir().View());
+    const HatchOutcome outcome = WriteTicFile(request, tic_dir);
     if (outcome != HatchOutcome::Hatched) {
       std::string message = request.FileName.Str() + " not hatched: ";
       message += OutcomeReason(outcome);
@@ -83,7 +82,7 @@ void HatchLoop(HatchRequest& request) {
 
 }  // namespace
 
-int RunInteractiveMode() {
+int RunInteractiveMode(std::string_view tic_dir) {
   platform::Output& output = *platform::Active().output;
   std::string message;
   RunTerminal terminal;
@@ -104,7 +103,7 @@ int RunInteractiveMode() {
   HatchRequest& request = Request();
   request = HatchRequest();
   request.UpdateFileBase = true;
-  HatchLoop(request);
+  HatchLoop(request, tic_dir);
   screens::EndHelp();
 
   toolkit::ClearWindow();

@@ -1,5 +1,8 @@
 #include "hatch/list_reader.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "text/text_ops.h"
 
 namespace hatch {
@@ -7,18 +10,38 @@ namespace hatch {
 namespace {
 constexpr int kEndOfList = -1;
 constexpr char kCtrlZ = 0x1A;
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
+
+bool ListReader::Fill() {
+  position_ = count_ = 0;
+  // A read error while the mark was looked for ends the list after the bytes before it.
+  if (!failed_ && !read_(buffer_, sizeof buffer_, count_)) failed_ = true;
+  if (failed_ || count_ == 0) {
+    ended_ = true;
+    return false;
+  }
+  if (atStart_) SkipByteOrderMark();
+  atStart_ = false;
+  return true;
+}
+
+void ListReader::SkipByteOrderMark() {
+  const std::string_view mark = kByteOrderMark;
+  auto holds_start_of_mark = [&] { return mark.starts_with(std::string_view(buffer_, std::min(count_, mark.size()))); };
+  while (count_ < mark.size() && holds_start_of_mark()) {
+    std::size_t more = 0;
+    if (!read_(buffer_ + count_, sizeof buffer_ - count_, more)) failed_ = true;
+    if (failed_ || more == 0) break;
+    count_ += more;
+  }
+  if (count_ >= mark.size() && holds_start_of_mark()) position_ = mark.size();
+}
 
 int ListReader::NextByte() {
   if (ended_) return kEndOfList;
-  if (position_ == count_) {
-    position_ = count_ = 0;
-    if (!read_(buffer_, sizeof buffer_, count_)) failed_ = true;
-    if (failed_ || count_ == 0) {
-      ended_ = true;
-      return kEndOfList;
-    }
-  }
+  while (position_ == count_)
+    if (!Fill()) return kEndOfList;
   const char c = buffer_[position_++];
   if (c == kCtrlZ) {
     ended_ = true;

@@ -10,7 +10,8 @@ namespace hatch {
 
 // Splits a byte stream into list lines.  A line ends with CR LF, LF or a lone CR; a line
 // longer than 255 characters is cut to 255 and the rest of it skipped.  The list ends at a
-// Ctrl-Z, at the end of the stream or at a read error.
+// Ctrl-Z, at the end of the stream or at a read error.  A UTF-8 byte order mark at the
+// start, as editors write one, is no part of the first line.
 class ListReader {
  public:
   // Fills buffer with up to capacity bytes and says how many: 0 at the end.  False on a
@@ -20,13 +21,18 @@ class ListReader {
   explicit ListReader(ReadChunk read) : read_(std::move(read)) {}
 
   // The next line; false at the end of the list.
-  bool NextLine(Text255& line);
+  [[nodiscard]] bool NextLine(Text255& line);
   // Whether the list ended at a read error rather than at its end.
   bool ReadFailed() const { return failed_; }
 
  private:
   // The next byte, or -1 at the end of the list.
   int NextByte();
+  // Refills the buffer; false at the end of the list.
+  bool Fill();
+  // Reads on until the buffer holds the start of a byte order mark or something else, and
+  // steps over a whole one.
+  void SkipByteOrderMark();
 
   ReadChunk read_;
   char buffer_[4096];
@@ -34,6 +40,7 @@ class ListReader {
   std::size_t position_ = 0;
   bool ended_ = false;
   bool failed_ = false;
+  bool atStart_ = true;
   bool pendingCr_ = false;  // a CR ended the last line; an LF right after it belongs to it
 };
 

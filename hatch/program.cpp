@@ -6,8 +6,8 @@
 #include "config/suite_environment.h"
 #include "config/system_config.h"
 #include "hatch/exit_codes.h"
-#include "hatch/hatch_request.h"
 #include "hatch/run_modes.h"
+#include "hatch/switches.h"
 #include "text/parameters.h"
 #include "hatch/usage.h"
 #include "isam/program_engine.h"
@@ -16,23 +16,16 @@
 namespace hatch {
 namespace {
 
-bool SwitchGiven(std::string_view switchText) {
-  std::uint8_t position = 0;
-  return text::FindSwitch(switchText, 0, position);
+// MAKEKELV.DAT's network type of a NetWare network, which needs the NetWare shell.
+constexpr std::uint8_t kNetwareNetwork = 1;
+
+int RunMode(std::string_view tic_dir) {
+  if (text::ParamCount() == 0) return RunInteractiveMode(tic_dir);
+  if (text::ParamStr(1).starts_with('@')) return RunBatchMode(tic_dir);
+  return RunCommandLineMode(tic_dir);
 }
 
-int RunMode() {
-  if (text::ParamCount() == 0) return RunInteractiveMode();
-  HatchRequest& request = Request();
-  request = HatchRequest();
-  request.UpdateFileBase = !SwitchGiven("/NU");
-  if (text::ParamStr(1).starts_with('@')) return RunBatchMode();
-  return RunCommandLineMode();
-}
-
-}  // namespace
-
-int RunProgram() {
+int RunStartAndMode() {
   platform::Output& output = *platform::Active().output;
   // Before anything is read, so that the usage text shows even without a configuration.
   if (SwitchGiven("/?") || SwitchGiven("-H") || SwitchGiven("--HELP")) {
@@ -61,11 +54,24 @@ int RunProgram() {
   engine.EngineInit(config::Bbs().BbsNetworkType, isam::kMinimalPageBuffers, 0);
   if (!engine.EngineOk) {
     output.Line("InitializeBTree ISAM ERROR: " + std::to_string(engine.EngineError));
+    if (config::Bbs().BbsNetworkType == kNetwareNetwork && engine.EngineError == isam::error::kNetworkInit) {
+      output.Line("Network type 1 needs a NetWare shell; network type 2 is DOS file sharing");
+    }
     return kExitEngine;
   }
-  int exitCode = RunMode();
+  const Text255 tic_dir = config::SystemConfig().TicDir();
+  int exitCode = RunMode(tic_dir.View());
   engine.EngineDone();
   return exitCode;
+}
+
+}  // namespace
+
+int RunProgram() {
+  const int exit_code = RunStartAndMode();
+  // A report nobody could read is no success, whatever was hatched.
+  if (exit_code == kExitDone && platform::Active().output->LinesLost()) return kExitNotDone;
+  return exit_code;
 }
 
 }  // namespace hatch

@@ -1,13 +1,16 @@
-// The three run modes.  Each returns the run's exit code.
+// The three run modes.  Each hatches into tic_dir, the TIC directory of the configuration
+// (a name prefix: it ends with a separator or is empty), and returns the run's exit code.
 #pragma once
+
+#include <string_view>
 
 namespace hatch {
 
-// "/F", "/T", "/D" (and "/NU", already in the request): one hatch.
-int RunCommandLineMode();
+// "/F", "/T", "/D" and "/NU": one hatch.
+int RunCommandLineMode(std::string_view tic_dir);
 // "@<list>": every line of the list (standard input for "@" alone) is one hatch.
-int RunBatchMode();
+int RunBatchMode(std::string_view tic_dir);
 // No parameters: the full-screen hatcher.
-int RunInteractiveMode();
+int RunInteractiveMode(std::string_view tic_dir);
 
 }  // namespace hatch

@@ -29,6 +29,6 @@ TicNameHint& NameHint();
 // exclusively, never through a symbolic link: a name taken meanwhile moves on to the next.
 // When every name of the current 100-second window is taken, waits for the next window.
 // On Hatched, name and handle are the new, empty file's.
-HatchOutcome CreateFreeTicFile(std::string_view ticDir, std::string& name, int& handle);
+[[nodiscard]] HatchOutcome CreateFreeTicFile(std::string_view ticDir, std::string& name, int& handle);
 
 }  // namespace hatch

@@ -7,6 +7,7 @@
 #include "text/counted_text.h"
 #include "text/number_text.h"
 #include "hatch/tic_name_search.h"
+#include "platform/control_characters.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -14,13 +15,9 @@ namespace {
 
 namespace dos = platform::dos;
 
-bool HasControlCharacter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-}
-
 void AppendLine(std::string& text, std::string_view head, std::string_view value) {
   text += head;
-  for (char c : value) text += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  text += platform::BlankControlCharacters(value);
   text += "\r\n";
 }
 
@@ -51,11 +48,9 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   return text;
 }
 
-HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view ticDir) {
-  if (request.FileName.Empty()) return HatchOutcome::NoFileName;
-  if (request.AreaTag.Empty()) return HatchOutcome::NoAreaTag;
-  // No DOS name holds one, and the File line could not name it.
-  if (HasControlCharacter(request.FileName.View())) return HatchOutcome::FileNameHasControlCharacter;
+HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir) {
+  const HatchOutcome refusal = RequestRefusal(request.FileName.View(), request.AreaTag.View());
+  if (refusal != HatchOutcome::Hatched) return refusal;
 
   std::uint32_t crc = 0;
   switch (FileCrc32(request.FileName, crc)) {
@@ -66,14 +61,16 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view ticDir) 
 
   std::string name;
   int handle = -1;
-  const HatchOutcome created = CreateFreeTicFile(ticDir, name, handle);
+  const HatchOutcome created = CreateFreeTicFile(tic_dir, name, handle);
   if (created != HatchOutcome::Hatched) return created;
 
   platform::Dos& dos = *platform::Active().dos;
   const bool written = WriteWhole(dos, handle, ControlFileText(request, crc));
   const bool closed = dos.Close(handle) == dos::kOk;
   if (written && closed) return HatchOutcome::Hatched;
-  dos.Delete(name);
+  // The hatch is reported as not written either way; nothing more can be done about a
+  // partial file that will not go.
+  static_cast<void>(dos.Delete(name));
   return HatchOutcome::CannotWriteControlFile;
 }
 

@@ -1,4 +1,4 @@
-// Turns one hatch request into one TIC control file in the configured TIC directory.
+// Turns one hatch request into one TIC control file in the TIC directory.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,12 @@ namespace hatch {
 // Control characters in a value are written as blanks, so that no value adds a line.
 std::string ControlFileText(const HatchRequest& request, std::uint32_t crc);
 
-// Computes the CRC of the request's file and writes its control file under a free name
-// in ticDir (used as a name prefix: it ends with a backslash or is empty for the current
-// directory).  The file is created exclusively, never through a symbolic link; a name
-// taken meanwhile moves on to the next one, and a partial file is removed again.
-// Hatched only when the control file was written whole.
-HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view ticDir);
+// Refuses a request as RequestRefusal does; otherwise computes the CRC of the request's
+// file and writes its control file under a free name in tic_dir (used as a name prefix: it
+// ends with a backslash or is empty for the current directory).  The file is created
+// exclusively, never through a symbolic link; a name taken meanwhile moves on to the next
+// one, and a partial file is removed again.  Hatched only when the control file was
+// written whole.
+[[nodiscard]] HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir);
 
 }  // namespace hatch

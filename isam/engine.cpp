@@ -6,7 +6,7 @@
 
 namespace isam {
 
-Engine::Engine() : files_(*this, Settings), pages_(*this, files_) {}
+Engine::Engine() : files_(*this, Settings), locks_(files_, clock_), pages_(*this, files_) {}
 
 // Every run ends through EngineDone; the services may be gone by the time the engine is.
 Engine::~Engine() = default;
@@ -63,21 +63,6 @@ void Engine::EngineDone() {
   initialized_ = false;
   pages_.FreePageFrames();
   if (!NetworkShutDown()) Fail(error::kNetworkExit);
-}
-
-// Network type 0 only: the critical-error handler that turns lock and sharing faults into engine
-// errors.  NetWare (1) and DOS file sharing (2) come with the network layer; until then they
-// fail to start like any type the engine does not know.
-bool Engine::StartNetwork(std::uint8_t type) {
-  if (type != 0) return false;
-  workstations_ = 0;
-  files_.InstallCriticalErrorHandler();
-  return true;
-}
-
-bool Engine::NetworkShutDown() {
-  files_.RemoveCriticalErrorHandler();
-  return true;
 }
 
 }  // namespace isam

@@ -13,6 +13,8 @@
 #include "isam/engine_status.h"
 #include "isam/file_layer.h"
 #include "isam/fileblock.h"
+#include "isam/network_locks.h"
+#include "isam/network_state.h"
 #include "isam/page_buffer.h"
 #include "platform/services.h"
 
@@ -35,10 +37,10 @@ class Engine : public EngineStatus {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Starts the engine on the services in force (platform::Active()) for network type 0 (none;
-  // types 1 and 2 come with the network layer); heapArgument as kMinimalPageBuffers + bytes to
-  // leave free, or the bytes to leave free while taking as many buffers as fit.  Returns the
-  // number of page buffers taken.
+  // Starts the engine on the services in force (platform::Active()) for a network type: 0 none,
+  // 1 NetWare, 2 DOS file sharing (10310 when that network is not there); heapArgument as
+  // kMinimalPageBuffers + bytes to leave free, or the bytes to leave free while taking as many
+  // buffers as fit.  Returns the number of page buffers taken.
   std::int32_t EngineInit(std::uint8_t networkType, std::int32_t heapArgument, std::uint16_t reserved);
   // Closes every open fileblock, frees the page buffers and shuts the network layer down.
   void EngineDone();
@@ -49,7 +51,9 @@ class Engine : public EngineStatus {
   // Creates the files of a new, empty fileblock and closes them again.  The old files of the
   // name give way only once the new ones are whole: a create that fails leaves them as they were.
   void CreateFileblock(std::string_view name, std::int32_t recordLength, std::uint16_t keyCount, const KeySpecs& keys);
-  // On success fileblock refers to the open fileblock; on failure it is left as it was.
+  // On success fileblock refers to the open fileblock; on failure it is left as it was.  With
+  // network the fileblock is shared with other stations through its dialog file (a slot, the
+  // open lock, change sets); a dialog file left with a save-mode journal is repaired.
   void OpenFileblock(Fileblock*& fileblock, std::string_view name, bool readOnly, bool allReadOnly, bool saveMode,
                      bool network);
   // On success fileblock becomes null.
@@ -83,14 +87,43 @@ class Engine : public EngineStatus {
     Fileblock* Block = nullptr;
   };
 
+  // Network start-up and the presence tests of its types.
   bool StartNetwork(std::uint8_t type);
   bool NetworkShutDown();
+  bool NetwarePresent();
+  bool SomeDriveRemote();
+
+  // Locks and change sets of network fileblocks.
+  std::int32_t OwnSetOffset(const Fileblock& fileblock) const;
+  bool LockSets(Fileblock& fileblock);
+  bool UnlockSets(Fileblock& fileblock);
+  bool TakeSlot(Fileblock& fileblock);
+  bool ReleaseSlot(Fileblock& fileblock);
+  bool TakeReadLock(Fileblock& fileblock);
+  bool ReleaseReadLock(Fileblock& fileblock);
+  bool TakeExclusiveLock(Fileblock& fileblock);
+  void ReleaseExclusiveLock(Fileblock& fileblock);
+  bool ApplyChanges(Fileblock& fileblock, const ChangeSet& set);
+  bool RefreshHeader(Fileblock& fileblock, int k);
+  bool InitialiseChangeSets(Fileblock& fileblock, const ChangeSet& set);
+
+  // Repair from the save-mode journal.
+  bool RepairFileblock(Fileblock& fileblock);
+  bool ReplayJournal(Fileblock& fileblock);
+  bool ReplayPageEntry(Fileblock& fileblock, int itemCount);
+  bool ReplayHeaderEntry(Fileblock& fileblock);
+  bool PushFreeItem(Fileblock& fileblock, int k, std::int32_t item);
+  bool EmptyJournal(Fileblock& fileblock);
+  bool MayReopen(const Fileblock& fileblock) const;
 
   // Fileblocks.
   struct OpenState {
     EngineFile Dialog;
     bool DialogExisted = true;
     bool DialogCreated = false;
+    bool UsesLocks = false;
+    bool OpenLockHeld = false;
+    bool NetFileblock = false;
     Fileblock* Block = nullptr;
   };
   bool ReadDataHeader(Fileblock& fileblock, KeyDescriptor& into, std::uint8_t& keyCount, std::uint8_t& marker);
@@ -114,8 +147,11 @@ class Engine : public EngineStatus {
   void DropAside(const AsideFiles& aside);
   void CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, ErrorCode code);
   void OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code);
-  bool ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog, bool& repair);
-  Fileblock* OpenFiles(const FileblockFileNames& names, bool readOnly);
+  bool OpenDialogFile(OpenState& open, bool readOnly, bool needsDialog);
+  bool ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog, bool& repair,
+                       bool& clean);
+  bool PrepareDialog(OpenState& open, bool network, bool repair);
+  Fileblock* OpenFiles(const FileblockFileNames& names, bool readOnly, bool shared);
   Fileblock* OpenFilesCleanup(Fileblock* fileblock, int level, ErrorCode code);
   void FreeFileblock(Fileblock*& fileblock);
   void CloseOpenFileblock(Fileblock*& fileblock);
@@ -126,6 +162,7 @@ class Engine : public EngineStatus {
 
   FileLayer files_;
   EngineClock clock_;
+  NetworkLocks locks_;
   PageBuffer pages_;
   platform::Heap* heap_ = nullptr;
   OpenNode* openFileblocks_ = nullptr;

@@ -9,7 +9,8 @@
 namespace isam {
 
 // The entry protocol runs when an operation starts, the exit protocol when it ends, whatever
-// happened in between.
+// happened in between.  The key operations name their key and hold the read lock of a shared
+// fileblock while they run, so another station cannot change the key under them.
 class Engine::Call {
  public:
   // A null fileblock with noFileblock set is the sentinel of create and open.
@@ -24,11 +25,32 @@ class Engine::Call {
       auto k = static_cast<std::uint16_t>(*keyNumber);
       if (k < 1 || k > fileblock->KeyCount) engine.Fail(error::kInvalidKeyNumber);
     }
+    if (engine.EngineOk && fileblock_ && fileblock_->Network) {
+      NetworkState& network = *fileblock_->Network;
+      network.TemporaryReadLock = false;
+      if (keyNumber && !network.AllReadOnly) {
+        if (engine.TakeReadLock(*fileblock_)) {
+          network.TemporaryReadLock = true;
+        } else if (engine.EngineError == error::kAccessImpossible) {
+          engine.Fail(error::kReadLockFailed);
+        }
+      }
+    }
     entered_ = engine.EngineOk;
   }
   ~Call() {
     if (!engine_.initialized_ || engine_.EngineError == error::kInvalidFileblock || !fileblock_) return;
     if (engine_.EngineError == error::kAccessImpossible && fileblock_->ReadOnly) engine_.Fail(error::kReadOnlyLocked);
+    if (!fileblock_->Network) return;
+    if (engine_.EngineError == error::kAccessImpossible) engine_.Fail(error::kReadOnlyLocked);
+    NetworkState& network = *fileblock_->Network;
+    if (network.TemporaryReadLock) {
+      if (engine_.ReleaseReadLock(*fileblock_)) {
+        network.TemporaryReadLock = false;
+      } else {
+        engine_.Fail(error::kUnlockFailed);
+      }
+    }
   }
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;

@@ -6,9 +6,10 @@ namespace isam {
 
 namespace {
 constexpr std::int32_t kLongestDelayMs = 3600000;
-constexpr std::int32_t kCalibrationMs = 80;
-constexpr std::int64_t kLoopDivisor = 110;
-constexpr std::int32_t kBusyLoopLimitMs = 1000;
+// The DOS time of day moves in hundredths: a deadline is seen up to this much late.
+constexpr std::uint32_t kClockStepMs = 10;
+// A clock that stops or is set back must not hold a station for ever.
+constexpr std::uint32_t kMostExtraSleepMs = 1000;
 }  // namespace
 
 std::int32_t EngineClock::NowMs() {
@@ -25,29 +26,13 @@ bool EngineClock::DeadlineReached(std::int32_t start, std::int64_t deadline) {
 
 void EngineClock::DelayMs(std::int32_t ms) {
   ms = std::min(ms, kLongestDelayMs);
-  if (ms <= 0 && DelayLoopCount != -1) return;
+  if (ms <= 0) return;
   std::int32_t start = NowMs();
-  if (DelayLoopCount == -1) {
-    std::int32_t reading = start;
-    while (reading == start) reading = NowMs();
-    start = reading;
-    std::int64_t deadline = static_cast<std::int64_t>(start) + kCalibrationMs;
-    std::int32_t count = 0;
-    do {
-      ++count;
-    } while (!DeadlineReached(start, deadline) && count < INT32_MAX);
-    DelayLoopCount = count;
-    return;
-  }
   std::int64_t deadline = static_cast<std::int64_t>(start) + ms;
-  if (ms > kBusyLoopLimitMs) {
-    while (!DeadlineReached(start, deadline)) {
-    }
-    return;
+  clock_->Sleep(static_cast<std::uint32_t>(ms));
+  for (std::uint32_t extra = 0; extra < kMostExtraSleepMs && !DeadlineReached(start, deadline); extra += kClockStepMs) {
+    clock_->Sleep(kClockStepMs);
   }
-  // The product of a fast host's loop count and a long delay does not fit in 32 bits.
-  std::int64_t iterations = std::max<std::int64_t>(1, static_cast<std::int64_t>(ms) * DelayLoopCount / kLoopDivisor);
-  for (std::int64_t i = 0; i < iterations; ++i) DeadlineReached(start, deadline);
 }
 
 }  // namespace isam

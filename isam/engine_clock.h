@@ -1,4 +1,4 @@
-// The engine's millisecond clock and its short busy delay between lock attempts.
+// The engine's millisecond clock and its short delay between lock attempts.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +16,10 @@ class EngineClock {
 
   // Milliseconds since midnight, from the DOS time of day (hundredths of a second).
   std::int32_t NowMs();
-  // Waits ms milliseconds (at most an hour) by reading the clock.  The first call calibrates
-  // the loop over 80 ms instead of waiting what it was asked.
+  // Waits until ms milliseconds (at most an hour) have passed on the clock, sleeping in the
+  // platform rather than polling the clock, so a station waiting for a lock leaves the
+  // processor to the others.
   void DelayMs(std::int32_t ms);
-
-  // Iterations of the delay loop in 80 ms; -1 until the first delay measures it.
-  std::int32_t DelayLoopCount = -1;
 
  private:
   bool DeadlineReached(std::int32_t start, std::int64_t deadline);

@@ -10,6 +10,7 @@ namespace {
 
 namespace fn {
 constexpr std::uint16_t kCreate = 0x3C00;
+constexpr std::uint16_t kCreateNew = 0x5B00;
 constexpr std::uint16_t kOpen = 0x3D00;
 constexpr std::uint16_t kClose = 0x3E00;
 constexpr std::uint16_t kRead = 0x3F00;
@@ -20,6 +21,10 @@ constexpr std::uint16_t kSeekFromEnd = 0x4202;
 constexpr std::uint16_t kDuplicate = 0x4500;
 constexpr std::uint16_t kCommit = 0x6800;
 constexpr std::uint16_t kRename = 0x5600;
+constexpr std::uint16_t kLockRegion = 0x5C00;
+constexpr std::uint16_t kUnlockRegion = 0x5C01;
+constexpr std::uint16_t kLogPhysicalRecord = 0xBC01;  // lock flag 1 in AL
+constexpr std::uint16_t kClearPhysicalRecord = 0xBE00;
 }  // namespace fn
 
 constexpr std::uint16_t kDriveNotReady = platform::dos::kCriticalBase + platform::dos::kCritDriveNotReady;
@@ -143,6 +148,20 @@ bool FileLayer::CreateFile(EngineFile& file) {
     CallScope call(*this);
     result = dos_->Create(file.GetFileName(), 0, handle);
   }
+  if (!Check(result, MapCreate)) return false;
+  file.Handle = handle;
+  return true;
+}
+
+bool FileLayer::CreateNewFile(EngineFile& file, bool& nameTaken) {
+  NoteFunction(fn::kCreateNew);
+  int handle = -1;
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->CreateNew(file.GetFileName(), 0, handle);
+  }
+  nameTaken = result == platform::dos::kFileExists;
   if (!Check(result, MapCreate)) return false;
   file.Handle = handle;
   return true;
@@ -328,6 +347,52 @@ bool FileLayer::FlushFile(EngineFile& file, bool mayReopen, bool& flushedInPlace
   }
   flushedInPlace = false;
   return CloseFile(file) && OpenFile(file, false, false);
+}
+
+bool FileLayer::LockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length) {
+  NoteFunction(fn::kLockRegion);
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->LockRegion(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
+  }
+  if (result != platform::dos::kOk && status_.FirstDosError == 0) status_.FirstDosError = result;
+  return result == platform::dos::kOk;
+}
+
+bool FileLayer::UnlockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length) {
+  NoteFunction(fn::kUnlockRegion);
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->UnlockRegion(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
+  }
+  if (result != platform::dos::kOk && status_.FirstDosError == 0) status_.FirstDosError = result;
+  return result == platform::dos::kOk;
+}
+
+std::uint8_t FileLayer::LogPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length,
+                                          std::uint16_t timeoutTicks) {
+  NoteFunction(fn::kLogPhysicalRecord);
+  std::uint8_t code;
+  {
+    CallScope call(*this);
+    code = dos_->LogPhysicalRecord(file.Handle, static_cast<std::uint32_t>(offset),
+                                   static_cast<std::uint32_t>(length), timeoutTicks);
+  }
+  if (status_.FirstDosError == 0) status_.FirstDosError = code;
+  return code;
+}
+
+std::uint8_t FileLayer::ClearPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length) {
+  NoteFunction(fn::kClearPhysicalRecord);
+  std::uint8_t code;
+  {
+    CallScope call(*this);
+    code = dos_->ClearPhysicalRecord(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
+  }
+  if (status_.FirstDosError == 0) status_.FirstDosError = code;
+  return code;
 }
 
 void FileLayer::InstallCriticalErrorHandler() {

@@ -49,6 +49,8 @@ class FileLayer {
 
   // Each returns EngineOk; the error is in the status.
   bool CreateFile(EngineFile& file);
+  // Creates a file that does not exist yet (5Bh); nameTaken when another one got there first.
+  bool CreateNewFile(EngineFile& file, bool& nameTaken);
   bool OpenFile(EngineFile& file, bool shared, bool readOnly);
   bool CloseFile(EngineFile& file);
   bool DeleteFile(const EngineFile& file);
@@ -72,6 +74,19 @@ class FileLayer {
   // handle) close and reopen when mayReopen allows it (10150 when it does not).  flushedInPlace
   // is false when the file was reopened, its position then being 0.
   bool FlushFile(EngineFile& file, bool mayReopen, bool& flushedInPlace);
+
+  // Byte-range locks: DOS lock and unlock region (5Ch) and the NetWare shell's log and clear
+  // physical record (BCh, BEh, giving the completion code).  They note their function and
+  // first error like every DOS call but set no error code: what a refusal means is the
+  // caller's to say.
+  bool LockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length);
+  bool UnlockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length);
+  std::uint8_t LogPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length,
+                                 std::uint16_t timeoutTicks);
+  std::uint8_t ClearPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length);
+
+  // The station's DOS, for the network start-up's questions (SHARE, remote drives, retries).
+  platform::Dos& Dos() { return *dos_; }
 
   // The critical-error handler that turns lock and temporary faults during this station's
   // calls into CriticalFault; other faults, and faults of other stations' calls, go to the

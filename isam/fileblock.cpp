@@ -261,50 +261,57 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
     Fail(error::kInvalidPathName);
     return;
   }
-  // Fileblocks shared through the dialog file's locks and change sets come with the network
-  // layer; until then such an open fails as a network error and touches nothing.
-  if (network) {
-    Fail(error::kNetworkInit);
-    return;
-  }
   if (allReadOnly) readOnly = true;
   if (readOnly) saveMode = false;
-  // Single-user: only save mode keeps a dialog file (never read-only, so it can be created).
-  bool needsDialog = saveMode;
-
   OpenState open;
+  open.NetFileblock = networkType_ != 0 && network;
+  open.UsesLocks = open.NetFileblock && !allReadOnly;
+  // A station sharing the fileblock keeps its change set in the dialog file; alone, only save
+  // mode keeps one.
+  const bool needsDialog = network ? !allReadOnly : saveMode;
+
   open.Dialog.SetFileName(names.Dialog);
-  for (;;) {
-    if (files_.OpenFile(open.Dialog, false, readOnly)) break;
-    if (EngineError != error::kFileNotFound) return OpenCleanup(open, false, EngineError);
-    open.DialogExisted = false;
-    ClearEngineStatus();
-    if (!needsDialog) break;
-    static const std::uint8_t kPlaceholder = 0;
-    if (!files_.CreateFile(open.Dialog)) return OpenCleanup(open, false, EngineError);
-    open.DialogCreated = true;
-    if (!files_.WriteBytes(open.Dialog, &kPlaceholder, 1) || !files_.CloseFile(open.Dialog)) {
-      return OpenCleanup(open, false, EngineError);
+  if (!OpenDialogFile(open, readOnly, needsDialog)) return OpenCleanup(open, false, EngineError);
+  if (open.UsesLocks) {
+    constexpr std::uint16_t kOpenLockWaitMs = kLockWaitMs * kOpenLockWaitFactor;
+    if (!locks_.LockRegion(kOpenLockOffset, kOpenLockLength, open.Dialog, kOpenLockWaitMs, kLockStepMs)) {
+      return OpenCleanup(open, false, error::kLockPrevents);
     }
+    open.OpenLockHeld = true;
   }
 
-  open.Block = OpenFiles(names, readOnly);
+  open.Block = OpenFiles(names, readOnly, open.NetFileblock);
   if (!open.Block) return OpenCleanup(open, false, EngineError);
   Fileblock& opened = *open.Block;
-  std::int32_t dialogSize = DialogSize(opened.KeyCount, workstations_);
+  const std::int32_t dialogSize = DialogSize(opened.KeyCount, workstations_);
 
-  // A dialog file in any state but new or clean holds a journal to replay.
+  // new: one byte (or just created); clean: the marker and the change sets; repair: anything
+  // else, a journal to replay.
   bool repair = false;
-  if (open.DialogExisted && !ReadDialogState(open.Dialog, dialogSize, readOnly, needsDialog, repair)) {
+  bool clean = !needsDialog;
+  if (open.DialogExisted && !ReadDialogState(open.Dialog, dialogSize, readOnly, needsDialog, repair, clean)) {
     return OpenCleanup(open, true, EngineError);
   }
   opened.DialogFile = open.Dialog;
   opened.ReadOnly = readOnly;
   opened.SaveMode = saveMode;
-  if (repair) {
-    // Replaying a save-mode journal comes with the repair; until then the open fails as a
-    // repair that did not succeed, and the journal stays for a later open.
-    return OpenCleanup(open, true, error::kRepairFailed);
+  if (network) {
+    opened.Network = HeapNew<NetworkState>(*heap_);
+    if (!opened.Network) return OpenCleanup(open, true, error::kNoMemoryForNetwork);
+    opened.Network->AllReadOnly = allReadOnly;
+    opened.Network->SetSize = static_cast<std::uint16_t>(ChangeSetSize(opened.KeyCount));
+    if (open.UsesLocks && !TakeSlot(opened)) return OpenCleanup(open, true, EngineError);
+  }
+  if (!clean) {
+    const bool ready = PrepareDialog(open, network, repair);
+    open.Dialog = opened.DialogFile;  // a flush may have had to reopen it
+    if (!ready) return OpenCleanup(open, true, EngineError);
+  }
+  if (open.UsesLocks) {
+    open.OpenLockHeld = false;
+    if (!locks_.UnlockRegion(kOpenLockOffset, kOpenLockLength, opened.DialogFile)) {
+      return OpenCleanup(open, true, error::kOpenUnlockFailed);
+    }
   }
   if (!needsDialog && open.Dialog.IsOpen()) {
     if (!files_.CloseFile(open.Dialog)) return OpenCleanup(open, true, EngineError);
@@ -315,25 +322,87 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
   fileblock = open.Block;
 }
 
-// Undoes an open that stopped: the fileblock once it exists, and the dialog file, which is
-// deleted again when the open created it.
+// Opens the dialog file, creating it with its placeholder byte when the open needs one.  The
+// create never empties a file: a station that got there first keeps its dialog file.
+bool Engine::OpenDialogFile(OpenState& open, bool readOnly, bool needsDialog) {
+  for (;;) {
+    if (files_.OpenFile(open.Dialog, open.NetFileblock, readOnly)) return true;
+    if (EngineError != error::kFileNotFound) return false;
+    ClearEngineStatus();
+    open.DialogExisted = false;
+    if (!needsDialog) return true;
+    if (readOnly) {
+      Fail(error::kNoDialogReadOnly);
+      return false;
+    }
+    static const std::uint8_t kPlaceholder = 0;
+    bool nameTaken = false;
+    if (!files_.CreateNewFile(open.Dialog, nameTaken)) {
+      if (!nameTaken) return false;
+      ClearEngineStatus();
+      open.DialogExisted = true;
+      continue;
+    }
+    open.DialogCreated = true;
+    if (!files_.WriteBytes(open.Dialog, &kPlaceholder, 1) || !files_.CloseFile(open.Dialog)) return false;
+  }
+}
+
+// A dialog file that is not clean: under the sets lock, the journal is replayed and a shared
+// fileblock's change sets are written afresh, every other station's full and this one's empty.
+bool Engine::PrepareDialog(OpenState& open, bool network, bool repair) {
+  Fileblock& opened = *open.Block;
+  if (open.UsesLocks && !LockSets(opened)) {
+    Fail(error::kLockPrevents);
+    return false;
+  }
+  bool ready = !repair || RepairFileblock(opened);
+  if (ready && network) {
+    ready = InitialiseChangeSets(opened, ChangeSet::Full());
+    bool inPlace = true;
+    if (ready && opened.SaveMode && noNetwork_) ready = files_.FlushFile(opened.DialogFile, true, inPlace);
+  }
+  if (open.UsesLocks) {
+    ErrorCode code = EngineError;
+    bool unlocked = UnlockSets(opened);
+    if (!ready) {
+      Finish(code);
+      return false;
+    }
+    if (!unlocked) {
+      Fail(error::kUnlockFailed);
+      return false;
+    }
+  }
+  return ready;
+}
+
+// Undoes an open that stopped: the fileblock once it exists, its locks, and the dialog file,
+// which is deleted again when the open created it.
 void Engine::OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code) {
   if (freeFileblock) FreeFileblock(open.Block);
+  if (open.OpenLockHeld) (void)locks_.UnlockRegion(kOpenLockOffset, kOpenLockLength, open.Dialog);
   if (open.Dialog.IsOpen()) files_.CloseFile(open.Dialog);
   if (open.DialogCreated) files_.DeleteFile(open.Dialog);
+  if (open.NetFileblock && code == error::kAccessImpossible) code = error::kLockPrevents;
   Finish(code);
 }
 
-// Sets repair unless the dialog file is new (one byte) or clean (its marker and change sets);
-// false when it cannot be read, or when a read-only open finds it needing work (10440).
+// Tells a dialog file clean (its marker and change sets) from one that is new (one byte) or
+// holds a journal to replay (repair); false when it cannot be read, or when a read-only open
+// finds it needing work (10440).
 bool Engine::ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog,
-                             bool& repair) {
+                             bool& repair, bool& clean) {
   std::int32_t size = 0;
   if (!files_.FileSize(dialog, size)) return false;
+  clean = false;
   if (size == dialogSize) {
     std::uint8_t marker[2];
     if (!files_.ReadBlock(dialog, 1, 2, marker)) return false;
-    if (text::GetUint16(marker) == kDialogMarker) return true;
+    if (text::GetUint16(marker) == kDialogMarker) {
+      clean = true;
+      return true;
+    }
   }
   if (readOnly && (needsDialog || size != 1)) {
     Fail(error::kNoDialogReadOnly);
@@ -345,7 +414,7 @@ bool Engine::ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool r
 
 // Opens the data and index files and reads their headers into a new fileblock, which joins the
 // list of open fileblocks; nullptr with the status set when anything fails.
-Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool readOnly) {
+Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool readOnly, bool shared) {
   if (heap_->LargestFreeBlock() < sizeof(Fileblock)) {
     Fail(error::kNoMemoryForOpen);
     return nullptr;
@@ -357,7 +426,7 @@ Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool readOnly) {
   }
   fileblock->DataFile.SetFileName(names.Data);
   fileblock->IndexFile.SetFileName(names.Index);
-  if (!files_.OpenFile(fileblock->DataFile, false, readOnly)) return OpenFilesCleanup(fileblock, 1, EngineError);
+  if (!files_.OpenFile(fileblock->DataFile, shared, readOnly)) return OpenFilesCleanup(fileblock, 1, EngineError);
 
   KeyDescriptor data;
   std::uint8_t keyCount = 0;
@@ -367,7 +436,7 @@ Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool readOnly) {
   // No create writes a record shorter than this; a shorter one is a damaged header.
   if (data.PageSize < kMinRecordLength) return OpenFilesCleanup(fileblock, 2, error::kFileDefect);
   if (!AllocateKeys(*fileblock, keyCount)) return OpenFilesCleanup(fileblock, 2, error::kNoMemory);
-  if (keyCount > 0 && !files_.OpenFile(fileblock->IndexFile, false, readOnly)) {
+  if (keyCount > 0 && !files_.OpenFile(fileblock->IndexFile, shared, readOnly)) {
     ErrorCode code = EngineError;
     if (code != error::kTooManyOpenFiles && code != error::kDriveNotReady) code = error::kFileDefect;
     return OpenFilesCleanup(fileblock, 3, code);
@@ -406,6 +475,8 @@ Fileblock* Engine::OpenFilesCleanup(Fileblock* fileblock, int level, ErrorCode c
 
 void Engine::FreeFileblock(Fileblock*& fileblock) {
   pages_.InvalidateFileblockPages(*fileblock);
+  HeapDelete(*heap_, fileblock->Network);
+  fileblock->Network = nullptr;
   if (fileblock->KeyCount > 0) files_.CloseFile(fileblock->IndexFile);
   files_.CloseFile(fileblock->DataFile);
   FreeKeys(*fileblock);
@@ -429,9 +500,10 @@ void Engine::CloseFileblock(Fileblock*& fileblock) {
 }
 
 // The close after the checks; the fileblock stays open when its headers cannot be written.
+// A shared fileblock writes no headers: it changes nothing another station must see.
 void Engine::CloseOpenFileblock(Fileblock*& fileblock) {
   Fileblock& closing = *fileblock;
-  if (!closing.SaveMode && !closing.ReadOnly) {
+  if ((!closing.Network || networkType_ == 0) && !closing.SaveMode && !closing.ReadOnly) {
     if (closing.KeyCount > 0) {
       pages_.InvalidateFileblockPages(closing);
       pages_.MoveFreeFramesToLeastRecentEnd();
@@ -444,7 +516,12 @@ void Engine::CloseOpenFileblock(Fileblock*& fileblock) {
     if (!WriteHeader(closing, 0)) return;
   }
   bool ok = true;
-  if (closing.SaveMode && !files_.CloseFile(closing.DialogFile)) ok = false;
+  bool closeDialog = closing.SaveMode;
+  if (closing.Network) {
+    if (closing.Network->Slot != 0 && !ReleaseSlot(closing)) ok = false;
+    closeDialog = !closing.Network->AllReadOnly;
+  }
+  if (closeDialog && !files_.CloseFile(closing.DialogFile)) ok = false;
   FreeFileblock(fileblock);
   if (!(ok && EngineOk)) Fail(error::kNotClosedCorrectly);
 }

@@ -6,6 +6,7 @@
 
 #include "isam/file_layer.h"
 #include "isam/formats.h"
+#include "isam/network_state.h"
 
 namespace isam {
 
@@ -52,6 +53,7 @@ struct Fileblock {
   KeyDescriptor* Keys = nullptr;  // KeyCount + 1 entries
   bool ReadOnly = false;
   bool SaveMode = false;
+  NetworkState* Network = nullptr;  // owned; set when opened with Network
 
   std::int32_t RecordLength() const { return Keys[0].PageSize; }
 };

@@ -41,6 +41,10 @@ constexpr DosError kFailOnCriticalError = 83;  // the critical-error handler ans
 constexpr DosError kCriticalBase = 150;        // 150 + critical-error code: 152 drive not ready
 constexpr DosError kDriveNotReady = 21;        // extended error of a device fault (host EIO)
 
+// NetWare completion codes.
+constexpr std::uint8_t kNetwareGranted = 0x00;
+constexpr std::uint8_t kNetwareFailure = 0xFF;  // a lock not granted in time; no shell
+
 // Open mode byte: access in bits 0-2, sharing in bits 4-6, no-inherit in bit 7.
 constexpr std::uint8_t kReadOnly = 0x00;
 constexpr std::uint8_t kWriteOnly = 0x01;
@@ -124,42 +128,43 @@ class Dos {
   virtual ~Dos() = default;
 
   // 3Ch: creates or empties a file and opens it read/write.
-  virtual DosError Create(std::string_view name, std::uint8_t attributes, int& handle) = 0;
+  [[nodiscard]] virtual DosError Create(std::string_view name, std::uint8_t attributes, int& handle) = 0;
   // 5Bh: creates a new file, failing with kFileExists when the name exists; never follows a
   // symbolic link.
-  virtual DosError CreateNew(std::string_view name, std::uint8_t attributes, int& handle) = 0;
+  [[nodiscard]] virtual DosError CreateNew(std::string_view name, std::uint8_t attributes, int& handle) = 0;
   // 3Dh: opens an existing file with the mode byte above.
-  virtual DosError Open(std::string_view name, std::uint8_t mode, int& handle) = 0;
+  [[nodiscard]] virtual DosError Open(std::string_view name, std::uint8_t mode, int& handle) = 0;
   // 3Eh.
-  virtual DosError Close(int handle) = 0;
+  [[nodiscard]] virtual DosError Close(int handle) = 0;
   // 3Fh: reads up to count bytes; transferred holds what was read (0 at the end of the file).
-  virtual DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
+  // From a device or pipe it returns what has come, such as a line typed at the terminal.
+  [[nodiscard]] virtual DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
   // 40h: writes count bytes at the position; a count of 0 sets the file's size to the position.
   // A full disk is a short write with result kOk.
-  virtual DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
+  [[nodiscard]] virtual DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
   // 42h: moves the position; newPosition receives the position from the start.
-  virtual DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) = 0;
+  [[nodiscard]] virtual DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) = 0;
   // 41h.
-  virtual DosError Delete(std::string_view name) = 0;
+  [[nodiscard]] virtual DosError Delete(std::string_view name) = 0;
   // 56h: renames a file; fails with kAccessDenied when the new name exists (never replaces it).
-  virtual DosError Rename(std::string_view from, std::string_view to) = 0;
+  [[nodiscard]] virtual DosError Rename(std::string_view from, std::string_view to) = 0;
   // 45h.
-  virtual DosError Duplicate(int handle, int& duplicate) = 0;
+  [[nodiscard]] virtual DosError Duplicate(int handle, int& duplicate) = 0;
   // 68h: flushes the file to the disk.
-  virtual DosError Commit(int handle) = 0;
+  [[nodiscard]] virtual DosError Commit(int handle) = 0;
   // 43h/00h.
-  virtual DosError GetAttributes(std::string_view name, std::uint8_t& attributes) = 0;
+  [[nodiscard]] virtual DosError GetAttributes(std::string_view name, std::uint8_t& attributes) = 0;
   // 39h: one level only; a missing parent gives kPathNotFound.
-  virtual DosError MakeDirectory(std::string_view name) = 0;
+  [[nodiscard]] virtual DosError MakeDirectory(std::string_view name) = 0;
   // 4Eh/4Fh: pattern is a path whose last component may hold * and ?; entries with the
   // directory, hidden or system attribute are found only when attributes asks for them.
-  virtual DosError FindFirst(std::string_view pattern, std::uint8_t attributes, FoundEntry& entry) = 0;
-  virtual DosError FindNext(FoundEntry& entry) = 0;
+  [[nodiscard]] virtual DosError FindFirst(std::string_view pattern, std::uint8_t attributes, FoundEntry& entry) = 0;
+  [[nodiscard]] virtual DosError FindNext(FoundEntry& entry) = 0;
 
   // 5Ch: locks or unlocks a byte range of an open file.  Never waits: a range locked through
   // another open file description fails with kLockViolation at once.
-  virtual DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
-  virtual DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
+  [[nodiscard]] virtual DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
+  [[nodiscard]] virtual DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
   // Whether byte-range locks work (DOS: SHARE is loaded).
   virtual bool ShareLoaded() = 0;
   // 4409h: whether the drive of a name is on a network file system.
@@ -167,7 +172,22 @@ class Dos {
   // 4400h: whether an open handle is a character device rather than a file.
   virtual bool IsDevice(int handle) = 0;
   // 440Bh.
-  virtual DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) = 0;
+  [[nodiscard]] virtual DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) = 0;
+
+  // The NetWare shell's calls (functions the shell adds to INT 21h).  Without a shell nobody
+  // answers them: there is no file server and every request ends with completion code 0xFF.
+  // E3h/11h: the name of the file server the station is attached to; empty when none answers.
+  [[nodiscard]] virtual std::string FileServerName() { return {}; }
+  // BCh with lock flag 1: logs and locks a byte range of an open file, waiting up to
+  // timeout_ticks clock ticks for it; completion code 0 when granted.
+  [[nodiscard]] virtual std::uint8_t LogPhysicalRecord(int handle, std::uint32_t offset, std::uint32_t length,
+                                                       std::uint16_t timeout_ticks) {
+    return dos::kNetwareFailure;
+  }
+  // BEh: clears a record logged and locked before; completion code 0 when done.
+  [[nodiscard]] virtual std::uint8_t ClearPhysicalRecord(int handle, std::uint32_t offset, std::uint32_t length) {
+    return dos::kNetwareFailure;
+  }
 
   // 59h: details of the last failing call.
   virtual ExtendedError LastExtendedError() = 0;
@@ -184,7 +204,7 @@ class Dos {
   // Standard input (DOS handle 0) as a handle of its own, read and closed like any other:
   // a batch list named by "@" alone is read from it.  A Dos without one fails with
   // kInvalidHandle.
-  virtual DosError OpenStandardInput(int& handle) {
+  [[nodiscard]] virtual DosError OpenStandardInput(int& handle) {
     handle = -1;
     return dos::kInvalidHandle;
   }

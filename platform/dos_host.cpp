@@ -226,13 +226,6 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && (flags & O_ACCMODE) == O_RDWR && !description.Writable &&
-      (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
-    description.ExclusiveLocks = false;
-    do {
-      fd = open(path.c_str(), (flags & ~O_ACCMODE) | O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
-    } while (fd < 0 && errno == EINTR);
-  }
   if (fd < 0) return FailErrno(errno, path);
   struct stat info;
   if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
@@ -240,6 +233,7 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
     return Fail(kAccessDenied);
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  description.Stream = S_ISCHR(info.st_mode);
   handles_[fd] = std::make_shared<Description>(std::move(description));
   handle = fd;
   return kOk;
@@ -265,8 +259,8 @@ DosError HostDos::Open(std::string_view name, std::uint8_t mode, int& handle) {
   d.Readable = access != kWriteOnly;
   d.Writable = access != kReadOnly;
   int flags = access == kReadOnly ? O_RDONLY : access == kWriteOnly ? O_WRONLY : O_RDWR;
-  if (d.Shared && access == kReadOnly) flags = O_RDWR;  // for exclusive locks, see the header
-  else d.ExclusiveLocks = access != kReadOnly;
+  d.ExclusiveLocks = access != kReadOnly;
+  d.ReopenForLocks = d.Shared && access == kReadOnly;  // see the header
   return OpenHost(HostPath(name), flags, 0, d, handle);
 }
 
@@ -276,6 +270,8 @@ DosError HostDos::OpenStandardInput(int& handle) {
   Description d;
   d.Writable = false;
   d.ExclusiveLocks = false;
+  struct stat info;
+  d.Stream = fstat(handle, &info) != 0 || !S_ISREG(info.st_mode);
   handles_[handle] = std::make_shared<Description>(std::move(d));
   return kOk;
 }
@@ -302,7 +298,9 @@ DosError HostDos::Read(int handle, void* buffer, std::uint16_t count, std::uint1
     DosError result = kOk;
     if (!TransferAllowed(handle, *d, count, result)) return result;
     int error = 0;
-    std::size_t total = MoveAll(count, error, [&](std::size_t done) { return read(handle, bytes + done, count - done); });
+    // A stream's read ends with what one host read brings; a file's goes on to the count.
+    const std::size_t wanted = d->Stream ? std::min<std::size_t>(count, 1) : count;
+    std::size_t total = MoveAll(wanted, error, [&](std::size_t done) { return read(handle, bytes + done, count - done); });
     if (error && total == 0) {
       if (error != EIO) return Fail(DosErrorFromErrno(error));
       if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
@@ -491,12 +489,31 @@ DosError HostDos::LockRegion(int handle, std::uint32_t offset, std::uint32_t len
   if (length == 0) return kOk;
   for (const Region& held : d->Locks)
     if (Overlaps(offset, length, held.Offset, held.Length)) return Fail(kLockViolation);
+  if (d->ReopenForLocks) ReopenForWriting(handle, *d);
   struct flock lock = RangeLock(d->ExclusiveLocks ? F_WRLCK : F_RDLCK, offset, length);
   if (fcntl(handle, F_OFD_SETLK, &lock) != 0) {
     return Fail(errno == EAGAIN || errno == EACCES ? kLockViolation : DosErrorFromErrno(errno));
   }
   d->Locks.push_back({offset, length});
   return kOk;
+}
+
+void HostDos::ReopenForWriting(int handle, Description& d) {
+  d.ReopenForLocks = false;
+  // The open itself, not the name, which may stand for another file by now.
+  const std::string self = "/proc/self/fd/" + std::to_string(handle);
+  int fd;
+  do {
+    fd = open(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return;  // a file that refuses writing: its locks stay shared ones
+  const off_t position = lseek(handle, 0, SEEK_CUR);
+  bool moved = position >= 0 && lseek(fd, position, SEEK_SET) == position;
+  // Every duplicate of the open moves over with it, so that they keep sharing one.
+  for (const auto& [number, description] : handles_)
+    if (moved && description.get() == &d) moved = dup3(fd, number, O_CLOEXEC) == number;
+  close(fd);
+  d.ExclusiveLocks = moved;
 }
 
 DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) {

@@ -11,9 +11,11 @@
 // handler.  The deny-all, deny-write and deny-read sharing modes are accepted but not
 // enforced, neither here nor between processes.  One thread uses an instance.
 //
-// A shared read-only open is opened read/write on the host when the file allows
-// it (the handle still refuses writes), because an exclusive OFD lock needs a descriptor
-// open for writing; where the file does not allow it, that handle's locks are shared ones.
+// A read-only open is read-only on the host too, so that reading a file never counts as
+// writing it (a watcher sees no close-after-write, a read-only file opens at once).  An
+// exclusive OFD lock needs a descriptor open for writing, so the first lock through a
+// shared read-only open reopens that open for writing (the handle still refuses writes);
+// where the file does not allow it, that handle's locks are shared ones.
 #pragma once
 
 #include <cstdint>
@@ -81,11 +83,18 @@ class HostDos final : public Dos {
     bool Readable = true;
     bool Writable = true;
     bool ExclusiveLocks = true;  // the descriptor is open for writing on the host
+    bool ReopenForLocks = false;  // shared read-only: the first lock reopens it for writing
+    // A device or pipe: a read returns what one host read gives, as DOS returns a typed
+    // line from the console, instead of waiting until the whole count has come.
+    bool Stream = false;
     std::vector<Region> Locks;
   };
 
   DosError OpenHost(const std::string& path, int flags, unsigned permissions, Description description, int& handle);
   Description* Find(int handle);
+  // Puts an open for writing under every handle of a shared read-only open, so that its
+  // locks can be exclusive; they stay shared ones when the file refuses writing.
+  void ReopenForWriting(int handle, Description& d);
   // Records a failure for LastExtendedError and returns its code.
   DosError Fail(DosError code);
   // The DOS code of errno after a call on path: ENOENT with a missing directory is 3.

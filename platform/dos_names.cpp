@@ -55,6 +55,22 @@ bool Holds(std::string_view root, std::string_view path) {
   return path.substr(0, root.size()) == root && (path.size() == root.size() || path[root.size()] == '/');
 }
 
+// The entries of a VRDRIVES text, between semicolons.
+std::vector<std::string_view> DriveEntries(std::string_view text) {
+  std::vector<std::string_view> entries;
+  while (!text.empty()) {
+    std::size_t end = text.find(';');
+    entries.push_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return entries;
+}
+
+// "letter=absolute path".
+bool IsDriveEntry(std::string_view entry) {
+  return entry.size() >= 3 && IsDriveLetter(entry[0]) && entry[1] == '=' && entry[2] == '/';
+}
+
 }  // namespace
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -70,16 +86,19 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 DriveTable DriveTable::Parse(std::string_view text) {
   DriveTable table;
-  while (!text.empty()) {
-    std::size_t end = text.find(';');
-    std::string_view entry = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (entry.size() < 3 || !IsDriveLetter(entry[0]) || entry[1] != '=' || entry[2] != '/') continue;
+  for (std::string_view entry : DriveEntries(text)) {
+    if (!IsDriveEntry(entry)) continue;
     char letter = UpperAscii(entry[0]);
     std::erase_if(table.entries_, [letter](const Entry& e) { return e.Letter == letter; });
     table.entries_.push_back({letter, Normalised(entry.substr(2))});
   }
   return table;
+}
+
+std::optional<std::string> MalformedDriveEntry(std::string_view text) {
+  for (std::string_view entry : DriveEntries(text))
+    if (!entry.empty() && !IsDriveEntry(entry)) return std::string(entry);
+  return std::nullopt;
 }
 
 DriveTable DriveTable::FromHostEnvironment() {

@@ -9,6 +9,7 @@
 // of its directory that matches it case-insensitively.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,8 @@ namespace platform {
 class DriveTable {
  public:
   DriveTable() = default;
-  // Entries that are not "letter=absolute path" are skipped; a later entry for a letter
-  // replaces an earlier one.
+  // Entries that are not "letter=absolute path" are skipped (the program refuses to start
+  // on one, see MalformedDriveEntry); a later entry for a letter replaces an earlier one.
   static DriveTable Parse(std::string_view text);
   // The table of the host's VRDRIVES variable.
   static DriveTable FromHostEnvironment();
@@ -41,6 +42,11 @@ class DriveTable {
   };
   std::vector<Entry> entries_;
 };
+
+// The first entry of a VRDRIVES text ("C=/srv/bbs;D=/mnt/files") that is not "letter=
+// absolute path", such as "V = /srv/bbs"; empty entries do not count.  Nullopt when every
+// entry is one.
+[[nodiscard]] std::optional<std::string> MalformedDriveEntry(std::string_view text);
 
 // The absolute host path a DOS name stands for, before any case matching.  currentDirectory
 // is the host's absolute current directory.  Empty when the name is empty or holds a NUL.

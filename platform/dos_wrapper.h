@@ -59,6 +59,14 @@ class DosWrapper : public Dos {
   DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) override {
     return target_.SetSharingRetry(retries, delay);
   }
+  std::string FileServerName() override { return target_.FileServerName(); }
+  std::uint8_t LogPhysicalRecord(int handle, std::uint32_t offset, std::uint32_t length,
+                                 std::uint16_t timeout_ticks) override {
+    return target_.LogPhysicalRecord(handle, offset, length, timeout_ticks);
+  }
+  std::uint8_t ClearPhysicalRecord(int handle, std::uint32_t offset, std::uint32_t length) override {
+    return target_.ClearPhysicalRecord(handle, offset, length);
+  }
   ExtendedError LastExtendedError() override { return target_.LastExtendedError(); }
   CriticalErrorHandler GetCriticalErrorHandler() override { return target_.GetCriticalErrorHandler(); }
   void SetCriticalErrorHandler(CriticalErrorHandler handler) override {

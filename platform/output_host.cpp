@@ -5,29 +5,42 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/standard_streams.h"
+
 namespace platform {
 namespace {
 
 constexpr std::string_view kClearToEnd = "\x1b[K";
 
-void WriteAll(int fd, std::string_view bytes) {
+// False when the output is closed, full or a pipe nobody reads: the rest is lost.
+bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t put = write(fd, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // a closed or full output loses the rest, as DOS output would
+    if (put <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
+  return true;
 }
 
 }  // namespace
 
 HostOutput::HostOutput() : stderrIsTerminal_(isatty(STDERR_FILENO) == 1) {}
 
-void HostOutput::Line(std::string_view text) {
+void HostOutput::PutLine(std::string_view text) {
   if (shown_) Progress({});
   std::string line(text);
   line += '\n';
-  WriteAll(STDOUT_FILENO, line);
+  if (!WriteAll(STDOUT_FILENO, line) || StandardOutputWasClosed()) linesLost_ = true;
+}
+
+bool HostOutput::LinesLost() { return linesLost_; }
+
+void HostOutput::InputPrompt(std::string_view text) {
+  if (isatty(STDIN_FILENO) != 1) return;
+  std::string line = BlankControlCharacters(text);
+  line += '\n';
+  WriteAll(STDERR_FILENO, line);  // a prompt nobody can see loses nothing
 }
 
 void HostOutput::Progress(std::string_view text) {

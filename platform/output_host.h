@@ -8,16 +8,21 @@ namespace platform {
 class HostOutput final : public Output {
  public:
   HostOutput();
-  // The text and a Linux line end on standard output, flushed; a progress text shown on
-  // the same terminal is cleared first so the line does not land inside it.
-  void Line(std::string_view text) override;
+  bool LinesLost() override;
+  void InputPrompt(std::string_view text) override;
   // "\r", the text and clear-to-end-of-line on standard error when it is a terminal.
   void Progress(std::string_view text) override;
   bool ProgressShown() override;
 
+ protected:
+  // The line and a Linux line end on standard output, unbuffered; a progress text shown on
+  // the same terminal is cleared first so the line does not land inside it.
+  void PutLine(std::string_view line) override;
+
  private:
   bool stderrIsTerminal_;
   bool shown_ = false;
+  bool linesLost_ = false;
 };
 
 }  // namespace platform

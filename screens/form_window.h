@@ -39,7 +39,7 @@ void SetFormDefaults(toolkit::EntryScreen& screen);
 // more with a key line, which then stands on the row above the bottom border under a
 // divider.  The entry area is the w x r inside above the divider, with beep and field wrap.
 // False, with nothing drawn, when the window cannot be created or shown.
-bool OpenFormWindow(toolkit::WindowHandle& window, std::string_view title, const KeyLine* key_line,
+[[nodiscard]] bool OpenFormWindow(toolkit::WindowHandle& window, std::string_view title, const KeyLine* key_line,
                     toolkit::EntryScreen& screen, int x, int y, int w, int r);
 
 // Runs the screen from its current field with the key filter saved and put back, then

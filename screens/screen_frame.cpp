@@ -5,7 +5,7 @@
 #include "toolkit/screen_write.h"
 #include "toolkit/window.h"
 #include "screens/colour_set.h"
-#include "timing/idle_step.h"
+#include "screens/status_items.h"
 
 namespace screens {
 namespace {
@@ -43,7 +43,7 @@ void DrawStatusLine() {
   DrawHelpHint();
   colours.ClockRow = row;
   colours.MemoryRow = row;
-  timing::ForgetShownClock();  // the row was just blanked: the next idle pass draws the clock
+  ForgetShownClock();  // the row was just blanked: the next idle pass draws the clock
 }
 
 void DrawHelpHint() {

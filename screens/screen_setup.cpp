@@ -1,6 +1,7 @@
 #include "screens/screen_setup.h"
 
 #include "toolkit/settings.h"
+#include "screens/status_items.h"
 
 namespace screens {
 
@@ -15,6 +16,7 @@ void SetUpScreen() {
   toolkit::WindowExplode(false);
   toolkit::WindowExplodeDelay(15);
   toolkit::WindowSound(false);
+  InstallStatusItems();
 }
 
 }  // namespace screens

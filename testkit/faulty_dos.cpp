@@ -85,7 +85,7 @@ DosError FaultyDos::Close(int handle) {
   DosError result;
   if (Faulted(DosCall::Close, result)) {
     // The handle is gone whatever a close reports, as with the host's close.
-    Target().Close(handle);
+    static_cast<void>(Target().Close(handle));
     return result;
   }
   return Forwarded(Target().Close(handle));

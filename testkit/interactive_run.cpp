@@ -11,6 +11,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPidFile = "VRHATCH.PID";
+constexpr const char* kModesLine =
+    "echo MODES: $(stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icrnl|opost|isig|icanon|echo)') END";
 
 }  // namespace
 
@@ -40,15 +42,17 @@ InteractiveRun::~InteractiveRun() {
   if (!folder_.empty()) fs::remove_all(folder_, error);
 }
 
-bool InteractiveRun::Start(int columns, int rows) {
+std::string InteractiveRun::ProgramCommand() const {
   // The inner shell notes its process id and becomes the program, so that a test can
   // signal the program itself.
   const std::string program = "echo $$ >" + std::string(kPidFile) + "; VRDRIVES=" + ShellQuote("V=" + folder_) +
                               " VRSYS=" + ShellQuote("V:\\SYSTEM") + " KVNODEID=1 exec " + ShellQuote(binary_);
+  return "sh -c " + ShellQuote(program);
+}
+
+bool InteractiveRun::Start(int columns, int rows) {
   const std::string command =
-      "cd " + ShellQuote(folder_) + " && sh -c " + ShellQuote(program) +
-      "; status=$?; echo MODES: $(stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icrnl|opost|isig|icanon|echo)') END;"
-      " exit $status";
+      "cd " + ShellQuote(folder_) + " && " + ProgramCommand() + "; status=$?; " + kModesLine + "; exit $status";
   tmux_ = std::make_unique<TmuxSession>(command, columns, rows);
   return tmux_->Started();
 }
@@ -61,6 +65,26 @@ bool InteractiveRun::UseCopyWithoutHelp() {
   binary_ = copy.string();
   return true;
 }
+
+bool InteractiveRun::StartUnderJobControl() {
+  if (std::system("command -v bash >/dev/null 2>&1") != 0) {
+    unavailable_ = "bash is not installed";
+    return false;
+  }
+  tmux_ = std::make_unique<TmuxSession>(
+      "cd " + ShellQuote(folder_) + " && PS1=" + ShellQuote(std::string(kShellPrompt) + " ") +
+      " exec bash --norc --noprofile -i");
+  if (!tmux_->Started() || !tmux_->WaitFor(kShellPrompt)) return false;
+  TypeShellLine(ProgramCommand());
+  return true;
+}
+
+void InteractiveRun::TypeShellLine(const std::string& line) {
+  tmux_->SendText(line);
+  tmux_->SendKeys("Enter");
+}
+
+void InteractiveRun::ShowModes() { TypeShellLine(std::string("clear; ") + kModesLine); }
 
 int InteractiveRun::ProgramPid() {
   std::ifstream file(fs::path(folder_) / kPidFile);

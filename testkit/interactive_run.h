@@ -28,6 +28,18 @@ class InteractiveRun {
   // "-icanon" off: icrnl, opost, isig, icanon, echo), "END", and then "[exited N]".
   bool Start(int columns = 80, int rows = 25);
 
+  // The prompt of the shell of StartUnderJobControl (a blank follows it).
+  static constexpr const char* kShellPrompt = "READY$";
+  // Starts an interactive shell with job control (bash) on a terminal of 80 x 25 and runs
+  // vrhatch from it as a foreground job, which Ctrl-Z stops and "fg" takes up again.  False
+  // when the shell cannot be started; Unavailable() then says why when bash is missing.
+  bool StartUnderJobControl();
+  // Types a command line into that shell.
+  void TypeShellLine(const std::string& line);
+  // Clears the shell's screen and shows the terminal's line modes on it, as Start does
+  // after the program: "MODES: ... END".
+  void ShowModes();
+
   // The process id of the running vrhatch, 0 before it started.
   int ProgramPid();
 
@@ -37,6 +49,8 @@ class InteractiveRun {
   const std::string& Folder() const { return folder_; }
 
  private:
+  std::string ProgramCommand() const;
+
   std::string unavailable_;
   std::string binary_;
   std::string folder_;

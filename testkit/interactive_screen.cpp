@@ -4,6 +4,7 @@
 #include "screens/colour_set.h"
 #include "screens/message_box.h"
 #include "screens/screen_setup.h"
+#include "screens/status_items.h"
 #include "timing/idle_key_reader.h"
 #include "timing/idle_step.h"
 #include "timing/multitasker.h"
@@ -17,7 +18,8 @@ void ResetScreenAndIdleState() {
   screens::QuietFlag() = false;
   timing::KeyReader() = timing::KeyReaderState{};
   timing::Multitasker() = timing::MultitaskerState{};
-  timing::ForgetShownClock();
+  timing::SetIdleWork(nullptr);
+  screens::ForgetShownClock();
 }
 
 }  // namespace

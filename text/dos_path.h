@@ -15,6 +15,6 @@ Text255 AppendBackslash(Text255 text);
 Text255 DirectoryPart(Text255 path);
 // Whether the path names an existing file (hidden, system and read-only ones included);
 // false for an empty path, a directory or a volume label.
-bool FileExists(Text255 path);
+[[nodiscard]] bool FileExists(Text255 path);
 
 }  // namespace text

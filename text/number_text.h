@@ -19,7 +19,7 @@ CountedText<8> HexLong(std::uint32_t value);
 // The number a text spells, looking at its first 7 characters: leading blanks, an optional
 // sign, then decimal digits or "$" and hexadecimal digits, and nothing after them (a
 // trailing blank included).  A value beyond 16 bits keeps its lowest 16 bits.
-std::optional<std::int16_t> ParseInt(Text255 text);
+[[nodiscard]] std::optional<std::int16_t> ParseInt(Text255 text);
 // ParseInt, with 0 for a text that is not a number.
 std::int16_t TextToInt(Text255 text);
 

@@ -261,6 +261,7 @@ int AddField(EntryScreen& screen, EntryField field) {
   field.Rules.Numeric = screen.Options.Numeric;
   field.Rules.InsertPushesOut = screen.Options.InsertPushesOut;
   field.Rules.ControlChars = screen.Options.ControlChars;
+  field.Rules.HostPathsKeepCase = screen.Options.HostPathsKeepCase;
   screen.Fields.push_back(std::move(field));
   return FieldCount(screen) - 1;
 }
@@ -290,6 +291,7 @@ void SetEntryOption(EntryScreen& screen, EntryOption option, bool on) {
     case EntryOption::InsertPushesOut: screen.Options.InsertPushesOut = on; break;
     case EntryOption::DisplayControlChars: screen.Options.ControlChars = on; break;
     case EntryOption::InsertMode: screen.InsertMode = on; break;
+    case EntryOption::HostPathsKeepCase: screen.Options.HostPathsKeepCase = on; break;
   }
 }
 

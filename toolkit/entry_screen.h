@@ -74,6 +74,8 @@ enum class EntryOption : std::uint8_t {
                         // control-character colour; off, they show as their glyphs
   InsertMode,           // typing inserts (on) or overwrites (off) in every field from now
                         // on; Ins toggles it
+  HostPathsKeepCase,    // a text that starts with '/' (a host path) keeps the letter case
+                        // it is typed in, whatever its picture
 };
 
 struct EntryScreen;
@@ -111,6 +113,7 @@ struct EntryOptions {
   bool Numeric = false;
   bool InsertPushesOut = false;
   bool ControlChars = false;
+  bool HostPathsKeepCase = false;
 };
 
 struct EntryField {

@@ -11,6 +11,7 @@ FieldEditor::FieldEditor(const FieldRules& rules, int visible_width)
 
 void FieldEditor::Load(std::string_view text) {
   text_.assign(text);
+  typed_.assign(text);
   cursor_ = 0;
   scroll_ = 0;
   past_end_ = false;
@@ -33,22 +34,45 @@ bool FieldEditor::Accepts(std::uint8_t ch) const {
   return true;
 }
 
+bool FieldEditor::KeepsCase() const {
+  return rules_.HostPathsKeepCase && !typed_.empty() && typed_[0] == '/';
+}
+
+std::uint8_t FieldEditor::Cased(int place, std::uint8_t ch, bool keeps_case) const {
+  const bool upper = !keeps_case && place < static_cast<int>(rules_.Picture.size()) && rules_.Picture[place] == '!';
+  return upper ? UpcaseChar(ch) : ch;
+}
+
+void FieldEditor::Recase(bool kept_case_before) {
+  const bool keeps_case = KeepsCase();
+  if (keeps_case == kept_case_before) return;
+  for (std::size_t i = 0; i < typed_.size(); ++i) {
+    text_[i] = static_cast<char>(Cased(static_cast<int>(i), static_cast<std::uint8_t>(typed_[i]), keeps_case));
+  }
+}
+
 bool FieldEditor::Type(std::uint8_t ch, bool insert) {
   const int picture = static_cast<int>(rules_.Picture.size());
   if (picture == 0 || past_end_ || !Accepts(ch)) return false;
   const int length = static_cast<int>(text_.size());
-  if (cursor_ < picture && rules_.Picture[cursor_] == '!') ch = UpcaseChar(ch);
+  const bool kept_case = KeepsCase();
+  const char typed = static_cast<char>(ch);
 
   if (cursor_ < length && !insert) {
-    text_[cursor_] = static_cast<char>(ch);
+    typed_[cursor_] = typed;
   } else if (length < picture) {
-    text_.insert(text_.begin() + cursor_, static_cast<char>(ch));
+    typed_.insert(typed_.begin() + cursor_, typed);
+    text_.insert(text_.begin() + cursor_, typed);
   } else if (insert && rules_.InsertPushesOut && cursor_ < length) {
+    typed_.pop_back();
     text_.pop_back();
-    text_.insert(text_.begin() + cursor_, static_cast<char>(ch));
+    typed_.insert(typed_.begin() + cursor_, typed);
+    text_.insert(text_.begin() + cursor_, typed);
   } else {
     return false;
   }
+  text_[cursor_] = static_cast<char>(Cased(cursor_, ch, KeepsCase()));
+  Recase(kept_case);
   ++cursor_;
   const bool filled = cursor_ >= picture;
   Settle();
@@ -61,26 +85,34 @@ bool FieldEditor::DeleteLeft() {
   // In a full field the cursor stops on the last character instead of after it; there
   // Backspace takes that character, as if the cursor stood behind it.
   if (length > 0 && length >= static_cast<int>(rules_.Picture.size()) && cursor_ == length - 1) {
-    text_.pop_back();
+    Erase(length - 1);
     Settle();
     return true;
   }
   if (cursor_ == 0) return false;
   --cursor_;
-  text_.erase(text_.begin() + cursor_);
+  Erase(cursor_);
   Settle();
   return true;
 }
 
 bool FieldEditor::DeleteAtCursor() {
   if (cursor_ >= static_cast<int>(text_.size())) return false;
-  text_.erase(text_.begin() + cursor_);
+  Erase(cursor_);
   Settle();
   return true;
 }
 
+void FieldEditor::Erase(int place) {
+  const bool kept_case = KeepsCase();
+  text_.erase(text_.begin() + place);
+  typed_.erase(typed_.begin() + place);
+  Recase(kept_case);
+}
+
 void FieldEditor::Clear() {
   text_.clear();
+  typed_.clear();
   cursor_ = 0;
   Settle();
 }

@@ -20,6 +20,9 @@ struct FieldRules {
   bool Numeric = false;          // only digits, '-' and '.'
   bool ControlChars = false;     // control characters may be typed
   bool InsertPushesOut = false;  // inserting into a full field drops its last character
+  // A text that starts with '/' is a host path, whose letter case matters: it keeps the
+  // case it is typed in, '!' places included.
+  bool HostPathsKeepCase = false;
 };
 
 class FieldEditor {
@@ -58,11 +61,20 @@ class FieldEditor {
   // the field is full.
   int CursorLimit() const;
   bool Accepts(std::uint8_t ch) const;
+  bool KeepsCase() const;
+  // The character shown and stored at a place for one typed there.
+  std::uint8_t Cased(int place, std::uint8_t ch, bool keeps_case) const;
+  // After an edit: a text that became a host path, or stopped being one, is cased anew
+  // from what was typed.
+  void Recase(bool kept_case_before);
+  void Erase(int place);
   void Settle();  // clamps the cursor and moves the visible window to it
 
   FieldRules rules_;
   int visible_;
   std::string text_;
+  // The text as typed (or loaded), place for place, before the '!' places upper-cased it.
+  std::string typed_;
   int cursor_ = 0;
   int scroll_ = 0;
   // The last place was just typed: the cursor shows on it, but stands behind it, so that

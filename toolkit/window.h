@@ -30,14 +30,14 @@ struct ScreenRect {
 // that back; otherwise each showing starts afresh.
 // False (handle null) when the corners do not lie on the screen in order, a framed window
 // has no inside, or the heap cannot hold the window's buffers.
-bool CreateWindow(WindowHandle& handle, int left, int top, int right, int bottom, bool framed,
+[[nodiscard]] bool CreateWindow(WindowHandle& handle, int left, int top, int right, int bottom, bool framed,
                   bool clear, bool keep_contents, std::uint8_t window_attr,
                   std::uint8_t frame_attr, std::uint8_t title_attr, std::string_view title);
 
 // Saves what lies beneath, draws the window (and its shadow, when the setting was on at
 // its creation) and makes it current.  A window already on the screen: no effect, true.
 // False for a null handle.
-bool ShowWindow(WindowHandle handle);
+[[nodiscard]] bool ShowWindow(WindowHandle handle);
 
 // Restores what lay under the top window and gives its handle; null when none is shown.
 WindowHandle RemoveTopWindow();

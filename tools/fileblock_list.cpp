@@ -2,14 +2,19 @@
 // with its record number, and for the area database (records of 113 bytes) whether the area is
 // excluded from the pick list and its tag text.
 //
-//   fileblock_list FILEBLOCK [KEY]
+//   fileblock_list [--network TYPE] [--repair] FILEBLOCK [KEY]
 //
 // FILEBLOCK is the fileblock's name as the program gives it to the engine (a DOS name such as
 // V:\SYSTEM\VRFECHO.DAT with VRDRIVES set, or a host path); KEY defaults to 1.  The engine
-// reads the files read-only; the exit code is 0 when the whole key was listed, 1 on an engine
-// error (its code and text go to standard error), 2 on a usage error.
+// reads the files read-only.  With --network 2 the tool is one more station of a database the
+// nodes share (a slot, the open lock, a read lock around every step); --network 0 is the
+// default.  --repair opens the fileblock for writing, so that a journal a crashed station left
+// in the dialog file is replayed by the open.  The exit code is 0 when the whole key was
+// listed, 1 on an engine error (its code and text go to standard error, locks included), 2 on
+// a usage error.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +28,7 @@ namespace {
 constexpr std::int32_t kAreaRecordLength = 113;
 constexpr std::size_t kAreaExcludedOffset = 4;
 constexpr std::size_t kAreaTagTextOffset = 9;
+constexpr long kHighestNetworkType = 2;
 
 int Failed(isam::Engine& engine, const char* what) {
   std::fprintf(stderr, "fileblock_list: %s: engine error %d: %s\n", what, engine.EngineError,
@@ -30,15 +36,33 @@ int Failed(isam::Engine& engine, const char* what) {
   return 1;
 }
 
+int Usage() {
+  std::fprintf(stderr, "usage: fileblock_list [--network TYPE] [--repair] FILEBLOCK [KEY]\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: fileblock_list FILEBLOCK [KEY]\n");
-    return 2;
+  long network_type = 0;
+  bool repair = false;
+  int first = 1;
+  for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+    if (std::strcmp(argv[first], "--repair") == 0) {
+      repair = true;
+    } else if (std::strcmp(argv[first], "--network") == 0 && first + 1 < argc) {
+      char* end = nullptr;
+      network_type = std::strtol(argv[++first], &end, 10);
+      if (*end != '\0' || network_type < 0 || network_type > kHighestNetworkType) return Usage();
+    } else {
+      return Usage();
+    }
   }
+  const int operands = argc - first;
+  if (operands < 1 || operands > 2) return Usage();
+  const char* name = argv[first];
   platform::SetHostArguments(argc, argv);
-  long keyNumber = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1;
+  long keyNumber = operands == 2 ? std::strtol(argv[first + 1], nullptr, 10) : 1;
   if (keyNumber < 1 || keyNumber > isam::kMaxKeys) {
     std::fprintf(stderr, "fileblock_list: KEY is a number from 1 to %d\n", isam::kMaxKeys);
     return 2;
@@ -46,12 +70,14 @@ int main(int argc, char** argv) {
   auto k = static_cast<std::int16_t>(keyNumber);
 
   isam::Engine engine;
-  engine.EngineInit(0, isam::kMinimalPageBuffers, 0);
+  engine.EngineInit(static_cast<std::uint8_t>(network_type), isam::kMinimalPageBuffers, 0);
   if (!engine.EngineOk) return Failed(engine, "start");
   isam::Fileblock* fileblock = nullptr;
-  engine.OpenFileblock(fileblock, argv[1], true, true, false, false);
+  const bool shared = network_type != 0;
+  // A station of a shared database needs its slot and read locks, so it is not AllReadOnly.
+  engine.OpenFileblock(fileblock, name, !repair, !repair && !shared, false, shared);
   if (!engine.EngineOk) {
-    int code = Failed(engine, argv[1]);
+    int code = Failed(engine, name);
     engine.EngineDone();
     return code;
   }

@@ -8,8 +8,19 @@ namespace platform {
 namespace {
 
 constexpr char kEscByte = 0x1B;
-// A control sequence longer than this without its final byte is noise, not a key.
+// The 8-bit forms of ESC [ and ESC O.
+constexpr std::uint8_t kCsi8 = 0x9B;
+constexpr std::uint8_t kSs38 = 0x8F;
+// A control sequence longer than this without its final byte is no key: it is skipped
+// up to its final byte without being held.
 constexpr std::size_t kLongestSequence = 32;
+// An X10 mouse report: ESC [ M and three bytes of button, column and row.
+constexpr std::size_t kMouseReportBytes = 3;
+
+// ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM) and ESC _ (APC) start a control string,
+// which runs to BEL or ST (ESC \).
+bool IsStringIntroducer(std::uint8_t c) { return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_'; }
+bool IsStringIntroducer8(std::uint8_t b) { return b == 0x9D || b == 0x90 || b == 0x98 || b == 0x9E || b == 0x9F; }
 
 // Modifier bits of the xterm forms: parameter m = 1 + bits.
 constexpr int kShift = 1;
@@ -172,7 +183,10 @@ void KeyDecoder::Feed(std::string_view bytes) {
   Decode(false);
 }
 
-void KeyDecoder::Expire() { Decode(true); }
+void KeyDecoder::Expire() {
+  Decode(true);
+  skip_ = Skip::None;
+}
 
 bool KeyDecoder::Next(KeyWord& key) {
   if (ready_.empty()) return false;
@@ -187,10 +201,49 @@ void KeyDecoder::Emit(KeyWord key) {
 
 void KeyDecoder::Decode(bool expired) {
   while (!held_.empty()) {
+    if (skip_ != Skip::None) {
+      held_.erase(0, SkipRest(expired));
+      if (skip_ != Skip::None) break;  // all of it skipped, or a final ESC waits for its '\'
+      continue;
+    }
     std::size_t used = DecodeOne(expired);
     if (used == 0) break;
     held_.erase(0, used);
   }
+}
+
+std::size_t KeyDecoder::BeginControlString(std::size_t length) {
+  skip_ = Skip::ControlString;
+  return length;
+}
+
+std::size_t KeyDecoder::SkipRest(bool expired) {
+  for (std::size_t i = 0; i < held_.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(held_[i]);
+    if (skip_ == Skip::ControlSequence) {
+      if (b >= 0x40 && b <= 0x7E) {  // its final byte
+        skip_ = Skip::None;
+        return i + 1;
+      }
+      if (b < 0x20 || b > 0x7E) {  // not part of it: decoded on its own
+        skip_ = Skip::None;
+        return i;
+      }
+      continue;
+    }
+    // A control string ends at BEL or ST; CAN and SUB cancel it; another ESC ends it and
+    // starts what follows.
+    if (b == 0x07 || b == 0x18 || b == 0x1A) {
+      skip_ = Skip::None;
+      return i + 1;
+    }
+    if (b == static_cast<std::uint8_t>(kEscByte)) {
+      if (i + 1 == held_.size() && !expired) return i;
+      skip_ = Skip::None;
+      return i + 1 < held_.size() && held_[i + 1] == '\\' ? i + 2 : i;
+    }
+  }
+  return held_.size();
 }
 
 KeyDecoder::Match KeyDecoder::MatchTable(std::size_t& length, KeyWord& key) const {
@@ -222,6 +275,9 @@ std::size_t KeyDecoder::DecodeOne(bool expired) {
 
   auto b = static_cast<std::uint8_t>(held_[0]);
   if (b == kEscByte) return DecodeEscape(expired);
+  if (b == kCsi8) return DecodeControlSequence(1, expired);
+  if (b == kSs38) return DecodeSs3(1, expired);
+  if (IsStringIntroducer8(b)) return BeginControlString(1);
   if (b >= 0x80) return DecodeUtf8(expired);
   if (b < 0x20 || b == 0x7F) {
     Emit(ControlByteKey(b));
@@ -244,7 +300,14 @@ std::size_t KeyDecoder::DecodeEscape(bool expired) {
       Emit(AltKeyFor(c));  // ESC [ alone was Alt+[ (or Alt+O)
       return 2;
     }
-    return c == '[' ? DecodeControlSequence(2, expired) : DecodeSs3(expired);
+    return c == '[' ? DecodeControlSequence(2, expired) : DecodeSs3(2, expired);
+  }
+  if (IsStringIntroducer(c)) {
+    if (held_.size() == 2 && !expired) return 0;
+    // Alone, or before another ESC (the key held down), it was Alt with the character.
+    if (held_.size() > 2 && held_[2] != kEscByte) return BeginControlString(2);
+    Emit(AltKeyFor(c));
+    return 2;
   }
   if (c >= 0x20 && c < 0x7F) {
     Emit(AltKeyFor(c));
@@ -263,6 +326,10 @@ std::size_t KeyDecoder::DecodeEscape(bool expired) {
 }
 
 std::size_t KeyDecoder::DecodeControlSequence(std::size_t start, bool expired) {
+  if (held_.size() == start) {
+    if (!expired) return 0;
+    return start;  // an introducer alone is no key
+  }
   // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
   if (held_[start] == '[') {
     if (held_.size() == start + 1) {
@@ -281,7 +348,10 @@ std::size_t KeyDecoder::DecodeControlSequence(std::size_t start, bool expired) {
     if (b < 0x20 || b > 0x7E) {          // not part of a sequence: drop what came so far
       return i;
     }
-    if (i - start >= kLongestSequence) return i;
+    if (i - start >= kLongestSequence) {
+      skip_ = Skip::ControlSequence;
+      return i;
+    }
     ++i;
   }
   if (i == held_.size()) {
@@ -291,6 +361,11 @@ std::size_t KeyDecoder::DecodeControlSequence(std::size_t start, bool expired) {
   const char final = held_[i];
   const std::string_view body(held_.data() + start, i - start);
   const std::size_t used = i + 1;
+
+  if (body.empty() && final == 'M') {
+    if (held_.size() < used + kMouseReportBytes) return expired ? held_.size() : 0;
+    return used + kMouseReportBytes;
+  }
 
   // Private forms (mouse reports, answers to queries) are no keys.
   if (!body.empty() && (body[0] == '<' || body[0] == '=' || body[0] == '>' || body[0] == '?')) {
@@ -337,11 +412,11 @@ std::size_t KeyDecoder::DecodeControlSequence(std::size_t start, bool expired) {
   return used;
 }
 
-std::size_t KeyDecoder::DecodeSs3(bool expired) {
+std::size_t KeyDecoder::DecodeSs3(std::size_t start, bool expired) {
   // ESC O [modifier digits] final
-  std::size_t i = 2;
+  std::size_t i = start;
   int modifier = 0;
-  while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9' && i < 6) {
+  while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9' && i < start + 4) {
     modifier = modifier * 10 + (held_[i] - '0');
     ++i;
   }

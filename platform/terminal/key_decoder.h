@@ -7,6 +7,11 @@
 // ESC starts a sequence, so a lone ESC cannot be told from the start of one until a little
 // time has passed: the backend waits the escape delay while Pending() and then calls Expire,
 // which makes ESC alone Esc and ESC + character Alt with that character.
+//
+// What a terminal sends besides keys is taken whole and gives no key: control strings
+// (OSC, DCS, APC, PM, SOS, up to BEL or ST), control sequences of any length, X10 mouse
+// reports, and the 8-bit forms of the introducers.  A string or sequence whose end does not
+// come within the escape delay ends there, so the keys after it are keys again.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +39,9 @@ class KeyDecoder {
   // Takes bytes from the terminal.  Complete keys become available through Next at once.
   void Feed(std::string_view bytes);
 
-  // True while held bytes may still become a longer sequence.
-  bool Pending() const { return !held_.empty(); }
+  // True while held bytes may still become a longer sequence, or while the rest of a
+  // foreign sequence is being skipped.
+  bool Pending() const { return !held_.empty() || skip_ != Skip::None; }
 
   // The escape delay has passed: resolves the held bytes as they stand.
   void Expire();
@@ -48,6 +54,8 @@ class KeyDecoder {
 
  private:
   enum class Match { None, Prefix, Whole };
+  // The rest of a foreign sequence that is dropped as it comes, without being held.
+  enum class Skip { None, ControlString, ControlSequence };
   struct Sequence {
     std::string Bytes;
     KeyWord Key;
@@ -59,13 +67,18 @@ class KeyDecoder {
   std::size_t DecodeOne(bool expired);
   std::size_t DecodeEscape(bool expired);
   std::size_t DecodeControlSequence(std::size_t start, bool expired);
-  std::size_t DecodeSs3(bool expired);
+  std::size_t DecodeSs3(std::size_t start, bool expired);
+  // Starts skipping a control string whose introducer takes length bytes.
+  std::size_t BeginControlString(std::size_t length);
+  // Drops held bytes of the sequence being skipped; ends the skip at its end.
+  std::size_t SkipRest(bool expired);
   std::size_t DecodeUtf8(bool expired);
   Match MatchTable(std::size_t& length, KeyWord& key) const;
   void Emit(KeyWord key);
 
   std::vector<Sequence> extra_;
   std::string held_;
+  Skip skip_ = Skip::None;
   std::deque<KeyWord> ready_;
 };
 

@@ -49,7 +49,8 @@ class Terminal {
   // resize event).  kNoKey when none came.
   virtual KeyWord ReadKey(std::uint32_t timeout_ms) = 0;
 
-  // True once after the terminal changed its size.  The caller's main loop answers with
+  // True once after the terminal changed its size, or after the program went on from a stop
+  // (Ctrl-Z), when the screen shows the shell's lines.  The caller's main loop answers with
   // Redraw; the grid keeps its size.
   virtual bool TakeResizeEvent() = 0;
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -35,6 +36,9 @@ struct RestoreState {
 RestoreState g_restore;
 
 volatile sig_atomic_t g_resized = 0;
+// Set when the program goes on after a stop: the terminal is in whatever mode the shell left
+// it, and the screen shows the shell's lines.
+volatile sig_atomic_t g_continued = 0;
 int g_wake_pipe[2] = {-1, -1};
 
 void RestoreTerminalNow() {
@@ -62,46 +66,88 @@ void OnEndingSignal(int signal_number) {
   raise(signal_number);  // the handler was reset to the default on entry
 }
 
-void OnResize(int) {
-  int saved_errno = errno;
-  g_resized = 1;
+// Wakes the main loop out of its poll: the signal is handled there.
+void WakeMainLoop() {
   if (g_wake_pipe[1] >= 0) {
     char byte = 0;
     [[maybe_unused]] ssize_t n = write(g_wake_pipe[1], &byte, 1);
   }
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  g_resized = 1;
+  WakeMainLoop();
   errno = saved_errno;
 }
 
-void InstallSignalHandlers() {
+// Ctrl-Z (or kill -TSTP): the terminal goes back as it was, then the program stops as the
+// signal's default would stop it.  Going on, the main loop takes the terminal again.
+void OnStopRequest(int signal_number) {
+  int saved_errno = errno;
+  RestoreTerminalNow();
+  struct sigaction stop{};
+  sigemptyset(&stop.sa_mask);
+  stop.sa_handler = SIG_DFL;
+  struct sigaction ours{};
+  sigaction(signal_number, &stop, &ours);
+  // The handler runs with SA_NODEFER, so the signal stops the program here; where no
+  // shell can go on with it (an orphaned process group) it does not, and the program
+  // goes on at once.
+  raise(signal_number);
+  sigaction(signal_number, &ours, nullptr);
+  g_continued = 1;
+  WakeMainLoop();
+  errno = saved_errno;
+}
+
+// Going on after any stop, also one the program could not see coming (SIGSTOP).
+void OnContinue(int) {
+  int saved_errno = errno;
+  g_continued = 1;
+  WakeMainLoop();
+  errno = saved_errno;
+}
+
+// A signal the program was started to ignore (nohup) stays ignored.
+void CatchUnlessIgnored(int signal_number, const struct sigaction& action) {
+  struct sigaction previous{};
+  if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
+  sigaction(signal_number, &action, nullptr);
+}
+
+struct sigaction HandlerAction(void (*handler)(int), int flags) {
   struct sigaction action{};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = OnEndingSignal;
-  action.sa_flags = SA_RESETHAND;
-  for (int signal_number : kEndingSignals) {
-    // A signal the program was started to ignore (nohup) stays ignored.
-    struct sigaction previous{};
-    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    sigaction(signal_number, &action, nullptr);
-  }
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  return action;
+}
 
-  struct sigaction resize{};
-  sigemptyset(&resize.sa_mask);
-  resize.sa_handler = OnResize;
-  resize.sa_flags = SA_RESTART;
+void InstallSignalHandlers() {
+  const struct sigaction ending = HandlerAction(OnEndingSignal, SA_RESETHAND);
+  for (int signal_number : kEndingSignals) CatchUnlessIgnored(signal_number, ending);
+  // No SA_RESTART for the stop and the going on: a screen write cut short by them is
+  // given up (the whole screen is drawn again), not finished on the shell's screen.
+  CatchUnlessIgnored(SIGTSTP, HandlerAction(OnStopRequest, SA_NODEFER));
+  const struct sigaction on_continue = HandlerAction(OnContinue, 0);
+  sigaction(SIGCONT, &on_continue, nullptr);
+  const struct sigaction resize = HandlerAction(OnResize, SA_RESTART);
   sigaction(SIGWINCH, &resize, nullptr);
 }
 
 void RemoveSignalHandlers() {
-  struct sigaction action{};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = SIG_DFL;
-  for (int signal_number : kEndingSignals) {
+  const struct sigaction default_action = HandlerAction(SIG_DFL, 0);
+  auto remove = [&default_action](int signal_number, void (*handler)(int)) {
     struct sigaction current{};
-    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == OnEndingSignal) {
-      sigaction(signal_number, &action, nullptr);
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == handler) {
+      sigaction(signal_number, &default_action, nullptr);
     }
-  }
-  sigaction(SIGWINCH, &action, nullptr);
+  };
+  for (int signal_number : kEndingSignals) remove(signal_number, OnEndingSignal);
+  remove(SIGTSTP, OnStopRequest);
+  remove(SIGCONT, OnContinue);
+  remove(SIGWINCH, OnResize);
 }
 
 bool TerminalSize(int fd, int& rows, int& columns) {
@@ -138,6 +184,7 @@ class TtyTerminal : public Terminal {
   ScreenGrid& Grid() override { return grid_; }
 
   void Present() override {
+    if (too_small_) return;
     std::string out;
     writer_.Compose(grid_, cursor_row_, cursor_column_, shape_, out);
     WriteAll(out);
@@ -152,6 +199,12 @@ class TtyTerminal : public Terminal {
   bool KeyWaiting() override {
     ReadAvailable();
     ExpireEscapeDelay();
+    if (too_small_) {
+      // Keys typed at a screen that cannot be seen are not taken.
+      KeyWord ignored;
+      while (decoder_.Next(ignored)) {
+      }
+    }
     return decoder_.HasKey() || lost_;
   }
 
@@ -160,7 +213,7 @@ class TtyTerminal : public Terminal {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(forever ? 0 : ms);
     for (;;) {
       if (KeyWaiting()) return true;
-      if (g_resized) return false;
+      if (g_resized || g_continued) return false;
       int timeout = -1;
       if (!forever) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
@@ -191,9 +244,16 @@ class TtyTerminal : public Terminal {
   }
 
   bool TakeResizeEvent() override {
-    if (!g_resized) return false;
-    g_resized = 0;
+    if (!g_resized && !g_continued) return false;
     DrainWakePipe();
+    if (g_continued) {
+      g_continued = 0;
+      // Refused from the background, the terminal stops the program again, and the next
+      // going on tries again.
+      static_cast<void>(EnterScreenMode());
+    }
+    g_resized = 0;
+    CheckSize();
     return true;
   }
 
@@ -203,6 +263,17 @@ class TtyTerminal : public Terminal {
 
  private:
   void ReadAvailable() {
+    // A stop puts the descriptor back to blocking reads: it is read only while it is the
+    // screen's, and a stop cannot come between that check and the read.
+    sigset_t stop, previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stop, &previous);
+    if (!g_continued) ReadWhatIsThere();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+
+  void ReadWhatIsThere() {
     char buffer[256];
     for (;;) {
       ssize_t n = read(fd_, buffer, sizeof buffer);
@@ -215,6 +286,32 @@ class TtyTerminal : public Terminal {
       if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) lost_ = true;
       return;
     }
+  }
+
+  // Raw mode, the alternate screen and the key modes; what the screen showed is unknown.
+  // False (errno says why) when the terminal refuses raw mode.
+  [[nodiscard]] bool EnterScreenMode() {
+    g_restore.Active = 1;
+    if (tcsetattr(fd_, TCSAFLUSH, &raw_) != 0) return false;
+    fcntl(fd_, F_SETFL, (g_restore.Flags >= 0 ? g_restore.Flags : 0) | O_NONBLOCK);
+    WriteAll(screen_mode_);
+    writer_.Invalidate();
+    return true;
+  }
+
+  // A terminal smaller than the grid would cut the screen off: it shows what is wrong
+  // instead until it is large enough again.
+  void CheckSize() {
+    int rows = 0, columns = 0;
+    const bool was_too_small = too_small_;
+    too_small_ = TerminalSize(fd_, rows, columns) && (rows < grid_.Rows() || columns < grid_.Columns());
+    if (too_small_) {
+      // Autowrap on for the message, so that it wraps on a narrow terminal.
+      WriteAll("\x1b[0m\x1b[2J\x1b[H\x1b[?25l\x1b[?7hThe terminal is " + std::to_string(columns) + " x " +
+               std::to_string(rows) + "; the screen needs " + std::to_string(grid_.Columns()) + " x " +
+               std::to_string(grid_.Rows()) + " or more.\r\nMake the terminal larger to go on.\x1b[?7l");
+    }
+    if (too_small_ || was_too_small) writer_.Invalidate();
   }
 
   void ExpireEscapeDelay() {
@@ -231,6 +328,9 @@ class TtyTerminal : public Terminal {
 
   void WriteAll(std::string_view bytes) {
     while (!bytes.empty()) {
+      // Stopped on the way: the rest would land on the shell's screen; the whole screen is
+      // drawn again once the terminal is taken back.
+      if (g_continued) return;
       ssize_t n = write(fd_, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno == EAGAIN) {
@@ -244,6 +344,9 @@ class TtyTerminal : public Terminal {
   }
 
   int fd_;
+  termios raw_{};
+  std::string screen_mode_;  // what puts the terminal into the screen's modes
+  bool too_small_ = false;
   ScreenGrid grid_;
   AnsiWriter writer_;
   KeyDecoder decoder_;
@@ -277,31 +380,35 @@ bool TtyTerminal::Start(const TerminalDescription& description, std::string& mes
   g_restore.Length = std::min(restore.size(), sizeof g_restore.Sequence);
   std::memcpy(g_restore.Sequence, restore.data(), g_restore.Length);
 
-  termios raw = saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_cflag |= CS8;
-  // ISIG off: Ctrl-C and Ctrl-Z are keys of the program, as they were on DOS.
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw_ = saved;
+  raw_.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
+  raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw_.c_cflag |= CS8;
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  // Of the signal characters only the suspend character (Ctrl-Z) is left, so the program
+  // can be stopped as any other; Ctrl-C and Ctrl-\ are keys of the program, as on DOS.
+  raw_.c_lflag |= ISIG;
+  raw_.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw_.c_cc[VQUIT] = _POSIX_VDISABLE;
   // VMIN 1 with O_NONBLOCK: an empty read fails with EAGAIN, so that a read of 0 bytes
   // can only mean the terminal hung up (VMIN 0 would give 0 for "nothing yet").
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-
-  InstallSignalHandlers();
-  g_restore.Active = 1;
-  static const bool restore_at_exit = std::atexit(RestoreTerminalNow) == 0;
-  (void)restore_at_exit;
-  if (tcsetattr(fd_, TCSAFLUSH, &raw) != 0) {
-    message = "CANNOT SET UP THE TERMINAL: " + std::string(std::strerror(errno));
-    return false;
-  }
-  fcntl(fd_, F_SETFL, (g_restore.Flags >= 0 ? g_restore.Flags : 0) | O_NONBLOCK);
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
   // Alternate screen, keypad in application mode (grey Enter and slash told apart),
   // modified keys reported where they would be ambiguous (xterm's modifyOtherKeys 1, so
   // Ctrl-Enter arrives as CSI 27;5;13 ~; terminals without it ignore the request),
   // autowrap off so the last cell of the screen can be written, cursor hidden.
-  WriteAll(alternate_on + description.KeypadOn + "\x1b[>4;1m\x1b[?7l\x1b[?25l");
+  screen_mode_ = alternate_on + description.KeypadOn + "\x1b[>4;1m\x1b[?7l\x1b[?25l";
+
+  g_resized = 0;
+  g_continued = 0;
+  InstallSignalHandlers();
+  static const bool restore_at_exit = std::atexit(RestoreTerminalNow) == 0;
+  (void)restore_at_exit;
+  if (!EnterScreenMode()) {
+    message = "CANNOT SET UP THE TERMINAL: " + std::string(std::strerror(errno));
+    return false;
+  }
   return true;
 }
 

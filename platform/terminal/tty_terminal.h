@@ -3,6 +3,11 @@
 // own damage-tracked writer.  The terminal is put back as it was (line mode, echo, cursor,
 // colours, main screen) when the object goes, at exit, and on SIGTERM, SIGHUP, SIGINT,
 // SIGQUIT and the fatal signals.
+//
+// Ctrl-Z (SIGTSTP) puts the terminal back and stops the program; going on (SIGCONT, after
+// any stop) it takes the terminal again and reports a resize event, so the whole screen is
+// drawn anew.  A terminal made smaller than the grid shows what size it needs instead of
+// the screen, and keys typed meanwhile are not taken, until it is large enough again.
 #pragma once
 
 #include <memory>

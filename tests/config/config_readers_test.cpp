@@ -33,6 +33,26 @@ TEST(SystemConfigTest, LoadsTheFieldsOfAVersion3Record) {
   EXPECT_TRUE(platform.Output().Lines().empty());
 }
 
+TEST(SystemConfigTest, DirectoriesWithoutTheirFinalBackslashGetOne) {
+  struct Case {
+    std::string stored;
+    std::string directory;
+  };
+  const Case cases[] = {
+      {"V:\\TIC", "V:\\TIC\\"}, {"V:\\TIC\\", "V:\\TIC\\"}, {"/srv/tic/", "/srv/tic/"},
+      {"/srv/tic", "/srv/tic\\"}, {"", ""},  // the current directory
+      {"V:", "V:"},                         // the drive's current directory
+  };
+  for (const Case& c : cases) {
+    testkit::ScopedPlatform platform;
+    testkit::ResetProgramState();
+    platform.WriteFile("VRCFG1.DAT", testkit::SystemConfigBuilder().BbsDir(c.stored).TicDir(c.stored).Bytes());
+    ASSERT_TRUE(ReadSystemConfig("VRCFG1.DAT"));
+    EXPECT_EQ(SystemConfig().TicDir().Str(), c.directory) << c.stored;
+    EXPECT_EQ(SystemConfig().BbsDir().Str(), c.directory) << c.stored;
+  }
+}
+
 // Written byte by byte at the suite's positions, not through the builders, which share the
 // readers' offsets: a wrong offset would read another program's field.
 TEST(SystemConfigTest, FieldsStandWhereTheSuiteWritesThem) {

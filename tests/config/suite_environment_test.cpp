@@ -29,6 +29,26 @@ TEST_F(SuiteEnvironmentTest, Defaults) {
   EXPECT_TRUE(std::filesystem::is_directory(platform_.HostPath("SYSTEM")));
 }
 
+TEST_F(SuiteEnvironmentTest, AMalformedDriveTableStopsTheRunBeforeAnythingIsCreated) {
+  const char* malformed[] = {"V = /srv/bbs", "V=srv/bbs", "V=", "VV=/srv", "1=/srv", "=/srv", "V/srv",
+                             " V=/srv", "C=/srv;D:/mnt", "V=/srv;\x1b[2J"};
+  for (const std::string table : malformed) {
+    testkit::ResetProgramState();
+    platform_.Output().Clear();
+    platform_.Environment().SetVariable("VRDRIVES", table);
+    EXPECT_FALSE(SetUp({})) << table;
+    const std::string entry = table.substr(table.find(';') == std::string::npos ? 0 : table.find(';') + 1);
+    EXPECT_EQ(platform_.Output().Lines(),
+              std::vector<std::string>{platform::BlankControlCharacters("VRDRIVES ENTRY IS NOT LETTER=/PATH: " + entry)});
+    EXPECT_FALSE(platform_.Exists("SYSTEM")) << table;
+  }
+  for (const std::string table : {"", "V=/srv/bbs", "V=/srv;", ";;v=/srv;;D=/mnt"}) {
+    testkit::ResetProgramState();
+    platform_.Environment().SetVariable("VRDRIVES", table);
+    EXPECT_TRUE(SetUp({})) << table;
+  }
+}
+
 TEST_F(SuiteEnvironmentTest, NodeNumber) {
   struct Case {
     const char* nodeId;  // nullptr: not set

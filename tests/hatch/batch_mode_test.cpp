@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,10 +83,11 @@ TEST_F(BatchModeTest, OddListFiles) {
       {"Ctrl-Z in the middle", "A.ZIP T1 one\r\n\x1a" "B.ZIP T2 two\r\n", {" ! A.ZIP hatched to T1"}, 0},
       {"10,000-character line", longLine + "\r\nB.ZIP T2 two\r\n", {" ! A.ZIP hatched to FILES", " ! B.ZIP hatched to T2"}, 0},
       {"empty list", "", {}, 0},
-      {"NUL in the file name", "A\0.ZIP T1 x\r\n"s, {" ! A\0.ZIP not hatched: file name holds a control character"s}, 3},
+      {"byte order mark", "\xEF\xBB\xBF" "A.ZIP T1 one\r\n", {" ! A.ZIP hatched to T1"}, 0},
+      {"byte order mark before a comment", "\xEF\xBB\xBF;A.ZIP T1 one\r\nB.ZIP T2 two", {" ! B.ZIP hatched to T2"}, 0},
+      {"NUL in the file name", "A\0.ZIP T1 x\r\n"s, {" ! A .ZIP not hatched: file name holds a control character"}, 3},
       {"binary junk", "\x01\x02\xff\xfe \x80\x81 \x7f\r\n\x00\x00"s,
-       {" ! \x01\x02\xff\xfe not hatched: file name holds a control character",
-        " ! \0\0 not hatched: no area tag"s}, 3},
+       {" !   \xff\xfe not hatched: file name holds a control character", " !    not hatched: no area tag"}, 3},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(platform_.HostPath("TIC"));
@@ -96,14 +100,36 @@ TEST_F(BatchModeTest, OddListFiles) {
   }
 }
 
+TEST_F(BatchModeTest, ControlCharactersInTagsAreRefusedAndShownAsBlanks) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"ESC sequences", "A.ZIP \x1b[2J\x1b[31mTAG d", " ! A.ZIP not hatched: area tag holds a control character"},
+      {"DEL", "A.ZIP T\x7fG d", " ! A.ZIP not hatched: area tag holds a control character"},
+      {"tab", "A.ZIP T\tG d", " ! A.ZIP not hatched: area tag holds a control character"},
+      {"NUL", "A.ZIP T\0G d"s, " ! A.ZIP not hatched: area tag holds a control character"},
+      {"a title change in the file name", "\x1b]0;owned\x07 TAG d",
+       " !  ]0;owned  not hatched: file name holds a control character"},
+      {"DEL in the file name", "A\x7f.ZIP TAG d", " ! A .ZIP not hatched: file name holds a control character"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunList(c.line + "\r\n"), 3) << c.what;
+    EXPECT_EQ(suite_.Lines(), Lines{c.report}) << c.what;
+  }
+  EXPECT_TRUE(suite_.TicFiles().empty());
+}
+
 TEST_F(BatchModeTest, DescriptionOfALongLineIsCutAt80) {
   EXPECT_EQ(RunList("A.ZIP FILES " + std::string(10000, 'd') + "\r\n"), 0);
   EXPECT_EQ(AreasAndDescriptions(), (Lines{"FILES", std::string(80, 'd')}));
 }
 
 TEST_F(BatchModeTest, ControlCharactersInADescriptionAreBlanks) {
-  EXPECT_EQ(RunList("A.ZIP FILES one\ttwo\x01three\r\n"), 0);
-  EXPECT_EQ(AreasAndDescriptions(), (Lines{"FILES", "one two three"}));
+  EXPECT_EQ(RunList("A.ZIP FILES one\ttwo\x01three\x7f" "four\x1b[2J\r\n"), 0);
+  EXPECT_EQ(AreasAndDescriptions(), (Lines{"FILES", "one two three four [2J"}));
 }
 
 TEST_F(BatchModeTest, NoUpdateMarksEveryHatchAndTheOtherSwitchesDoNothing) {
@@ -112,6 +138,40 @@ TEST_F(BatchModeTest, NoUpdateMarksEveryHatchAndTheOtherSwitchesDoNothing) {
   ASSERT_EQ(files.size(), 2u);
   for (const std::string& name : files) EXPECT_TRUE(suite_.TicFile(name).ends_with("\r\nNoUpdate\r\n")) << name;
   EXPECT_EQ(AreasAndDescriptions(), (Lines{"T1", "one", "T2", "two"}));
+}
+
+TEST_F(BatchModeTest, AListThatIsADeviceIsNotRead) {
+  for (const std::string device : {"/dev/zero", "/dev/urandom", "/dev/null"}) {
+    EXPECT_EQ(suite_.Run({"@" + device}), 3) << device;
+    EXPECT_EQ(suite_.Lines(), Lines{"ERROR READING " + device});
+  }
+  EXPECT_TRUE(suite_.TicFiles().empty());
+  EXPECT_TRUE(platform_.Output().Prompts().empty());
+}
+
+TEST_F(BatchModeTest, TheFilesItOnlyReadsAreNeverOpenForWriting) {
+  platform_.WriteFile("HATCH.LST", "A.ZIP FILES one\r\n");
+  const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  const char* read_only[] = {"A.ZIP", "HATCH.LST", "SYSTEM/VRCFG1.DAT", "BBS/MAKEKELV.DAT"};
+  std::map<int, std::string> watched;
+  for (const char* file : read_only)
+    watched[inotify_add_watch(watcher, platform_.HostPath(file).c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY)] = file;
+  EXPECT_EQ(suite_.Run({"@HATCH.LST"}), 0);
+
+  std::map<std::string, std::uint32_t> seen;
+  alignas(inotify_event) char events[16384];
+  for (ssize_t got; (got = read(watcher, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + got; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len) {
+      const auto* event = reinterpret_cast<inotify_event*>(at);
+      seen[watched[event->wd]] |= event->mask;
+    }
+  }
+  close(watcher);
+  for (const char* file : read_only) {
+    EXPECT_TRUE(seen[file] & IN_CLOSE_NOWRITE) << file << " was read";
+    EXPECT_FALSE(seen[file] & (IN_CLOSE_WRITE | IN_MODIFY)) << file << " was open for writing";
+  }
 }
 
 TEST_F(BatchModeTest, ListThatCannotBeOpened) {

@@ -6,6 +6,7 @@
 
 #include "platform/environment_host.h"
 #include "testkit/sample_suite.h"
+#include "testkit/system_config_builder.h"
 
 namespace {
 
@@ -83,11 +84,24 @@ TEST_F(CommandLineModeTest, MissingValuesAreNamed) {
       {{"/FX.ZIP", "/T", "ABC", "/D", "d"}, "Nothing hatched: /F <filename> is missing"},
       {{"/T", "ABC", "/D", "d", "/F"}, "Nothing hatched: /F <filename> is missing"},
       {{"/F", "X.ZIP", "/D", "/T"}, "Nothing hatched: /T <echotag> and /D <description> are missing"},
+      // A switch is no value: an empty value vanished from the words before the next switch.
+      {{"/F", "X.ZIP", "/T", "/D", "text"}, "Nothing hatched: /T <echotag> is missing"},
+      {{"/F", "/T", "ABC", "/D", "d"}, "Nothing hatched: /F <filename> is missing"},
+      {{"/F", "X.ZIP", "/T", "/nu", "/D", "d"}, "Nothing hatched: /T <echotag> is missing"},
+      {{"/F", "/c", "C:\\SYSTEM\\VRCFG1.DAT", "/T", "ABC", "/D", "d"}, "Nothing hatched: /F <filename> is missing"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/D", "/NU"}, "Nothing hatched: /D <description> is missing"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(suite_.Run(c.words), 3) << c.line;
     EXPECT_EQ(suite_.Lines(), Lines{c.line});
   }
+  EXPECT_TRUE(suite_.TicFiles().empty());
+}
+
+TEST_F(CommandLineModeTest, AnEmptyArgumentLeavesItsSwitchWithoutValue) {
+  const char* argv[] = {"vrhatch", "/F", "X.ZIP", "/T", "", "/D", "text", nullptr};
+  EXPECT_EQ(suite_.Run(platform::CommandTailWords(7, argv)), 3);
+  EXPECT_EQ(suite_.Lines(), Lines{"Nothing hatched: /T <echotag> is missing"});
   EXPECT_TRUE(suite_.TicFiles().empty());
 }
 
@@ -104,6 +118,8 @@ TEST_F(CommandLineModeTest, RefusalsGetTheirReason) {
        " ! X.ZIP not hatched: area tag longer than 30 characters"},
       {{"/F", "MISSING.ZIP", "/T", "ABC", "/D", "d"}, " ! MISSING.ZIP not hatched: cannot read the file"},
       {{"/F", "DIR", "/T", "ABC", "/D", "d"}, " ! DIR not hatched: cannot read the file"},
+      {{"/F", "X.ZIP", "/T", "A\x7f" "B", "/D", "d"}, " ! X.ZIP not hatched: area tag holds a control character"},
+      {{"/F", "X\x7f.ZIP", "/T", "ABC", "/D", "d"}, " ! X .ZIP not hatched: file name holds a control character"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(suite_.Run(c.words), 3) << c.line;
@@ -126,6 +142,13 @@ TEST_F(CommandLineModeTest, ControlCharactersInArgumentsSeparateWords) {
   EXPECT_EQ(Field(tic, "Area "), "A");
   EXPECT_EQ(Field(tic, "Desc "), "x y Crc 0");
   EXPECT_EQ(Field(tic, "Crc "), "CBF43926");
+}
+
+TEST_F(CommandLineModeTest, ATicDirectoryWithoutItsBackslashReceivesTheControlFile) {
+  platform_.WriteFile("SYSTEM/VRCFG1.DAT", testkit::SystemConfigBuilder().BbsDir("C:\\BBS").TicDir("C:\\TIC").Bytes());
+  EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 0);
+  EXPECT_EQ(suite_.TicFiles(), std::vector<std::string>{"VR614401.TIC"});
+  EXPECT_FALSE(platform_.Exists("TICVR614401.TIC"));
 }
 
 TEST_F(CommandLineModeTest, TicDirectoryMissingOrNotCreatable) {

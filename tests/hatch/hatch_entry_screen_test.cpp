@@ -124,6 +124,16 @@ TEST_F(HatchEntryScreenTest, FileAndTagAreUpperCasedTheDescriptionIsNot) {
   EXPECT_FALSE(request_.UpdateFileBase);
 }
 
+TEST_F(HatchEntryScreenTest, AHostPathKeepsItsCaseATagDoesNot) {
+  Terminal().PushKey(kCtrlY);
+  Terminal().PushText("/srv/files/New.zip");
+  Terminal().PushKeys({keys::kEnter, kCtrlY});
+  Terminal().PushText("/tag");
+  EXPECT_TRUE(Edit({keys::kF10}));
+  EXPECT_EQ(request_.FileName, "/srv/files/New.zip");
+  EXPECT_EQ(request_.AreaTag, "/TAG");
+}
+
 TEST_F(HatchEntryScreenTest, FieldsTakeNoMoreThanTheirPictures) {
   const std::string long_name = "abcdefghij" "klmnopqrst" "uvwxyzabcd" "efghijklmn" "opqrstuvwx" "yzabcdefgh" "XYZ";
   Terminal().PushKey(kCtrlY);

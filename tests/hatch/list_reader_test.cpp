@@ -45,6 +45,11 @@ TEST(ListReaderTest, LineEnds) {
       {"a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
       {"\x1a" "a\r\n", {}},
       {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+      {"\xEF\xBB\xBF" "a\r\nb", {"a", "b"}},  // an editor's byte order mark
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB" "a\r\n", {"\xEF\xBB" "a"}},
+      {"\xEF", {"\xEF"}},
+      {"a\r\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},  // only at the start
   };
   for (const Case& c : cases) {
     for (std::size_t chunk : {1, 2, 4096}) EXPECT_EQ(Lines(c.bytes, chunk), c.lines) << c.bytes << " / " << chunk;
@@ -65,6 +70,9 @@ TEST(ListReaderTest, ReadErrorEndsTheList) {
   EXPECT_TRUE(failed);
   Lines("a\r\n", 4096, false, &failed);
   EXPECT_FALSE(failed);
+  // A failure while a byte order mark may be starting keeps the bytes read before it.
+  EXPECT_EQ(Lines("\xEF\xBB", 1, true, &failed), (Strings{"\xEF\xBB"}));
+  EXPECT_TRUE(failed);
 }
 
 TEST(ListLineTest, CommentsAreRecognisedOnlyInTheFirstColumn) {

@@ -82,8 +82,9 @@ TEST_F(EngineFrameTest, TooLittleHeapForEightFramesFailsWith10000AndFreesThem) {
   engine.EngineDone();
 }
 
-TEST_F(EngineFrameTest, UnknownNetworkTypesFailWith10310) {
-  for (std::uint8_t type : {1, 2, 3, 255}) {
+// Type 1 needs a NetWare shell attached to a file server, which the host has not.
+TEST_F(EngineFrameTest, UnknownNetworkTypesAndAMissingNetworkFailWith10310) {
+  for (std::uint8_t type : {1, 3, 255}) {
     EXPECT_EQ(engine.EngineInit(type, kMinimalPageBuffers, 0), 0);
     EXPECT_EQ(engine.EngineError, error::kNetworkInit) << int(type);
     EXPECT_FALSE(engine.Initialized());

@@ -277,7 +277,7 @@ class PolledClock final : public platform::Clock {
     clock_.Advance(step_);
     return clock_.Now();
   }
-  void Sleep(std::uint32_t ms) override { clock_.Advance(ms); }
+  void Sleep(std::uint32_t ms) override { clock_.Sleep(ms); }
   int readings = 0;
 
  private:
@@ -285,30 +285,46 @@ class PolledClock final : public platform::Clock {
   std::uint32_t step_;
 };
 
-TEST(EngineClock, NowMsAndTheCalibratedDelay) {
+TEST(EngineClock, NowMsAndADelayThatSleeps) {
   testkit::FakeClock fake(platform::DateTime{2026, 1, 5, 0, 13, 2, 3, 45});
   PolledClock polled(fake, 1);
   EngineClock clock;
   clock.Bind(&polled);
   EXPECT_EQ(clock.NowMs(), ((13 * 60 + 2) * 60 + 3) * 1000 + 450 + 0);
 
-  // The first delay only calibrates: 80 ms after the first change of the reading, whatever it
-  // was asked.  The clock shows hundredths, so a reading changes every 10 ms.
-  clock.DelayMs(5000);
-  EXPECT_GT(clock.DelayLoopCount, 0);
-  std::int32_t loops = clock.DelayLoopCount;
-  EXPECT_NEAR(loops, 80, 12);
-
-  // 1000 ms run 1000 x loops / 110 iterations; a longer one reads the clock to its deadline.
+  // The wait is slept, not polled: a handful of clock readings, however long it is.
+  for (std::int32_t ms : {64, 1000, 5000}) {
+    std::uint64_t slept = fake.SleptMs();
+    std::int32_t before = clock.NowMs();
+    polled.readings = 0;
+    clock.DelayMs(ms);
+    EXPECT_LE(polled.readings, 4) << ms;
+    std::int32_t after = clock.NowMs();
+    EXPECT_GT(after - before, ms) << ms;
+    EXPECT_LE(after - before, ms + 30) << ms;
+    EXPECT_GE(fake.SleptMs() - slept, static_cast<std::uint64_t>(ms));
+  }
   polled.readings = 0;
-  clock.DelayMs(1000);
-  EXPECT_EQ(polled.readings, 1 + 1000 * loops / 110);
-  std::int32_t before = clock.NowMs();
-  clock.DelayMs(2000);
-  EXPECT_GE(clock.NowMs() - before, 2000);
-  polled.readings = 0;
+  std::uint64_t slept = fake.SleptMs();
   clock.DelayMs(0);
+  clock.DelayMs(-5);
   EXPECT_EQ(polled.readings, 0);
+  EXPECT_EQ(fake.SleptMs(), slept);
+}
+
+// A clock that never moves (a frozen or reset host clock) holds the station only a bounded time.
+TEST(EngineClock, AStoppedClockEndsTheDelayAnyway) {
+  class StoppedClock final : public platform::Clock {
+   public:
+    platform::DateTime Now() override { return platform::DateTime{2026, 1, 5, 1, 10, 0, 0, 0}; }
+    void Sleep(std::uint32_t ms) override { slept += ms; }
+    std::uint64_t slept = 0;
+  } stopped;
+  EngineClock clock;
+  clock.Bind(&stopped);
+  clock.DelayMs(64);
+  EXPECT_GE(stopped.slept, 64u);
+  EXPECT_LE(stopped.slept, 64u + 1000u);
 }
 
 TEST(EngineClock, DeadlinePastMidnightWaitsForTheWrap) {
@@ -316,7 +332,6 @@ TEST(EngineClock, DeadlinePastMidnightWaitsForTheWrap) {
   PolledClock polled(fake, 5);
   EngineClock clock;
   clock.Bind(&polled);
-  clock.DelayLoopCount = 1;
   clock.DelayMs(1500);
   EXPECT_GE(clock.NowMs(), 500);
   EXPECT_LT(clock.NowMs(), 1000);

@@ -351,14 +351,12 @@ TEST_F(FileblockTest, SingleUserOpensAndTheDialogFile) {
   engine.CloseFileblock(fileblock);
 }
 
-TEST_F(FileblockTest, DialogFilesThatNeedWorkAreRefused) {
+TEST_F(FileblockTest, DialogFilesThatNeedWorkAreRefusedReadOnly) {
   Install(Small());
-  // A journal to replay cannot be handled read-only, nor replayed yet: both keep the file.
+  // A journal to replay (here only its end word) cannot be handled read-only: the file stays.
   ASSERT_TRUE(platform.WriteFile("AREAS.DIA", std::string("\0\xD0\x07", 3)));
   Fileblock* fileblock = Open("AREAS", true);
   EXPECT_EQ(engine.EngineError, error::kNoDialogReadOnly);
-  fileblock = Open();
-  EXPECT_EQ(engine.EngineError, error::kRepairFailed);
   EXPECT_EQ(fileblock, nullptr);
   EXPECT_EQ(platform.ReadFile("AREAS.DIA").size(), 3u);
   // A clean dialog file of a single-user fileblock (its marker and one change set).
@@ -366,10 +364,6 @@ TEST_F(FileblockTest, DialogFilesThatNeedWorkAreRefused) {
   fileblock = Open("AREAS", true);
   EXPECT_TRUE(engine.EngineOk) << engine.EngineError;
   engine.CloseFileblock(fileblock);
-  // Network fileblocks come with the network layer.
-  engine.OpenFileblock(fileblock, "AREAS", false, false, false, true);
-  EXPECT_EQ(engine.EngineError, error::kNetworkInit);
-  EXPECT_EQ(fileblock, nullptr);
 }
 
 TEST_F(FileblockTest, CloseWritesTheDataHeaderUnlessReadOnly) {

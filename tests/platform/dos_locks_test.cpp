@@ -1,5 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,43 @@ TEST_F(DosLocksTest, ReadOnlySharedOpensStillLockExclusively) {
   ASSERT_EQ(d.Open("AREAS.DIA", dos::kReadOnly | dos::kDenyNone, other), dos::kOk);
   EXPECT_EQ(d.LockRegion(reader, 2147483646u, 1), dos::kOk);
   EXPECT_EQ(d.LockRegion(other, 2147483646u, 1), dos::kLockViolation);
+}
+
+TEST_F(DosLocksTest, ReadOnlyOpensAreReadOnlyOnTheHostUntilTheyLock) {
+  auto access = [](int handle) { return fcntl(handle, F_GETFL) & O_ACCMODE; };
+  int reader = -1;
+  ASSERT_EQ(d.Open("AREAS.DIA", dos::kReadOnly | dos::kDenyNone, reader), dos::kOk);
+  EXPECT_EQ(access(reader), O_RDONLY);
+  int plain = -1;
+  ASSERT_EQ(d.Open("AREAS.DIA", dos::kReadOnly, plain), dos::kOk);
+  EXPECT_EQ(access(plain), O_RDONLY);
+
+  // The first lock moves the open and its duplicate over, at the position they had.
+  int duplicate = -1;
+  ASSERT_EQ(d.Duplicate(reader, duplicate), dos::kOk);
+  std::uint32_t position = 0;
+  ASSERT_EQ(d.Seek(reader, 10, dos::kFromStart, position), dos::kOk);
+  ASSERT_EQ(d.LockRegion(reader, 0, 4), dos::kOk);
+  EXPECT_EQ(access(reader), O_RDWR);
+  EXPECT_EQ(access(duplicate), O_RDWR);
+  EXPECT_EQ(d.LockRegion(first, 0, 4), dos::kLockViolation) << "exclusive";
+  ASSERT_EQ(d.Seek(duplicate, 0, dos::kFromCurrent, position), dos::kOk);
+  EXPECT_EQ(position, 10u);
+  std::uint16_t moved = 7;
+  EXPECT_EQ(d.Write(reader, "x", 1, moved), dos::kAccessDenied) << "the handle still only reads";
+  EXPECT_EQ(d.UnlockRegion(duplicate, 0, 4), dos::kOk);
+  EXPECT_EQ(d.LockRegion(first, 0, 4), dos::kOk);
+}
+
+TEST_F(DosLocksTest, AFileThatRefusesWritingLocksShared) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  auto access = [](int handle) { return fcntl(handle, F_GETFL) & O_ACCMODE; };
+  ASSERT_TRUE(platform.WriteFile("READONLY.DIA", std::string(64, 'r')));
+  std::filesystem::permissions(platform.HostPath("READONLY.DIA"), std::filesystem::perms::owner_read);
+  int locked = -1;
+  ASSERT_EQ(d.Open("READONLY.DIA", dos::kReadOnly | dos::kDenyNone, locked), dos::kOk);
+  EXPECT_EQ(d.LockRegion(locked, 0, 8), dos::kOk);
+  EXPECT_EQ(access(locked), O_RDONLY);
 }
 
 TEST_F(DosLocksTest, TransfersThroughALockedRegionRaiseTheCriticalError) {

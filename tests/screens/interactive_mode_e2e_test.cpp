@@ -1,15 +1,16 @@
 // The real program in tmux on the sample system: the frame and status line appear, a file
-// is hatched, Esc or a signal ends the program, and the terminal is back as it was.
+// is hatched, Esc or a signal ends the program, and the terminal is back as it was; Ctrl-Z
+// and fg, a terminal made too small and what a terminal sends besides keys.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,20 @@ std::vector<std::string> Rows(const std::string& screen) {
   return rows;
 }
 
+// Free memory from column 1, the separators at 9 and 61, the help hint in 23 to 31, the
+// date and time from 62, which the first idle pass draws.
+const std::regex& StatusLine() {
+  static const std::regex pattern(
+      R"((^|\n) *[0-9]+[KM]? +│ +│F1 Help│ +│[0-9]{2}/[0-9]{2}/[0-9]{2} [ 1][0-9]:[0-5][0-9]:[0-5][0-9][ap]m($|\n))");
+  return pattern;
+}
+
+std::string FrameTop() {
+  std::string double_line;
+  for (int i = 0; i < 78; ++i) double_line += "═";
+  return "╔" + double_line + "╗";
+}
+
 bool WaitForMatch(testkit::TmuxSession& tmux, const std::regex& pattern) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!std::regex_search(tmux.Capture(), pattern)) {
@@ -33,20 +48,6 @@ bool WaitForMatch(testkit::TmuxSession& tmux, const std::regex& pattern) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
-}
-
-// Polls the pane until its rows satisfy the test; false after 10 seconds.
-bool WaitForRows(testkit::TmuxSession& tmux, const std::function<bool(const std::vector<std::string>&)>& test) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!test(Rows(tmux.Capture()))) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
-bool RowHas(const std::vector<std::string>& rows, std::size_t row, std::string_view text) {
-  return rows.size() > row && rows[row].find(text) != std::string::npos;
 }
 
 // What the shell reports after the program: the terminal's line modes and the exit code.
@@ -72,17 +73,11 @@ class InteractiveModeEndToEnd : public ::testing::Test {
 TEST_F(InteractiveModeEndToEnd, ShowsTheFrameAndEndsOnEsc) {
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();
-  // Free memory from column 1, the separators at 9 and 61, the help hint in 23 to 31, the
-  // date and time from 62, which the first idle pass draws.
-  const std::regex status_line(
-      R"((^|\n) *[0-9]+[KM]? +│ +│F1 Help│ +│[0-9]{2}/[0-9]{2}/[0-9]{2} [ 1][0-9]:[0-5][0-9]:[0-5][0-9][ap]m($|\n))");
-  ASSERT_TRUE(WaitForMatch(tmux, status_line)) << tmux.Capture();
+  ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
 
   const std::vector<std::string> rows = Rows(tmux.Capture());
   ASSERT_EQ(rows.size(), 25u);
-  std::string double_line;
-  for (int i = 0; i < 78; ++i) double_line += "═";
-  EXPECT_EQ(rows[0], "╔" + double_line + "╗");
+  EXPECT_EQ(rows[0], FrameTop());
   EXPECT_NE(rows[1].find("Vantrel TIC Hatcher V1.0TD"), std::string::npos);
   EXPECT_TRUE(rows[4].starts_with("▒▒▒▒")) << rows[4];
   EXPECT_NE(rows[24].find("│F1 Help│"), std::string::npos);
@@ -178,32 +173,192 @@ TEST_F(InteractiveModeEndToEnd, RefusesASmallTerminalBeforeDrawing) {
   EXPECT_EQ(screen.find("╔"), std::string::npos) << screen;
 }
 
+
+TEST_F(InteractiveModeEndToEnd, AHostPathKeepsItsCaseInTheControlFile) {
+  const std::filesystem::path file = std::filesystem::path(run_.Folder()) / "lower" / "New.zip";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << "a file of a Linux user";
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+  tmux.SendText(file.string());
+  tmux.SendKeys("Enter");
+  tmux.SendText("nodediff");
+  tmux.SendKeys("Tab");
+  tmux.SendText("Host path");
+  tmux.SendKeys("F10");
+  ASSERT_TRUE(tmux.WaitFor("Create Another Hatch?")) << tmux.Capture();
+  tmux.SendKeys("N");
+  ExpectTerminalRestored(tmux, 0);
+
+  std::vector<std::filesystem::path> tics;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(run_.Folder()) / "TIC")) {
+    tics.push_back(entry.path());
+  }
+  ASSERT_EQ(tics.size(), 1u);
+  const std::string content = ReadFile(file);
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08X", platform::Crc32(0, content.data(), content.size()));
+  const std::string tic = ReadFile(tics[0]);
+  EXPECT_NE(tic.find("\r\nArea NODEDIFF\r\nFile " + file.string() + "\r\nDesc Host path\r\nCrc " + crc + "\r\n"),
+            std::string::npos)
+      << tic;
+}
+
+// Polls the pane until check holds; false when ten seconds passed without it.
+template <typename Check>
+bool WaitUntil(testkit::TmuxSession& tmux, Check check) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!check(tmux.Capture())) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// The whole screen is back: frame, window and status line, nothing of the shell.
+void ExpectWholeScreen(testkit::TmuxSession& tmux) {
+  const std::string screen = tmux.Capture();
+  const std::vector<std::string> rows = Rows(screen);
+  ASSERT_EQ(rows.size(), 25u) << screen;
+  EXPECT_EQ(rows[0], FrameTop());
+  EXPECT_NE(rows[7].find("[ Hatch a File ]"), std::string::npos) << screen;
+  EXPECT_TRUE(std::regex_search(rows[24], StatusLine())) << rows[24];
+  EXPECT_EQ(screen.find(testkit::InteractiveRun::kShellPrompt), std::string::npos) << screen;
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
+}
+
+// The line modes the shell of the run shows: line mode and echo, as before the program.
+void ExpectShellModes(testkit::InteractiveRun& run) {
+  run.ShowModes();
+  // The answer, not the command line typed for it (which holds "$(").
+  ASSERT_TRUE(WaitForMatch(run.Tmux(), std::regex("MODES: [-a-z ]*END"))) << run.Tmux().Capture();
+  EXPECT_NE(run.Tmux().Capture().find("MODES: icrnl opost isig icanon echo END"), std::string::npos)
+      << run.Tmux().Capture();
+}
+
+TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
+  struct Case {
+    const char* Name;
+    bool CtrlZ;  // else SIGSTOP from outside, which the program cannot see coming
+  };
+  for (Case c : {Case{"Ctrl-Z", true}, Case{"SIGSTOP", false}}) {
+    SCOPED_TRACE(c.Name);
+    testkit::InteractiveRun run;
+    const bool started = run.StartUnderJobControl();
+    if (!run.Unavailable().empty()) GTEST_SKIP() << run.Unavailable();
+    ASSERT_TRUE(started) << run.Tmux().Capture();
+    testkit::TmuxSession& tmux = run.Tmux();
+    ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
+    if (c.CtrlZ) {
+      tmux.SendKeys("C-z");
+    } else {
+      ASSERT_GT(run.ProgramPid(), 0);
+      ASSERT_EQ(std::system(("kill -STOP " + std::to_string(run.ProgramPid())).c_str()), 0);
+    }
+    ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Capture();
+    if (c.CtrlZ) {
+      ExpectShellModes(run);
+      EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+    }
+
+    run.TypeShellLine("fg");
+    ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+      return screen.find("[ Hatch a File ]") != std::string::npos && screen.find(" fg") == std::string::npos &&
+             std::regex_search(screen, StatusLine());
+    })) << tmux.Capture();
+    ExpectWholeScreen(tmux);
+    // Typing goes into the field, and nothing echoes over the form.
+    tmux.SendText("abc");
+    ASSERT_TRUE(tmux.WaitFor("Complete File Name      : ABC ")) << tmux.Capture();
+    EXPECT_EQ(tmux.Capture().find("abc"), std::string::npos) << tmux.Capture();
+
+    tmux.SendKeys("Escape");
+    ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+      return screen.find("Vantrel TIC Hatcher") == std::string::npos;
+    })) << tmux.Capture();
+    ExpectShellModes(run);
+  }
+}
+
+TEST_F(InteractiveModeEndToEnd, ATooSmallTerminalShowsWhatItNeedsUntilItIsLargeEnough) {
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
+
+  tmux.Resize(60, 20);
+  ASSERT_TRUE(tmux.WaitFor("The terminal is 60 x 20; the screen needs 80 x 25 or more.")) << tmux.Capture();
+  // The clock goes on while the terminal is small; none of it may reach the terminal.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  std::string small = tmux.Capture();
+  EXPECT_EQ(small.find("╔"), std::string::npos) << small;
+  EXPECT_FALSE(std::regex_search(small, std::regex("[0-9]:[0-9]"))) << small;
+  // Keys typed at the hidden screen are not taken.
+  tmux.SendText("xyz");
+  tmux.Resize(70, 22);
+  ASSERT_TRUE(tmux.WaitFor("The terminal is 70 x 22;")) << tmux.Capture();
+
+  tmux.Resize(80, 25);
+  ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
+  ExpectWholeScreen(tmux);
+  EXPECT_TRUE(std::regex_search(tmux.Capture(), std::regex("Complete File Name      : +║"))) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
+}
+
+TEST_F(InteractiveModeEndToEnd, WhatATerminalSendsBesidesKeysTypesNothing) {
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+  for (const std::string& noise : {std::string("\x1b]0;a title\x07"), std::string("\x1b]11;rgb:00/00/00\x1b\\"),
+                                   "\x1b[" + std::string(100, '7') + "A", std::string("\x1b[M !!"),
+                                   std::string("\x1b[M\xff\xfe\xfd"), std::string("\xff"),
+                                   std::string("\x1bP1$r0m\x1b\\")}) {
+    tmux.SendText(noise);
+  }
+  tmux.SendText("ok");
+  tmux.SendText("\x9b");  // a lone 8-bit CSI, ended by the Enter after it
+  tmux.SendKeys("Enter");
+  tmux.SendText("tag");
+  ASSERT_TRUE(tmux.WaitFor("File Echo Area Tag      : TAG ")) << tmux.Capture();
+  EXPECT_TRUE(std::regex_search(tmux.Capture(), std::regex("Complete File Name      : OK +║"))) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
+}
+
+bool RowHas(const std::vector<std::string>& rows, std::size_t row, std::string_view text) {
+  return rows.size() > row && rows[row].find(text) != std::string::npos;
+}
+
+// Polls until a row (from 0) of the pane shows the text or, with shows false, no longer does.
+bool WaitForRow(testkit::TmuxSession& tmux, std::size_t row, std::string_view text, bool shows = true) {
+  return WaitUntil(tmux, [&](const std::string& screen) { return RowHas(Rows(screen), row, text) == shows; });
+}
+
 TEST_F(InteractiveModeEndToEnd, F1ShowsHelpThatPagesFollowsGoesBackAndLists) {
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();
   ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
   const std::vector<std::string> before = Rows(tmux.Capture());
 
-  // The help window's title row is row 3; the status text of the request is row 24.
+  // The help window's title is on row 3, its page piece on row 23; the request on row 24.
   tmux.SendKeys("F1");
-  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) { return RowHas(rows, 2, " Complete File Name "); }))
-      << tmux.Capture();
+  ASSERT_TRUE(WaitForRow(tmux, 2, " Complete File Name ")) << tmux.Capture();
   EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 23, "help sect:     0 idx:     1")) << tmux.Capture();
   EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 22, " PgDn ")) << tmux.Capture();
   tmux.SendKeys("PgDn");
-  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) { return RowHas(rows, 22, " PgUp "); })) << tmux.Capture();
+  ASSERT_TRUE(WaitForRow(tmux, 22, " PgUp ")) << tmux.Capture();
   tmux.SendKeys("Enter");
-  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) { return !RowHas(rows, 2, " Complete File Name "); }))
-      << tmux.Capture();
+  ASSERT_TRUE(WaitForRow(tmux, 2, " Complete File Name ", false)) << tmux.Capture();
   tmux.SendKeys("F2");  // back, to the page it came from
-  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) {
-    return RowHas(rows, 2, " Complete File Name ") && RowHas(rows, 22, " PgUp ");
+  ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+    return RowHas(Rows(screen), 2, " Complete File Name ") && RowHas(Rows(screen), 22, " PgUp ");
   })) << tmux.Capture();
   tmux.SendKeys("F1");
-  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) { return RowHas(rows, 2, " Topics "); })) << tmux.Capture();
+  ASSERT_TRUE(WaitForRow(tmux, 2, " Topics ")) << tmux.Capture();
   EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 3, "Complete File Name")) << tmux.Capture();
   tmux.SendKeys("Escape");
-  ASSERT_TRUE(WaitForRows(tmux, [](const auto& rows) { return !RowHas(rows, 2, " Topics "); })) << tmux.Capture();
+  ASSERT_TRUE(WaitForRow(tmux, 2, " Topics ", false)) << tmux.Capture();
 
   // The screen is as it was above the status rows, and the cursor is back in the field.
   const std::vector<std::string> after = Rows(tmux.Capture());

@@ -202,6 +202,46 @@ TEST_F(EntryScreenTest, OptionsActOnTheFieldsAddedAfterThem) {
   EXPECT_EQ(untrimmed.View(), " a1 ");
 }
 
+// With HostPathsKeepCase a text that starts with '/' keeps its letters as typed, however it
+// came to start so; any other text is upper-cased by its '!' picture.
+TEST_F(EntryScreenTest, HostPathsKeepTheirCaseDosNamesAreUpperCased) {
+  struct Case {
+    const char* Name;
+    bool Option;
+    const char* Initial;
+    std::vector<KeyWord> Keys;
+    const char* Expected;
+  };
+  auto typed = [](std::string_view text, std::vector<KeyWord> after = {}) {
+    std::vector<KeyWord> keys;
+    for (char c : text) keys.push_back(Char(c));
+    keys.insert(keys.end(), after.begin(), after.end());
+    return keys;
+  };
+  const Case cases[] = {
+      {"a host path", true, "", typed("/srv/Files/new.zip"), "/srv/Files/new.zip"},
+      {"a DOS name", true, "", typed("v:\\files\\new.zip"), "V:\\FILES\\NEW.ZIP"},
+      {"a relative host-style name", true, "", typed("files/new.zip"), "FILES/NEW.ZIP"},
+      {"a slash put in front", true, "", typed("srv/new.zip", {keys::kHome, keys::kIns, Char('/')}), "/srv/new.zip"},
+      {"the slash taken away", true, "", typed("/srv/new.zip", {keys::kHome, keys::kDel}), "SRV/NEW.ZIP"},
+      {"a loaded name stays as it is", true, "V:\\FILES\\nodediff.a23", {keys::kEnd, Char('x')}, "V:\\FILES\\nodediff.a23X"},
+      {"without the option", false, "", typed("/srv/new.zip"), "/SRV/NEW.ZIP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    toolkit::InitEntryScreen(screen_);
+    toolkit::SetEntryOption(screen_, EntryOption::InsertMode, false);
+    toolkit::SetEntryOption(screen_, EntryOption::HostPathsKeepCase, c.Option);
+    CountedText<79> name(c.Initial);
+    AddField(name, std::string(60, '!'), 33);
+    for (KeyWord k : c.Keys) Term().PushKey(k);
+    Run({keys::kEnter});
+    const std::string_view expected = c.Expected;
+    EXPECT_EQ(name.View(), expected);
+    EXPECT_EQ(Shown(33).substr(0, expected.size()), expected);
+  }
+}
+
 TEST_F(EntryScreenTest, TextLongerThanThePictureIsKeptWhenNotEdited) {
   CountedText<79> name(std::string(70, 'Q'));
   AddField(name, std::string(60, '!'), 33);

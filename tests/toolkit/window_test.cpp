@@ -204,8 +204,8 @@ TEST_F(WindowTest, BuriedWindowIsNotFreedOutOfOrder) {
   WindowHandle lower, upper;
   ASSERT_TRUE(CreateWindow(lower, 1, 1, 20, 10, true, true, false, 7, 7, 7, ""));
   ASSERT_TRUE(CreateWindow(upper, 5, 5, 30, 15, true, true, false, 7, 7, 7, ""));
-  ShowWindow(lower);
-  ShowWindow(upper);
+  ASSERT_TRUE(ShowWindow(lower));
+  ASSERT_TRUE(ShowWindow(upper));
   FreeWindow(lower);
   EXPECT_NE(lower, nullptr);
   EXPECT_EQ(CurrentWindow(), upper);
@@ -217,7 +217,7 @@ TEST_F(WindowTest, BuriedWindowIsNotFreedOutOfOrder) {
 TEST_F(WindowTest, ExplodingWindowEndsAsAPlainOneAfterItsSteps) {
   WindowHandle plain;
   ASSERT_TRUE(CreateWindow(plain, 10, 5, 50, 15, true, true, false, 0x1A, 0x1A, 0x1F, "T"));
-  ShowWindow(plain);
+  ASSERT_TRUE(ShowWindow(plain));
   const auto expected = Lines();
   FreeWindow(plain);
 
@@ -226,7 +226,7 @@ TEST_F(WindowTest, ExplodingWindowEndsAsAPlainOneAfterItsSteps) {
   WindowHandle exploding;
   ASSERT_TRUE(CreateWindow(exploding, 10, 5, 50, 15, true, true, false, 0x1A, 0x1A, 0x1F, "T"));
   const int presents = screen.Terminal().Presents();
-  ShowWindow(exploding);
+  ASSERT_TRUE(ShowWindow(exploding));
   EXPECT_EQ(Lines(), expected);
   EXPECT_GT(screen.Terminal().Presents(), presents + 1);
   EXPECT_GE(screen.Platform().Clock().SleptMs(), 15u * 4);
@@ -237,7 +237,7 @@ TEST_F(WindowTest, WindowSoundRingsAsAWindowOpens) {
   WindowSound(true);
   WindowHandle window;
   ASSERT_TRUE(CreateWindow(window, 1, 1, 10, 5, true, true, false, 7, 7, 7, ""));
-  ShowWindow(window);
+  ASSERT_TRUE(ShowWindow(window));
   EXPECT_EQ(screen.Terminal().Bells(), 1);
   FreeWindow(window);
 }

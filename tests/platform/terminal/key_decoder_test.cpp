@@ -100,6 +100,9 @@ TEST(KeyDecoder, SequencesGiveDosKeyWords) {
       {"grey slash in application keypad mode", "\x1bOo", {0xE02F}},
       {"a run of keys in one read", "\x1b[A\x1b[B\r", {0x4800, 0x5000, 0x1C0D}},
       {"ESC [ alone is Alt+[", "\x1b[", {0x1A00}},
+      {"ESC ] alone is Alt+]", "\x1b]", {0x1B00}},
+      {"Alt+] held down", "\x1b]\x1b]", {0x1B00, 0x1B00}},
+      {"Alt+P, capital", "\x1bP", {0x1900}},
       {"a mouse report is no key", "\x1b[<0;10;5M" "a", {0x1E61}},
       {"a cut-off sequence is dropped", "\x1b[1;5", {}},
       {"an unknown final is dropped", "\x1b[99z" "b", {0x3062}},
@@ -148,12 +151,69 @@ TEST(KeyDecoder, TerminfoSequencesOverrideAndAdd) {
   EXPECT_EQ(Decode("\x1b[11^\x1b[A", decoder), (std::vector<KeyWord>{0x3B00, 0x5000}));
 }
 
-TEST(KeyDecoder, NoiseNeverHangsOrOverruns) {
-  // Long parameter runs, huge numbers and stray bytes end as dropped noise.
-  std::string noise = "\x1b[" + std::string(100, '1') + "~" + "\x1b[99999999999999;5u" + "\x80\xff\xc0";
-  std::vector<KeyWord> keys = Decode(noise + "x");
-  ASSERT_FALSE(keys.empty());
-  EXPECT_EQ(keys.back(), 0x2D78);
+// What a terminal sends besides keys (answers to queries, mouse reports, window titles
+// echoed back, line noise) is taken whole and types nothing: "x" read after each must be
+// the only key, and a key before it must come through.
+TEST(KeyDecoder, ForeignSequencesAreConsumedWhole) {
+  const std::string digits(100, '1');
+  const Case cases[] = {
+      {"OSC ended by BEL", "\x1b]0;title\x07", {}},
+      {"OSC ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\", {}},
+      {"DCS answer", "\x1bP1$r0m\x1b\\", {}},
+      {"APC string", "\x1b_Gi=1;OK\x1b\\", {}},
+      {"OSC with UTF-8 text", "\x1b]2;\xc3\xa4\xe2\x82\xac\x07", {}},
+      {"OSC cancelled by CAN", "\x1b]0;ti\x18", {}},
+      {"OSC cut short by a key sequence", "\x1b]0;ti\x1b[A", {0x4800}},
+      {"8-bit OSC", "\x9d" "0;title\x07", {}},
+      {"CSI with 100 digits", "\x1b[" + digits + "A", {}},
+      {"CSI with 100 parameters", "\x1b[" + std::string(50, '1') + std::string(50, ';') + "~", {}},
+      {"CSI with a huge number", "\x1b[99999999999999;5u", {}},
+      {"CSI with intermediates", "\x1b[1 q", {}},
+      {"a private answer", "\x1b[?62;22c", {}},
+      {"X10 mouse report", "\x1b[M !!", {}},
+      {"X10 mouse report, high bytes", "\x1b[M\xff\xfe\xfd", {}},
+      {"SGR mouse report", "\x1b[<0;10;5M", {}},
+      {"urxvt mouse report", "\x1b[32;10;5M", {}},
+      {"lone 8-bit CSI", "\x9b", {}},
+      {"8-bit CSI sequence", "\x9b" "1;5C", {0x7400}},
+      {"8-bit SS3", "\x8fP", {0x3B00}},
+      {"lone 0xFF", "\xff", {}},
+      {"a key before the noise", "\x1b[B\x1b]0;t\x07", {0x5000}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    decoder.Feed(c.Bytes);
+    decoder.Expire();
+    std::vector<KeyWord> expected = c.Keys;
+    expected.push_back(0x2D78);
+    EXPECT_EQ(Decode("x", decoder), expected) << c.Name << ": " << Printable(c.Bytes);
+  }
+}
+
+// A foreign sequence split across reads, or one that never ends, is taken as it comes: it
+// never holds more than a sequence's worth of bytes, and once the escape delay passes
+// without its end, the next bytes are keys again.
+TEST(KeyDecoder, ForeignSequencesAcrossReadsAndUnended) {
+  KeyDecoder decoder;
+  KeyWord key;
+  for (const char* part : {"\x1b]0;a long", " title", "\x07"}) decoder.Feed(part);
+  decoder.Feed("\x1b[M");
+  decoder.Feed(" !");
+  EXPECT_FALSE(decoder.Next(key));
+  decoder.Feed("!y");
+  ASSERT_TRUE(decoder.Next(key));
+  EXPECT_EQ(key, 0x1579);
+  EXPECT_FALSE(decoder.Pending());
+
+  decoder.Feed("\x1b]0;");
+  for (int i = 0; i < 1000; ++i) decoder.Feed("endless title ");
+  EXPECT_FALSE(decoder.Next(key));
+  EXPECT_TRUE(decoder.Pending());  // the backend waits the escape delay, then expires it
+  decoder.Expire();
+  EXPECT_FALSE(decoder.Pending());
+  decoder.Feed("y");
+  ASSERT_TRUE(decoder.Next(key));
+  EXPECT_EQ(key, 0x1579);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// The switches of the command line: whole words in any letter case, the first of a switch
+// given twice counting, its value the word after it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hatch {
+
+// Whether the switch (given in upper case) is among the parameters.
+[[nodiscard]] bool SwitchGiven(std::string_view switch_text);
+// Whether the word is one of the program's switches: /F, /T, /D, /C or /NU in any case.
+[[nodiscard]] bool IsSwitch(std::string_view word);
+// The word after the switch; empty when the switch is not given, is the last word, or is
+// followed by another switch: a value left empty on the command line vanishes from the
+// words, and the next switch is no value.
+[[nodiscard]] std::string SwitchValue(std::string_view switch_text);
+
+}  // namespace hatch

@@ -1,0 +1,217 @@
+// Sharing a fileblock between stations: workstation slots, the read lock around every key
+// operation with the refresh of what other stations changed, the exclusive lock that rebuilds
+// the change sets, and the change sets themselves.
+#include <algorithm>
+#include <random>
+
+#include "isam/engine.h"
+#include "text/little_endian.h"
+
+namespace isam {
+
+namespace {
+// InitialiseChangeSets rewrites the sets in chunks of this many bytes at most.
+constexpr int kChangeSetChunk = 513;
+}  // namespace
+
+std::int32_t Engine::OwnSetOffset(const Fileblock& fileblock) const {
+  return ChangeSetOffset(fileblock.Network->Slot, fileblock.Network->SetSize);
+}
+
+// Sets 1..Workstations, without waiting: held while an open repairs or initialises them.
+bool Engine::LockSets(Fileblock& fileblock) {
+  std::uint16_t z = fileblock.Network->SetSize;
+  return locks_.LockRegion(ChangeSetOffset(1, z), workstations_ * z, fileblock.DialogFile, 0, 0);
+}
+
+bool Engine::UnlockSets(Fileblock& fileblock) {
+  std::uint16_t z = fileblock.Network->SetSize;
+  return locks_.UnlockRegion(ChangeSetOffset(1, z), workstations_ * z, fileblock.DialogFile);
+}
+
+// Tries every slot once, from a random one downwards.
+bool Engine::TakeSlot(Fileblock& fileblock) {
+  if (workstations_ == 0) {
+    Fail(error::kTooManyAccesses);
+    return false;
+  }
+  std::minstd_rand random(static_cast<std::minstd_rand::result_type>(clock_.NowMs()));
+  std::uniform_int_distribution<int> pick(1, workstations_);
+  const int start = pick(random);
+  int s = start;
+  do {
+    if (locks_.LockRegion(SlotLockOffset(s), 1, fileblock.DialogFile, 0, 0)) {
+      fileblock.Network->Slot = static_cast<std::uint16_t>(s);
+      return true;
+    }
+    s = s == 1 ? workstations_ : s - 1;
+  } while (s != start);
+  Fail(error::kTooManyAccesses);
+  return false;
+}
+
+bool Engine::ReleaseSlot(Fileblock& fileblock) {
+  if (locks_.UnlockRegion(SlotLockOffset(fileblock.Network->Slot), 1, fileblock.DialogFile)) {
+    fileblock.Network->Slot = 0;
+    return true;
+  }
+  Fail(error::kUnlockFailed);
+  return false;
+}
+
+bool Engine::TakeReadLock(Fileblock& fileblock) {
+  NetworkState& net = *fileblock.Network;
+  const std::int32_t own = OwnSetOffset(fileblock);
+  // Whatever stops the lock part-way gives up every region it may hold.
+  auto fail = [&](ErrorCode code) {
+    (void)locks_.UnlockRegion(own, net.SetSize, fileblock.DialogFile);
+    ReleaseExclusiveLock(fileblock);
+    Fail(code);
+    return false;
+  };
+  if (!locks_.LockRegion(own, net.SetSize, fileblock.DialogFile, kLockWaitMs, kLockStepMs)) {
+    return fail(error::kAccessImpossible);
+  }
+  std::uint8_t head[kChangeSetsOffset];
+  ChangeSet set;
+  bool markerOk = files_.ReadBlock(fileblock.DialogFile, 0, kChangeSetsOffset, head) &&
+                  text::GetUint16(head + 1) == kDialogMarker;
+  if (markerOk) files_.ReadBlock(fileblock.DialogFile, own, net.SetSize, set.Bytes.data());
+  if (EngineError == error::kAccessImpossible) return fail(error::kAccessImpossible);
+  if (markerOk && EngineOk) {
+    if (net.RefreshAll) {
+      set = ChangeSet::Full();
+      net.RefreshAll = false;
+    }
+    // A refresh that fails must not keep the lock: nothing would release it.
+    if (!ApplyChanges(fileblock, set)) return fail(EngineError);
+    return true;
+  }
+  // The change sets are not initialised (or cannot be read): rebuild them alone.
+  ClearEngineStatus();
+  if (!TakeExclusiveLock(fileblock)) return fail(error::kLockFailed);
+  if (!RepairFileblock(fileblock)) return fail(EngineError);
+  if (!ApplyChanges(fileblock, ChangeSet::Full())) return fail(EngineError);
+  if (!InitialiseChangeSets(fileblock, ChangeSet::Full())) return fail(EngineError);
+  ReleaseExclusiveLock(fileblock);
+  return true;
+}
+
+bool Engine::ReleaseReadLock(Fileblock& fileblock) {
+  return locks_.UnlockRegion(OwnSetOffset(fileblock), fileblock.Network->SetSize, fileblock.DialogFile);
+}
+
+// Every set but the station's own: sets 0..Slot - 1, then Slot + 1..Workstations.
+bool Engine::TakeExclusiveLock(Fileblock& fileblock) {
+  const int s = fileblock.Network->Slot;
+  const int z = fileblock.Network->SetSize;
+  bool below = false;
+  if (s > 0) {
+    if (!locks_.LockRegion(kChangeSetsOffset, s * z, fileblock.DialogFile, 0, 0)) return false;
+    below = true;
+  }
+  if (s < workstations_) {
+    if (locks_.LockRegion(ChangeSetOffset(s + 1, z), (workstations_ - s) * z, fileblock.DialogFile, 0, 0)) return true;
+    if (below) (void)locks_.UnlockRegion(kChangeSetsOffset, s * z, fileblock.DialogFile);
+    return false;
+  }
+  return true;
+}
+
+void Engine::ReleaseExclusiveLock(Fileblock& fileblock) {
+  const int s = fileblock.Network->Slot;
+  const int z = fileblock.Network->SetSize;
+  if (s < workstations_) (void)locks_.UnlockRegion(ChangeSetOffset(s + 1, z), (workstations_ - s) * z, fileblock.DialogFile);
+  if (s > 0) (void)locks_.UnlockRegion(kChangeSetsOffset, s * z, fileblock.DialogFile);
+}
+
+bool Engine::ApplyChanges(Fileblock& fileblock, const ChangeSet& set) {
+  NetworkState& net = *fileblock.Network;
+  if (!set.Test(fileblock.KeyCount + 1)) return true;
+  if (!fileblock.ReadOnly) {
+    static const std::uint8_t kEmpty[kMaxChangeSetSize] = {};
+    if (!files_.WriteBlock(fileblock.DialogFile, OwnSetOffset(fileblock), net.SetSize, kEmpty)) {
+      net.RefreshAll = true;
+      return false;
+    }
+  }
+  for (int i = 0; i <= fileblock.KeyCount; ++i) {
+    if (!set.Test(i)) continue;
+    if (!RefreshHeader(fileblock, i)) {
+      net.RefreshAll = true;
+      return false;
+    }
+    if (i >= 1) {
+      fileblock.Keys[i].PositionValid = false;
+      pages_.InvalidateKeyPages(fileblock, i);
+    }
+  }
+  return true;
+}
+
+// Header i as another station left it.  Its shape (key count, record length, page size) is
+// what this open was built on; a header that changed it is not this fileblock any more.
+bool Engine::RefreshHeader(Fileblock& fileblock, int i) {
+  KeyDescriptor& d = fileblock.Keys[i];
+  if (i == 0) {
+    KeyDescriptor read;
+    std::uint8_t keyCount = 0;
+    std::uint8_t marker = 0;
+    if (!ReadDataHeader(fileblock, read, keyCount, marker)) return false;
+    if (keyCount != fileblock.KeyCount || read.PageSize != d.PageSize) {
+      Fail(error::kFileDefect);
+      return false;
+    }
+    d.FreeListHead = read.FreeListHead;
+    d.FreeCount = read.FreeCount;
+    d.AllocatedCount = read.AllocatedCount;
+    return true;
+  }
+  const std::int32_t pageSize = d.PageSize;
+  if (!ReadKeyHeader(fileblock, i)) return false;
+  if (d.PageSize != pageSize) {
+    d.PageSize = pageSize;
+    Fail(error::kFileDefect);
+    return false;
+  }
+  return true;
+}
+
+bool Engine::InitialiseChangeSets(Fileblock& fileblock, const ChangeSet& set) {
+  const NetworkState& net = *fileblock.Network;
+  const int z = net.SetSize;
+  bool full = true;
+  for (int i = 0; i <= fileblock.KeyCount; ++i) full = full && set.Test(i);
+  const int perChunk = kChangeSetChunk / z;
+  const int sets = workstations_ + 1;
+  std::uint8_t chunk[2 + kChangeSetChunk];
+  for (int first = 0; first < sets; first += perChunk) {
+    const int count = std::min(perChunk, sets - first);
+    std::uint8_t* bytes = chunk + 2;
+    const std::int32_t offset = ChangeSetOffset(first, z);
+    if (full) {
+      std::fill(bytes, bytes + count * z, 0);
+    } else if (!files_.ReadBlock(fileblock.DialogFile, offset, count * z, bytes)) {
+      return false;
+    }
+    for (int j = 0; j < count; ++j) {
+      const int s = first + j;
+      if (s == 0) continue;  // the open lock's set is left as it was
+      std::uint8_t* own = bytes + j * z;
+      for (int b = 0; b < z; ++b) {
+        own[b] = s == net.Slot ? 0 : static_cast<std::uint8_t>(own[b] | set.Bytes[static_cast<std::size_t>(b)]);
+      }
+    }
+    bool written;
+    if (first == 0) {
+      text::PutUint16(chunk, kDialogMarker);
+      written = files_.WriteBlock(fileblock.DialogFile, 1, 2 + count * z, chunk);
+    } else {
+      written = files_.WriteBlock(fileblock.DialogFile, offset, count * z, bytes);
+    }
+    if (!written) return false;
+  }
+  return true;
+}
+
+}  // namespace isam

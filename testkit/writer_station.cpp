@@ -1,0 +1,144 @@
+#include "testkit/writer_station.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace testkit {
+
+namespace {
+
+namespace dos = platform::dos;
+
+constexpr std::uint8_t kShared = dos::kReadWrite | dos::kDenyNone | dos::kNoInherit;
+constexpr std::uint32_t kSetsOffset = 3;
+constexpr std::uint32_t kLastSlotByte = 0x7FFFFFFF;
+constexpr std::uint32_t kRetryStepMs = 20;
+constexpr std::uint16_t kPiece = 32768;
+
+}  // namespace
+
+WriterStation::WriterStation(platform::Dos& dos, std::string_view name, int key_count, int workstations)
+    : dos_(dos), name_(name), key_count_(key_count), workstations_(workstations),
+      set_size_(ChangeSetBytes(key_count)) {}
+
+WriterStation::~WriterStation() { Leave(); }
+
+bool WriterStation::Open() {
+  if (dialog_ != -1) return true;
+  if (dos_.Open(name_ + ".DIA", kShared, dialog_) != dos::kOk) return false;
+  if (dos_.Open(name_ + ".DAT", kShared, data_) != dos::kOk ||
+      (key_count_ > 0 && dos_.Open(name_ + ".IX", kShared, index_) != dos::kOk)) {
+    Leave();
+    return false;
+  }
+  return true;
+}
+
+bool WriterStation::Join() {
+  if (!Open()) return false;
+  for (int s = 1; s <= workstations_; ++s) {
+    if (dos_.LockRegion(dialog_, kLastSlotByte - static_cast<std::uint32_t>(s), 1) == dos::kOk) {
+      slot_ = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+void WriterStation::Leave() {
+  for (int* handle : {&index_, &data_, &dialog_}) {
+    if (*handle != -1) (void)dos_.Close(*handle);
+    *handle = -1;
+  }
+  slot_ = 0;
+}
+
+std::vector<WriterStation::Span> WriterStation::Spans(Region region) const {
+  const auto z = static_cast<std::uint32_t>(set_size_);
+  const auto s = static_cast<std::uint32_t>(slot_);
+  const auto w = static_cast<std::uint32_t>(workstations_);
+  switch (region) {
+    case Region::Open: return {{kSetsOffset, 1}};
+    case Region::Sets: return {{kSetsOffset + z, w * z}};
+    case Region::Read: return {{kSetsOffset + s * z, z}};
+    case Region::Exclusive: {
+      std::vector<Span> spans;
+      if (s > 0) spans.push_back({kSetsOffset, s * z});
+      if (s < w) spans.push_back({kSetsOffset + (s + 1) * z, (w - s) * z});
+      return spans;
+    }
+    case Region::AllSlots: return {{kLastSlotByte - w, w}};
+  }
+  return {};
+}
+
+bool WriterStation::Hold(Region region) {
+  std::vector<Span> spans = Spans(region);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (dos_.LockRegion(dialog_, spans[i].Offset, spans[i].Length) != dos::kOk) {
+      while (i-- > 0) (void)dos_.UnlockRegion(dialog_, spans[i].Offset, spans[i].Length);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WriterStation::HoldWaiting(Region region, std::uint32_t wait_ms) {
+  for (std::uint32_t waited = 0;; waited += kRetryStepMs) {
+    if (Hold(region)) return true;
+    if (waited >= wait_ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRetryStepMs));
+  }
+}
+
+void WriterStation::Release(Region region) {
+  for (const Span& span : Spans(region)) (void)dos_.UnlockRegion(dialog_, span.Offset, span.Length);
+}
+
+bool WriterStation::WriteFile(int handle, const std::string& bytes) {
+  std::uint32_t position = 0;
+  if (dos_.Seek(handle, 0, dos::kFromStart, position) != dos::kOk) return false;
+  for (std::size_t done = 0; done < bytes.size();) {
+    auto piece = static_cast<std::uint16_t>(std::min<std::size_t>(kPiece, bytes.size() - done));
+    std::uint16_t written = 0;
+    if (dos_.Write(handle, bytes.data() + done, piece, written) != dos::kOk || written != piece) return false;
+    done += piece;
+  }
+  std::uint16_t none = 0;
+  return dos_.Write(handle, bytes.data(), 0, none) == dos::kOk;  // the file ends here
+}
+
+bool WriterStation::MarkOtherStations() {
+  std::string sets(static_cast<std::size_t>((workstations_ + 1) * set_size_), '\0');
+  const auto size = static_cast<std::uint16_t>(sets.size());
+  std::uint32_t position = 0;
+  std::uint16_t moved = 0;
+  if (dos_.Seek(dialog_, kSetsOffset, dos::kFromStart, position) != dos::kOk ||
+      dos_.Read(dialog_, sets.data(), size, moved) != dos::kOk || moved != size) {
+    return false;
+  }
+  for (int s = 1; s <= workstations_; ++s) {
+    if (s == slot_) continue;
+    for (int bit = 0; bit <= key_count_ + 1; ++bit) {
+      sets[static_cast<std::size_t>(s * set_size_ + bit / 8)] |= static_cast<char>(1 << (bit % 8));
+    }
+  }
+  return dos_.Seek(dialog_, kSetsOffset, dos::kFromStart, position) == dos::kOk &&
+         dos_.Write(dialog_, sets.data(), size, moved) == dos::kOk && moved == size;
+}
+
+bool WriterStation::Rewrite(const FileblockImage& image) {
+  return WriteFile(data_, image.Data) && (key_count_ == 0 || WriteFile(index_, image.Index)) &&
+         dos_.Commit(data_) == dos::kOk && MarkOtherStations();
+}
+
+bool WriterStation::Change(const FileblockImage& image, std::uint32_t wait_ms) {
+  if (!HoldWaiting(Region::Exclusive, wait_ms)) return false;
+  bool changed = Rewrite(image);
+  Release(Region::Exclusive);
+  return changed;
+}
+
+}  // namespace testkit

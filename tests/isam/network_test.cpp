@@ -1,0 +1,357 @@
+// Stations sharing a fileblock: engines of one process (each open its own open file
+// description, so their locks are real rivals) and writer stations of the suite's other
+// programs, over the host's byte-range locks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "isam/engine.h"
+#include "tests/isam/engine_fixture.h"
+#include "testkit/dialog_file_writer.h"
+#include "testkit/fileblock_writer.h"
+#include "testkit/writer_station.h"
+
+namespace isam {
+namespace {
+
+using Region = testkit::WriterStation::Region;
+using Entries = std::vector<std::pair<std::string, std::int32_t>>;
+
+constexpr int kKeys = 2;
+constexpr std::size_t kDialogSize = 3 + 251;  // marker and 251 sets of one byte
+
+// Records of 40 bytes with the tag at byte 4; key 1 the tag, key 2 its first letter (duplicates).
+testkit::FileblockImage Areas(const std::vector<std::string>& tags, int itemsPerPage = 62) {
+  testkit::FileblockWriter writer(40);
+  writer.AddKey(10, false, itemsPerPage).AddKey(3, true, itemsPerPage);
+  for (const std::string& tag : tags) {
+    std::string record(40, '\0');
+    record.replace(4, tag.size(), tag);
+    std::int32_t n = writer.AddRecord(record);
+    writer.AddEntry(1, tag, n).AddEntry(2, tag.substr(0, 1), n);
+  }
+  return writer.Build();
+}
+
+std::vector<std::string> Tags(const std::string& prefix, int count) {
+  std::vector<std::string> tags;
+  for (int i = 0; i < count; ++i) tags.push_back(prefix + std::to_string(100 + i));
+  return tags;
+}
+
+// Up to most entries of key k from where the position is.
+Entries Next(Engine& engine, Fileblock* fileblock, std::int16_t k, std::int32_t& record, KeyText& key, int most) {
+  Entries entries;
+  while (static_cast<int>(entries.size()) < most) {
+    engine.NextKeyInOrder(fileblock, k, record, key);
+    if (!engine.EngineOk) break;
+    entries.emplace_back(key.Str(), record);
+  }
+  return entries;
+}
+
+Entries Walk(Engine& engine, Fileblock* fileblock, std::int16_t k) {
+  std::int32_t record = 0;
+  KeyText key;
+  engine.ResetKeyPosition(fileblock, k);
+  return Next(engine, fileblock, k, record, key, 1 << 20);
+}
+
+class NetworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (Engine* station : {&a, &b}) {
+      station->EngineInit(2, kMinimalPageBuffers, 0);
+      ASSERT_TRUE(station->EngineOk) << station->EngineError;
+    }
+    Install(Areas(Tags("A", 40)));
+  }
+  void TearDown() override {
+    for (Engine* station : {&a, &b}) {
+      if (station->Initialized()) station->EngineDone();
+    }
+  }
+  void Install(const testkit::FileblockImage& image) { ASSERT_TRUE(image.WriteTo(platform.HostPath("AREAS"))); }
+  Fileblock* OpenShared(Engine& station, bool allReadOnly = false) {
+    Fileblock* fileblock = nullptr;
+    station.OpenFileblock(fileblock, "AREAS", false, allReadOnly, false, true);
+    return fileblock;
+  }
+  std::string Dialog() const { return platform.ReadFile("AREAS.DIA"); }
+
+  testkit::ScopedPlatform platform;
+  Engine a;
+  Engine b;
+};
+
+TEST_F(NetworkTest, StationsTakeDistinctSlotsAndTheFirstInitialisesTheChangeSets) {
+  Fileblock* first = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  ASSERT_NE(first->Network, nullptr);
+  const int s = first->Network->Slot;
+  EXPECT_GE(s, 1);
+  EXPECT_LE(s, 250);
+  std::string dialog = Dialog();
+  ASSERT_EQ(dialog.size(), kDialogSize);
+  EXPECT_EQ(static_cast<std::uint8_t>(dialog[1]) | static_cast<std::uint8_t>(dialog[2]) << 8, 2000);
+  for (int slot = 1; slot <= 250; ++slot) {
+    EXPECT_EQ(static_cast<std::uint8_t>(dialog[3 + slot]), slot == s ? 0 : 0xFF) << "set " << slot;
+  }
+
+  // The second finds the sets clean and leaves them; its slot is another.
+  testkit::SetChangeBits(dialog, kKeys, s, {1});
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", dialog));
+  Fileblock* second = OpenShared(b);
+  ASSERT_TRUE(b.EngineOk) << b.EngineError;
+  EXPECT_NE(second->Network->Slot, s);
+  EXPECT_EQ(Dialog(), dialog);
+  EXPECT_EQ(Walk(a, first, 1).size(), 40u);
+  EXPECT_EQ(Walk(b, second, 1).size(), 40u);
+
+  // The slot is held from open to close: a rival cannot take it meanwhile.
+  testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+  ASSERT_TRUE(rival.Join());
+  EXPECT_NE(rival.Slot(), s);
+  EXPECT_NE(rival.Slot(), second->Network->Slot);
+  a.CloseFileblock(first);
+  b.CloseFileblock(second);
+  EXPECT_TRUE(a.EngineOk && b.EngineOk);
+  EXPECT_EQ(platform.HostDos().LockedRegions(), 1u) << "only the rival's slot";
+  EXPECT_TRUE(platform.Exists("AREAS.DIA")) << "a shared fileblock keeps its dialog file";
+}
+
+TEST_F(NetworkTest, TheStationAfterTheLastSlotFailsWith10306) {
+  std::vector<std::unique_ptr<Engine>> stations;
+  std::set<int> slots;
+  for (int i = 0; i < 250; ++i) {
+    stations.push_back(std::make_unique<Engine>());
+    Engine& station = *stations.back();
+    station.EngineInit(2, kMinimalPageBuffers, 0);
+    Fileblock* fileblock = OpenShared(station);
+    ASSERT_TRUE(station.EngineOk) << i << ": " << station.EngineError;
+    slots.insert(fileblock->Network->Slot);
+  }
+  EXPECT_EQ(slots.size(), 250u);
+  int descriptors = OpenDescriptors();
+  Fileblock* fileblock = OpenShared(a);
+  EXPECT_EQ(a.EngineError, error::kTooManyAccesses);
+  EXPECT_EQ(a.ErrorClass(), 2);
+  EXPECT_EQ(fileblock, nullptr);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  // An AllReadOnly station takes no slot and still reads.
+  fileblock = OpenShared(a, true);
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  EXPECT_EQ(fileblock->Network->Slot, 0);
+  EXPECT_EQ(Walk(a, fileblock, 1).size(), 40u);
+  a.CloseFileblock(fileblock);
+  for (auto& station : stations) station->EngineDone();
+}
+
+TEST_F(NetworkTest, LocksOfOtherStationsMakeOperationsWaitAndFail) {
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk);
+  testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+  ASSERT_TRUE(rival.Join());
+  std::int32_t record = 0;
+  KeyText key;
+
+  // Another station's read lock is no obstacle.
+  ASSERT_TRUE(rival.Hold(Region::Read));
+  a.NextKeyInOrder(fileblock, 1, record, key);
+  EXPECT_TRUE(a.EngineOk) << a.EngineError;
+  rival.Release(Region::Read);
+
+  // The sets lock of an opening station and the exclusive lock of a changing one cover this
+  // station's set: its read lock waits LockWaitMs and gives up with 10399 (class 2).
+  for (Region held : {Region::Sets, Region::Exclusive}) {
+    ASSERT_TRUE(rival.Hold(held));
+    std::uint64_t slept = platform.Clock().SleptMs();
+    a.NextKeyInOrder(fileblock, 1, record, key);
+    EXPECT_EQ(a.EngineError, error::kReadLockFailed);
+    EXPECT_EQ(a.ErrorClass(), 2);
+    EXPECT_GE(platform.Clock().SleptMs() - slept, 11u * 64u) << "12 attempts, 11 pauses";
+    EXPECT_LT(platform.Clock().SleptMs() - slept, 1000u);
+    a.ResetKeyPosition(fileblock, 1);
+    EXPECT_EQ(a.EngineError, error::kReadLockFailed);
+    rival.Release(held);
+  }
+  a.NextKeyInOrder(fileblock, 1, record, key);
+  EXPECT_TRUE(a.EngineOk) << "goes on once the rival is done";
+  EXPECT_EQ(key.Str(), "A101");
+
+  // An open waits LockWaitMs x 4 for the open lock while the exclusive lock covers it: 10355.
+  ASSERT_TRUE(rival.Hold(Region::Exclusive));
+  int descriptors = OpenDescriptors();
+  std::uint64_t slept = platform.Clock().SleptMs();
+  Fileblock* other = OpenShared(b);
+  EXPECT_EQ(b.EngineError, error::kLockPrevents);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_GE(platform.Clock().SleptMs() - slept, 47u * 64u);
+  EXPECT_LT(platform.Clock().SleptMs() - slept, 4000u);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  // An AllReadOnly station takes no lock, so nothing stops it.
+  other = OpenShared(b, true);
+  ASSERT_TRUE(b.EngineOk) << b.EngineError;
+  EXPECT_EQ(Walk(b, other, 1).size(), 40u);
+  b.CloseFileblock(other);
+  rival.Release(Region::Exclusive);
+  a.CloseFileblock(fileblock);
+}
+
+TEST_F(NetworkTest, ARecordLockedByAnotherStationReadsAsAllButItsLock) {
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk);
+  int rival = -1;
+  ASSERT_EQ(platform.HostDos().Open("AREAS.DAT", platform::dos::kReadWrite | platform::dos::kDenyNone, rival),
+            platform::dos::kOk);
+  ASSERT_EQ(platform.HostDos().LockRegion(rival, 3 * 40, 4), platform::dos::kOk);
+  std::vector<std::uint8_t> record(40, 0xAA);
+  a.ReadRecord(fileblock, 3, record);
+  EXPECT_EQ(a.EngineError, error::kRecordLocked);
+  EXPECT_EQ(record[0], 0xAA);
+  EXPECT_EQ(std::string(record.begin() + 4, record.begin() + 8), "A102");
+  a.ReadRecord(fileblock, 4, record);
+  EXPECT_TRUE(a.EngineOk) << "the next record is free";
+  EXPECT_EQ(platform.HostDos().Close(rival), platform::dos::kOk);
+  a.ReadRecord(fileblock, 3, record);
+  EXPECT_TRUE(a.EngineOk);
+  EXPECT_EQ(record[0], 0);
+  a.CloseFileblock(fileblock);
+}
+
+TEST_F(NetworkTest, AChangeToKey2IsSeenAtTheNextStepOfKey2) {
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk);
+  const int s = fileblock->Network->Slot;
+  std::int32_t record = 0;
+  KeyText key;
+  a.ResetKeyPosition(fileblock, 2);
+  Entries seen = Next(a, fileblock, 2, record, key, 5);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen.back(), std::make_pair(std::string("A"), 5));
+
+  // Another program adds B-areas and removes record 6, packing pages differently, and tells
+  // this station that the data header and key 2 changed.
+  std::vector<std::string> tags = Tags("A", 40);
+  tags.erase(tags.begin() + 5);
+  for (const std::string& tag : Tags("B", 30)) tags.push_back(tag);
+  testkit::FileblockImage next = Areas(tags, 3);
+  ASSERT_GT(next.KeyOf(2).Height, Areas(Tags("A", 40)).KeyOf(2).Height);
+  ASSERT_TRUE(platform.WriteFile("AREAS.DAT", next.Data));
+  ASSERT_TRUE(platform.WriteFile("AREAS.IX", next.Index));
+  std::string dialog = Dialog();
+  testkit::SetChangeBits(dialog, kKeys, s, {2});
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", dialog));
+
+  // Without the "changed" bit the set means nothing yet: the cached pages still serve.
+  a.NextKeyInOrder(fileblock, 2, record, key);
+  ASSERT_TRUE(a.EngineOk);
+  EXPECT_EQ(record, 6);
+  EXPECT_TRUE(testkit::ChangeBit(Dialog(), kKeys, s, 2));
+
+  testkit::SetChangeBits(dialog, kKeys, s, {0, 3});
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", dialog));
+  Entries rest = Next(a, fileblock, 2, record, key, 1000);
+  EXPECT_EQ(a.EngineError, error::kNoLargerKey);
+  EXPECT_EQ(fileblock->Keys[2].RootPage, next.KeyOf(2).RootPage) << "key 2's header re-read";
+  // After (A, 6) of the old tree: the A-areas from the next record on, then every B-area.
+  Entries expected;
+  for (std::int32_t n = 7; n <= 39; ++n) expected.emplace_back("A", n);
+  for (std::int32_t n = 40; n <= 69; ++n) expected.emplace_back("B", n);
+  EXPECT_EQ(rest, expected);
+  for (int bit = 0; bit <= 3; ++bit) EXPECT_FALSE(testkit::ChangeBit(Dialog(), kKeys, s, bit)) << bit;
+  a.CloseFileblock(fileblock);
+}
+
+TEST_F(NetworkTest, AMissingMarkerMakesTheNextReadLockRebuildTheChangeSets) {
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk);
+  const int s = fileblock->Network->Slot;
+  testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+  ASSERT_TRUE(rival.Join());
+  // A station of another program broke off in save mode: a journal where the sets were.
+  testkit::Journal::Header data;
+  data.PageSize = 40;
+  data.RootPage = kKeys;
+  data.AllocatedCount = 77;
+  std::string dialog = testkit::Journal().HeaderEntry(data).End();
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", dialog));
+
+  // Not while another station is inside a key operation: the exclusive lock is refused (10330).
+  ASSERT_TRUE(rival.Hold(Region::Read));
+  std::int32_t record = 0;
+  KeyText key;
+  a.NextKeyInOrder(fileblock, 1, record, key);
+  EXPECT_EQ(a.EngineError, error::kLockFailed);
+  EXPECT_EQ(a.ErrorClass(), 2);
+  rival.Release(Region::Read);
+
+  a.NextKeyInOrder(fileblock, 1, record, key);
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  EXPECT_EQ(key.Str(), "A100");
+  EXPECT_EQ(testkit::GetInt32(platform.ReadFile("AREAS.DAT"), 8), 77) << "the journal was replayed";
+  EXPECT_EQ(fileblock->Keys[0].AllocatedCount, 77) << "and every header re-read";
+  dialog = Dialog();
+  ASSERT_EQ(dialog.size(), kDialogSize);
+  EXPECT_EQ(static_cast<std::uint8_t>(dialog[1]) | static_cast<std::uint8_t>(dialog[2]) << 8, 2000);
+  for (int slot = 1; slot <= 250; ++slot) {
+    EXPECT_EQ(static_cast<std::uint8_t>(dialog[3 + slot]), slot == s ? 0 : 0xFF) << "set " << slot;
+  }
+  EXPECT_EQ(platform.HostDos().LockedRegions(), 2u) << "the two slots, no lock left behind";
+  a.CloseFileblock(fileblock);
+}
+
+TEST_F(NetworkTest, ARefreshThatFailsPartWayRereadsEverythingNextTime) {
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk);
+  const int s = fileblock->Network->Slot;
+  std::string dialog = Dialog();
+  testkit::SetChangeBits(dialog, kKeys, s, {1, 3});
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", dialog));
+  // Key 1's header no longer fits the open (another page size): the refresh fails, 10010.
+  testkit::FileblockImage image = Areas(Tags("A", 40));
+  std::string index = image.Index;
+  testkit::PutInt32(index, 12, 2237);
+  ASSERT_TRUE(platform.WriteFile("AREAS.IX", index));
+  std::int32_t record = 0;
+  KeyText key;
+  a.NextKeyInOrder(fileblock, 1, record, key);
+  EXPECT_EQ(a.EngineError, error::kFileDefect);
+  EXPECT_TRUE(fileblock->Network->RefreshAll);
+  EXPECT_EQ(fileblock->Keys[1].PageSize, 62 * 10 + 564) << "the open's page size stays";
+  EXPECT_EQ(platform.HostDos().LockedRegions(), 1u) << "the read lock is given back";
+
+  ASSERT_TRUE(platform.WriteFile("AREAS.IX", image.Index));
+  a.NextKeyInOrder(fileblock, 1, record, key);
+  EXPECT_TRUE(a.EngineOk) << a.EngineError;
+  EXPECT_FALSE(fileblock->Network->RefreshAll);
+  a.CloseFileblock(fileblock);
+}
+
+TEST_F(NetworkTest, NetworkOnTypeZeroKeepsAStateWithoutLocks) {
+  Engine alone;
+  alone.EngineInit(0, kMinimalPageBuffers, 0);
+  ASSERT_TRUE(alone.EngineOk);
+  EXPECT_EQ(alone.Workstations(), 0);
+  testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+  Fileblock* fileblock = OpenShared(alone);
+  ASSERT_TRUE(alone.EngineOk) << alone.EngineError;
+  ASSERT_NE(fileblock->Network, nullptr);
+  EXPECT_EQ(fileblock->Network->Slot, 0);
+  EXPECT_EQ(Dialog(), std::string("\0\xD0\x07\0", 4)) << "the marker and set 0";
+  ASSERT_TRUE(rival.Open());
+  ASSERT_TRUE(rival.Hold(Region::AllSlots));
+  ASSERT_TRUE(rival.Hold(Region::Exclusive));
+  EXPECT_EQ(Walk(alone, fileblock, 1).size(), 40u) << "no lock is asked for";
+  alone.CloseFileblock(fileblock);
+  EXPECT_TRUE(alone.EngineOk);
+  alone.EngineDone();
+}
+
+}  // namespace
+}  // namespace isam
