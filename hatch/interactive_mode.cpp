@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "config/suite_environment.h"
+#include "hatch/database_screens.h"
 #include "hatch/exit_codes.h"
 #include "hatch/hatch_outcome.h"
 #include "hatch/hatch_request.h"
@@ -95,6 +96,7 @@ int RunInteractiveMode(std::string_view tic_dir) {
   timing::DetectMultitasker();
   screens::SetUpScreen();
   timing::InstallIdleKeyReader();
+  InstallDatabaseScreens();
 
   toolkit::ClearWindow();
   screens::DrawScreenFrame(kProgramTitle, kNoticeLine, true);

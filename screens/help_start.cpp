@@ -5,6 +5,7 @@
 #include "platform/terminal/keys.h"
 #include "screens/colour_set.h"
 #include "screens/message_box.h"
+#include "screens/pick_help_topic.h"
 #include "text/number_text.h"
 #include "timing/idle_key_reader.h"
 #include "toolkit/beep.h"
@@ -34,7 +35,6 @@ struct HelpState {
   toolkit::HelpHandle Handle = nullptr;
   bool Shadow = false;  // the window shadow setting when help was started
   int SectionBase = 0;
-  int PickTopic = 0;
 };
 
 HelpState& Help() {
@@ -80,7 +80,6 @@ void ShowHelp(int section, int topic) {
 }  // namespace
 
 int& HelpSectionBase() { return Help().SectionBase; }
-int& PickHelpTopic() { return Help().PickTopic; }
 
 void StartHelp(std::string_view help_file_name) {
   EndHelp();

@@ -14,8 +14,8 @@ void StartHelp(std::string_view help_file_name);
 // Frees the help file; F1 does nothing afterwards.
 void EndHelp();
 
-// The toolkit's help call: kind 1 from pick lists shows PickHelpTopic, kind 4 from entry
-// screens the field's help index plus HelpSectionBase.
+// The toolkit's help call: kind 1 from pick lists shows PickHelpTopic (pick_help_topic.h),
+// kind 4 from entry screens the field's help index plus HelpSectionBase.
 void HelpRequestHook(int kind, int item, int index);
 
 // Writes "help sect: ... idx: ..." on row 24 and shows the topic; topic 0 shows nothing
@@ -24,8 +24,5 @@ void DisplayContextHelp(int topic);
 
 // Added to an entry field's help index to give its topic (0 on the hatch screen).
 int& HelpSectionBase();
-// The topic of F1 in a pick list: 0 unless the list sets it (the area tag pick list sets 1,
-// and 0 again when it ends).
-int& PickHelpTopic();
 
 }  // namespace screens

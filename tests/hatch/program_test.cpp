@@ -90,6 +90,18 @@ TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
   }
 }
 
+TEST(ProgramTest, ALostReportLineFailsARunThatOtherwiseSucceeded) {
+  testkit::ScopedPlatform platform;
+  testkit::SampleSuite suite(platform);
+  platform.WriteFile("X.ZIP", "x");
+  platform.Output().LoseLines();
+  EXPECT_EQ(suite.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 3);
+  EXPECT_EQ(suite.TicFiles().size(), 1u);  // the hatch stands
+  EXPECT_EQ(suite.Run({"/?"}), 3);
+  std::filesystem::remove(platform.HostPath("BBS/MAKEKELV.DAT"));
+  EXPECT_EQ(suite.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 1);  // a failure keeps its own code
+}
+
 TEST(ProgramTest, ConfigurationThatIsADirectoryIsMissing) {
   testkit::ScopedPlatform platform;
   testkit::SampleSuite suite(platform);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/heap_budget.h"
+#include "screens/pick_help_topic.h"
 #include "screens/yes_no_prompt.h"
 #include "testkit/help_file_fixture.h"
 #include "testkit/interactive_screen.h"
