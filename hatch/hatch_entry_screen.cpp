@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "hatch/area_pick_list.h"
 #include "toolkit/directory_picker.h"
 #include "toolkit/entry_keys.h"
 #include "toolkit/pick_list.h"
@@ -123,8 +124,13 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
           command = EntryCommand::None;
         }
       } else if (command == EntryCommand::UserExit3) {
-        // The area tag's pick list comes with the area database; F2 elsewhere does nothing.
-        if (toolkit::CurrentField(screen) == places.FileFieldId) PickFile(request);
+        // F2 on another field does nothing.
+        const int field = toolkit::CurrentField(screen);
+        if (field == places.FileFieldId) {
+          PickFile(request);
+        } else if (field == places.TagFieldId) {
+          PickAreaTag(request.AreaTag);
+        }
       }
     } while (command != EntryCommand::Quit && command != EntryCommand::Done);
     toolkit::EntryKeys() = saved_keys;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "config/suite_environment.h"
+#include "hatch/database_screens.h"
 #include "hatch/exit_codes.h"
 #include "hatch/hatch_outcome.h"
 #include "hatch/hatch_request.h"
@@ -81,6 +82,7 @@ int RunInteractiveMode(std::string_view tic_dir) {
   timing::DetectMultitasker();
   screens::SetUpScreen();
   timing::InstallIdleKeyReader();
+  InstallDatabaseScreens();
 
   toolkit::ClearWindow();
   screens::DrawScreenFrame(kProgramTitle, kNoticeLine, true);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "areadb/database_settings.h"
+#include "areadb/engine_start.h"
 #include "config/bbs_config.h"
 #include "config/suite_environment.h"
 #include "config/system_config.h"
@@ -51,8 +53,9 @@ int RunStartAndMode() {
   // The engine runs in every mode, whether or not the mode opens the area database.
   isam::Engine& engine = isam::ProgramEngine();
   engine.Settings.IgnoreRetryCountFailure = config::SystemConfig().IgnoreShareCheck();
-  engine.EngineInit(config::Bbs().BbsNetworkType, isam::kMinimalPageBuffers, 0);
-  if (!engine.EngineOk) {
+  areadb::Settings() = areadb::SettingsForBbs(config::Bbs().BbsNetworkType, config::Bbs().BbsSaveMode,
+                                              config::Suite().SystemDir.View());
+  if (!areadb::EngineStart()) {
     output.Line("InitializeBTree ISAM ERROR: " + std::to_string(engine.EngineError));
     if (config::Bbs().BbsNetworkType == kNetwareNetwork && engine.EngineError == isam::error::kNetworkInit) {
       output.Line("Network type 1 needs a NetWare shell; network type 2 is DOS file sharing");
@@ -61,7 +64,7 @@ int RunStartAndMode() {
   }
   const Text255 tic_dir = config::SystemConfig().TicDir();
   int exitCode = RunMode(tic_dir.View());
-  engine.EngineDone();
+  areadb::EngineStop();
   return exitCode;
 }
 

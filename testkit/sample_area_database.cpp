@@ -49,6 +49,8 @@ const std::vector<SampleArea>& SampleAreas() {
       {"MUSIC_MOD", "HOBBY", "Tracker music modules"},
       {"PICTURES", "HOBBY", "Pictures and artwork"},
       {"WEATHER", "HOBBY", "Weather maps and forecast tools"},
+      // A text wider than the pick window, which then reaches the right edge of the screen.
+      {"LONG_TEXTS", "LOCAL", "An area whose description runs on past the right edge of the pick list"},
   };
   return kAreas;
 }
@@ -59,16 +61,17 @@ std::string AreaTagText(const SampleArea& area) {
   return text + area.Description;
 }
 
-std::string AreaRecordBytes(const SampleArea& area) {
+std::string AreaRecord(std::string_view tag_text, bool excluded) {
   std::string record(static_cast<std::size_t>(area_record::kSize), '\0');
-  record[area_record::kExcludedOffset] = area.Excluded ? 1 : 0;
-  std::string text = AreaTagText(area);
-  std::size_t room = record.size() - area_record::kTagTextOffset - 1;
-  if (text.size() > room) text.resize(room);
-  record[area_record::kTagTextOffset] = static_cast<char>(text.size());
-  record.replace(area_record::kTagTextOffset + 1, text.size(), text);
+  record[area_record::kExcludedOffset] = excluded ? 1 : 0;
+  const std::size_t room = record.size() - area_record::kTagTextOffset - 1;
+  tag_text = tag_text.substr(0, room);
+  record[area_record::kTagTextOffset] = static_cast<char>(tag_text.size());
+  record.replace(area_record::kTagTextOffset + 1, tag_text.size(), tag_text);
   return record;
 }
+
+std::string AreaRecordBytes(const SampleArea& area) { return AreaRecord(AreaTagText(area), area.Excluded); }
 
 FileblockImage SampleAreaDatabase() {
   FileblockWriter writer(area_record::kSize);

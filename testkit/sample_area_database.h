@@ -8,16 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "areadb/area_record.h"
 #include "testkit/fileblock_writer.h"
 
 namespace testkit {
 
-namespace area_record {
-constexpr std::int32_t kSize = 113;
-constexpr std::size_t kExcludedOffset = 4;
-constexpr std::size_t kTagTextOffset = 9;  // a length byte, then the characters
-constexpr int kKeyLength = 27;
-}  // namespace area_record
+namespace area_record = areadb::area_record;
 
 struct SampleArea {
   std::string Tag;
@@ -29,7 +25,9 @@ struct SampleArea {
 // The areas of the sample, in the order their records are written (not in tag order).
 const std::vector<SampleArea>& SampleAreas();
 
-// An area record: the excluded flag at byte 4 and the tag text ("TAG  description") at byte 9.
+// An area record: the excluded flag at byte 4 and the tag text (cut to the record) at byte 9.
+std::string AreaRecord(std::string_view tag_text, bool excluded = false);
+// The record of a sample area, whose tag text is "TAG  description".
 std::string AreaRecordBytes(const SampleArea& area);
 // The text the record shows for the area in the pick list: the tag, then the description.
 std::string AreaTagText(const SampleArea& area);

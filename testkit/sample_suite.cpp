@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "areadb/database_screens.h"
+#include "areadb/database_settings.h"
+#include "areadb/lock_retry.h"
 #include "config/bbs_config.h"
 #include "config/suite_environment.h"
 #include "config/system_config.h"
 #include "hatch/hatch_request.h"
 #include "hatch/program.h"
 #include "hatch/tic_name_search.h"
+#include "screens/pick_help_topic.h"
 #include "testkit/bbs_config_builder.h"
 #include "testkit/system_config_builder.h"
 
@@ -20,6 +24,10 @@ void ResetProgramState() {
   config::Suite() = {};
   config::SystemConfig() = {};
   config::Bbs() = {};
+  areadb::Settings() = {};
+  areadb::ScreenHooks() = {};
+  areadb::LockRetryCount() = 0;
+  screens::PickHelpTopic() = 0;
 }
 
 SampleSuite::SampleSuite(ScopedPlatform& platform) : platform_(platform) {

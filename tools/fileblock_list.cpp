@@ -19,15 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "areadb/area_record.h"
 #include "isam/engine.h"
 #include "platform/services.h"
 #include "platform/terminal/cp437.h"
 
 namespace {
 
-constexpr std::int32_t kAreaRecordLength = 113;
-constexpr std::size_t kAreaExcludedOffset = 4;
-constexpr std::size_t kAreaTagTextOffset = 9;
 constexpr long kHighestNetworkType = 2;
 
 int Failed(isam::Engine& engine, const char* what) {
@@ -83,7 +81,7 @@ int main(int argc, char** argv) {
   }
 
   std::int32_t recordLength = fileblock->RecordLength();
-  bool areas = recordLength == kAreaRecordLength;
+  bool areas = recordLength == areadb::area_record::kSize;
   std::printf("%s: records of %d bytes, %d keys; key %d of length %d%s\n",
               platform::Cp437TextToUtf8(engine.FileblockName(fileblock).View()).c_str(), recordLength, fileblock->KeyCount, k, k <= fileblock->KeyCount ? fileblock->Keys[k].KeyLength : 0,
               k <= fileblock->KeyCount && fileblock->Keys[k].AllowDuplicates ? ", duplicates allowed" : "");
@@ -107,9 +105,8 @@ int main(int argc, char** argv) {
         result = Failed(engine, ("record " + std::to_string(recordNumber)).c_str());
         engine.ClearEngineStatus();
       } else {
-        std::size_t length = std::min<std::size_t>(record[kAreaTagTextOffset], record.size() - kAreaTagTextOffset - 1);
-        std::string_view tagText(reinterpret_cast<const char*>(record.data()) + kAreaTagTextOffset + 1, length);
-        line += (record[kAreaExcludedOffset] ? "excluded  " : "          ") + platform::Cp437TextToUtf8(tagText);
+        line += (areadb::AreaExcluded(record) ? "excluded  " : "          ") +
+                platform::Cp437TextToUtf8(areadb::AreaTagText(record));
       }
     }
     std::printf("%s\n", line.c_str());

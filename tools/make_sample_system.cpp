@@ -5,7 +5,8 @@
 // FOLDER becomes drive V: (VRDRIVES=V=FOLDER) and receives
 //   SYSTEM/VRCFG1.DAT   the suite configuration of node 1 (version 3), BBS dir V:\BBS\ and
 //                       TIC dir V:\TIC\ (each with its final backslash)
-//   SYSTEM/VRFECHO.DAT  the file-echo area database (and VRFECHO.IX), a few dozen areas
+//   SYSTEM/VRFECHO.DAT  the file-echo area database (and VRFECHO.IX), a few dozen areas, some
+//                       excluded from the pick list and one with a text wider than its window
 //   BBS/MAKEKELV.DAT    the BBS configuration, network type 0
 //   TIC/                where the control files go
 //   FILES/              a few files to hatch

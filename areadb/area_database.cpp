@@ -1,0 +1,57 @@
+#include "areadb/area_database.h"
+
+#include <string>
+
+#include "areadb/area_record.h"
+#include "areadb/database_settings.h"
+#include "areadb/lock_retry.h"
+#include "areadb/retrying_calls.h"
+#include "isam/file_names.h"
+#include "isam/program_engine.h"
+#include "text/dos_path.h"
+
+namespace areadb {
+namespace {
+
+std::string Comment(std::string_view what, std::string_view name) { return std::string(what) + std::string(name); }
+
+}  // namespace
+
+isam::Fileblock*& AreaDatabase() {
+  static isam::Fileblock* database = nullptr;
+  return database;
+}
+
+bool OpenOrCreateDatabase(isam::Fileblock*& fileblock, std::string_view name, std::int32_t record_length) {
+  isam::Engine& engine = isam::ProgramEngine();
+  // Cutting a name would name another file, and the create below would make a stray
+  // database there.  The engine's own code for such a name is of the lock class, so it is
+  // reported here rather than retried.
+  isam::FileblockFileNames names;
+  if (name.size() > kMostDatabaseName || !isam::NamesOfFileblock(name, names)) {
+    engine.Fail(isam::error::kInvalidPathName);
+    ShowDatabaseError(fileblock, Comment("COULD NOT OPEN DATABASE FILE: ", name));
+    return false;
+  }
+  if (!text::FileExists(names.Data.View())) {
+    isam::KeySpecs keys{};
+    keys[0] = {area_record::kKeyLength, false};
+    keys[1] = {area_record::kKeyLength, true};
+    engine.CreateFileblock(name, record_length, 2, keys);
+    if (!engine.EngineOk) {
+      ShowDatabaseError(fileblock, Comment("COULD NOT CREATE DATABASE FILE: ", name));
+      return false;
+    }
+  }
+  OpenFileblockRetrying(fileblock, name);
+  if (!engine.EngineOk) ShowDatabaseError(fileblock, Comment("COULD NOT OPEN DATABASE FILE: ", name));
+  return engine.EngineOk;
+}
+
+bool OpenAreaDatabase() {
+  return OpenOrCreateDatabase(AreaDatabase(), Settings().AreaDatabaseName, area_record::kSize);
+}
+
+void CloseAreaDatabase() { CloseFileblockRetrying(AreaDatabase()); }
+
+}  // namespace areadb

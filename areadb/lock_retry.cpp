@@ -1,0 +1,78 @@
+#include "areadb/lock_retry.h"
+
+#include "areadb/database_screens.h"
+#include "areadb/database_settings.h"
+#include "isam/program_engine.h"
+#include "platform/services.h"
+
+namespace areadb {
+namespace {
+
+constexpr std::uint16_t kLockClass = 2;
+constexpr std::uint32_t kRetryWaitMs = 1000;
+constexpr std::string_view kNoName = "<Not Defined Yet>";
+
+void EndRetrySeries() {
+  if (const auto& done = ScreenHooks().LockRetryDone) done();
+}
+
+// True when the user stopped the waiting.
+bool WaitForRetry(std::string_view name, int retry) {
+  if (const auto& show = ScreenHooks().LockRetry) return show(name, retry);
+  platform::Active().clock->Sleep(kRetryWaitMs);
+  return false;
+}
+
+}  // namespace
+
+std::uint8_t& LockRetryCount() {
+  static std::uint8_t count = 0;
+  return count;
+}
+
+bool CallOutcomeDone(isam::Fileblock* fileblock) {
+  const isam::Engine& engine = isam::ProgramEngine();
+  const bool lock_pending = !engine.EngineOk && engine.ErrorClass() == kLockClass;
+  return HandleLockRetry(fileblock, lock_pending);
+}
+
+bool HandleLockRetry(isam::Fileblock* fileblock, bool lock_pending) {
+  std::uint8_t& count = LockRetryCount();
+  if (!lock_pending) {
+    if (count != 0) EndRetrySeries();
+    count = 0;
+    return true;
+  }
+  if (count >= kMostLockRetries) {
+    EndRetrySeries();
+    ShowDatabaseError(fileblock, "DATABASE OPERATIONS FAILURE ON FILE");
+    return true;
+  }
+  // The call is made again anyway, so the name query may leave its own status behind.
+  const isam::FileName name = isam::ProgramEngine().FileblockName(fileblock);
+  ++count;
+  if (WaitForRetry(name.Empty() ? kNoName : name.View(), count)) count = kLockRetriesStopped;
+  return false;
+}
+
+void ShowDatabaseError(isam::Fileblock* fileblock, std::string_view comment) {
+  isam::Engine& engine = isam::ProgramEngine();
+  const bool ok = engine.EngineOk;
+  const isam::ErrorCode code = engine.EngineError;
+  DatabaseErrorReport report;
+  report.FileblockName = engine.FileblockName(fileblock);
+  engine.EngineOk = ok;
+  engine.EngineError = code;
+
+  const DatabaseSettings& settings = Settings();
+  report.NetworkType = settings.NetworkType;
+  report.SaveMode = settings.SaveMode;
+  report.ReadOnly = settings.ReadOnly;
+  report.EngineError = code;
+  report.ErrorClass = engine.ErrorClass();
+  report.Message = engine.EngineErrorText(code);
+  report.Comment = comment;
+  if (const auto& show = ScreenHooks().DatabaseError) show(report);
+}
+
+}  // namespace areadb

@@ -1,0 +1,47 @@
+#include "areadb/retrying_calls.h"
+
+#include "areadb/database_settings.h"
+#include "areadb/lock_retry.h"
+#include "isam/program_engine.h"
+
+namespace areadb {
+
+void OpenFileblockRetrying(isam::Fileblock*& fileblock, std::string_view name) {
+  const DatabaseSettings& settings = Settings();
+  isam::Engine& engine = isam::ProgramEngine();
+  do {
+    engine.OpenFileblock(fileblock, name, settings.ReadOnly, settings.AllReadOnly, settings.SaveMode,
+                         settings.Network);
+  } while (!CallOutcomeDone(fileblock));
+}
+
+void CloseFileblockRetrying(isam::Fileblock*& fileblock) {
+  isam::Engine& engine = isam::ProgramEngine();
+  do {
+    engine.CloseFileblock(fileblock);
+  } while (!CallOutcomeDone(fileblock));
+}
+
+void ResetKeyPositionRetrying(isam::Fileblock* fileblock, std::int16_t key_number) {
+  isam::Engine& engine = isam::ProgramEngine();
+  do {
+    engine.ResetKeyPosition(fileblock, key_number);
+  } while (!CallOutcomeDone(fileblock));
+}
+
+void NextKeyInOrderRetrying(isam::Fileblock* fileblock, std::int16_t key_number, std::int32_t& record_number,
+                            isam::KeyText& key) {
+  isam::Engine& engine = isam::ProgramEngine();
+  do {
+    engine.NextKeyInOrder(fileblock, key_number, record_number, key);
+  } while (!CallOutcomeDone(fileblock));
+}
+
+void ReadRecordRetrying(isam::Fileblock* fileblock, std::int32_t record_number, std::span<std::uint8_t> buffer) {
+  isam::Engine& engine = isam::ProgramEngine();
+  do {
+    engine.ReadRecord(fileblock, record_number, buffer);
+  } while (!CallOutcomeDone(fileblock));
+}
+
+}  // namespace areadb

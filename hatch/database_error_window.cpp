@@ -1,0 +1,71 @@
+#include "hatch/database_error_window.h"
+
+#include <string_view>
+
+#include "platform/services.h"
+#include "screens/colour_set.h"
+#include "screens/message_box.h"
+#include "screens/message_device.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/window.h"
+
+namespace hatch {
+namespace {
+
+constexpr int kLeft = 5;
+constexpr int kTop = 5;
+constexpr int kRight = 75;
+constexpr int kBottom = 17;
+constexpr int kTextColumn = 2;
+constexpr std::uint32_t kLongestWaitMs = 60000;
+
+// Writes to the device and takes the line back.
+template <class Value>
+std::string DeviceLine(std::string_view label, const Value& value) {
+  screens::MessageDevice() << label << value;
+  Text255 line;
+  screens::TakeDeviceText(line);
+  return line.Str();
+}
+
+}  // namespace
+
+std::array<std::string, 9> DatabaseErrorLines(const areadb::DatabaseErrorReport& report, std::uint64_t free_heap) {
+  return {
+      DeviceLine("FILEBLOCK : ", report.FileblockName.View()),
+      DeviceLine("NETWORK   : ", static_cast<unsigned>(report.NetworkType)),
+      DeviceLine("SAVE MODE : ", report.SaveMode ? 1 : 0),
+      DeviceLine("READ ONLY : ", report.ReadOnly ? 1 : 0),
+      DeviceLine("ISAM ERROR: ", report.EngineError),
+      DeviceLine("ISAM CLASS: ", report.ErrorClass),
+      DeviceLine("MESSAGE   : ", report.Message.View()),
+      DeviceLine("COMMENT   : ", report.Comment),
+      DeviceLine("MEMORY    : ", free_heap),
+  };
+}
+
+void ShowDatabaseErrorWindow(const areadb::DatabaseErrorReport& report) {
+  toolkit::WindowHandle window = nullptr;
+  if (!toolkit::CreateWindow(window, kLeft, kTop, kRight, kBottom, true, true, false, screens::kMessageAttr,
+                             screens::kMessageAttr, screens::kMessageAttr, "[ UNEXPECTED DATABASE ERROR ]") ||
+      !toolkit::ShowWindow(window)) {
+    toolkit::FreeWindow(window);
+    return;
+  }
+  // A line wider than the window (a long file name in the comment) runs on to the rows
+  // below rather than losing its end: the name is what the sysop needs to see.
+  const int width = toolkit::WindowInside(window).Width() - kTextColumn + 1;
+  const int rows = toolkit::WindowInside(window).Height();
+  int row = 1;
+  for (const std::string& line : DatabaseErrorLines(report, platform::Active().heap->FreeHeap())) {
+    for (std::size_t start = 0; row <= rows && (start == 0 || start < line.size());
+         start += static_cast<std::size_t>(width)) {
+      toolkit::WriteInWindow(std::string_view(line).substr(start, static_cast<std::size_t>(width)), row++,
+                             kTextColumn, screens::kMessageAttr);
+    }
+  }
+  screens::WaitForKeyOrTimeout(kLongestWaitMs, false, true);
+  toolkit::FreeWindow(window);  // removed first, as it is on top
+}
+
+}  // namespace hatch

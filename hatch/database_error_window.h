@@ -1,0 +1,20 @@
+// The red "[ UNEXPECTED DATABASE ERROR ]" window: what the program knows of a failure of
+// the area database, until a key is pressed or a minute has passed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "areadb/database_screens.h"
+
+namespace hatch {
+
+// The window's nine lines, label and value, numbers in plain decimal.
+std::array<std::string, 9> DatabaseErrorLines(const areadb::DatabaseErrorReport& report, std::uint64_t free_heap);
+
+// Shows the window with the free heap of the moment and waits; nothing when the window
+// cannot be created.
+void ShowDatabaseErrorWindow(const areadb::DatabaseErrorReport& report);
+
+}  // namespace hatch

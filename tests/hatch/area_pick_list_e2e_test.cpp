@@ -1,0 +1,88 @@
+// F2 on the tag field of the real program in tmux, on the sample system (drive V:).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "testkit/interactive_run.h"
+
+namespace hatch {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file of a folder with its size.
+std::map<std::string, std::uintmax_t> FilesOf(const fs::path& folder) {
+  std::map<std::string, std::uintmax_t> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = entry.file_size();
+  return files;
+}
+
+class AreaPickListEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!run_.Unavailable().empty()) GTEST_SKIP() << run_.Unavailable();
+  }
+  fs::path System() const { return fs::path(run_.Folder()) / "SYSTEM"; }
+  // Starts the program and presses F2 on the tag field.
+  testkit::TmuxSession& PickOnTheTagField() {
+    EXPECT_TRUE(run_.Start());
+    testkit::TmuxSession& tmux = run_.Tmux();
+    EXPECT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+    tmux.SendKeys("Down F2");
+    return tmux;
+  }
+  void EndTheProgram(testkit::TmuxSession& tmux) {
+    tmux.SendKeys("Escape");
+    EXPECT_TRUE(tmux.WaitFor("[exited 0]")) << tmux.Capture();
+  }
+  testkit::InteractiveRun run_;
+};
+
+TEST_F(AreaPickListEndToEnd, EnterPutsThePickedTagInTheField) {
+  testkit::TmuxSession& tmux = PickOnTheTagField();
+  ASSERT_TRUE(tmux.WaitFor("[ Pick Area Tag ]")) << tmux.Capture();
+  const std::string listed = tmux.Capture();
+  EXPECT_NE(listed.find("AGN_ARC         Archivers and compressors"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("KV_BETA"), std::string::npos) << "excluded";
+  tmux.SendKeys("Down Enter");
+  ASSERT_TRUE(tmux.WaitFor("File Echo Area Tag      : AGN_BBS")) << tmux.Capture();
+  EXPECT_EQ(tmux.Capture().find("[ Pick Area Tag ]"), std::string::npos);
+  EndTheProgram(tmux);
+}
+
+TEST_F(AreaPickListEndToEnd, WithoutADatabaseAnEmptyOneIsCreated) {
+  fs::remove(System() / "VRFECHO.DAT");
+  fs::remove(System() / "VRFECHO.IX");
+  testkit::TmuxSession& tmux = PickOnTheTagField();
+  // The empty list closes at once; the database is there afterwards.
+  for (int i = 0; i < 200 && !fs::exists(System() / "VRFECHO.IX"); ++i) {
+    tmux.WaitFor("never shown", 50);
+  }
+  EXPECT_TRUE(fs::exists(System() / "VRFECHO.DAT"));
+  EXPECT_TRUE(fs::exists(System() / "VRFECHO.IX"));
+  ASSERT_TRUE(tmux.WaitFor("File Echo Area Tag      :")) << tmux.Capture();
+  EXPECT_EQ(tmux.Capture().find("UNEXPECTED DATABASE ERROR"), std::string::npos) << tmux.Capture();
+  EndTheProgram(tmux);
+}
+
+TEST_F(AreaPickListEndToEnd, ADamagedIndexShowsTheErrorWindowAndCreatesNothing) {
+  std::ofstream(System() / "VRFECHO.IX", std::ios::trunc).close();
+  const auto before = FilesOf(System());
+  testkit::TmuxSession& tmux = PickOnTheTagField();
+  ASSERT_TRUE(tmux.WaitFor("[ UNEXPECTED DATABASE ERROR ]")) << tmux.Capture();
+  const std::string shown = tmux.Capture();
+  EXPECT_NE(shown.find("COMMENT   : COULD NOT OPEN DATABASE FILE: V:\\SYSTEM\\VRFECHO.DAT"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("MESSAGE   : File read error"), std::string::npos) << shown;
+  tmux.SendKeys("Space");
+  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+  EXPECT_EQ(FilesOf(System()), before);
+  EndTheProgram(tmux);
+  EXPECT_EQ(FilesOf(System()), before);
+}
+
+}  // namespace
+}  // namespace hatch

@@ -1,0 +1,130 @@
+// The lock window and the database error window on a headless screen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hatch/database_error_window.h"
+#include "hatch/lock_window.h"
+#include "testkit/interactive_screen.h"
+
+namespace hatch {
+namespace {
+
+namespace keys = platform::keys;
+
+class DatabaseScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override { screen_.SetUpLikeTheProgram(); }
+  void TearDown() override { RemoveLockWindow(); }
+  testkit::SnapshotTerminal& Terminal() { return screen_.Terminal(); }
+  testkit::InteractiveScreen screen_;
+};
+
+// The window reaches column 80 and starts as far left of column 72 as the name is long.
+TEST_F(DatabaseScreensTest, TheLockWindowGrowsLeftwardsWithTheName) {
+  for (const std::size_t length : {0u, 10u, 17u, 64u}) {
+    SCOPED_TRACE(length);
+    const std::vector<std::string> before = Terminal().Lines();
+    const std::string name(length, 'N');
+    EXPECT_FALSE(ShowLockRetry(name, 1));
+    const int left = 72 - static_cast<int>(length);
+    EXPECT_EQ(Terminal().CharAt(1, left), 0xC9);
+    EXPECT_EQ(Terminal().CharAt(1, 80), 0xBB);
+    EXPECT_EQ(Terminal().CharAt(10, left), 0xC8);
+    EXPECT_EQ(Terminal().CharAt(10, 80), 0xBC);
+    EXPECT_EQ(Terminal().TextAt(2, left + 1, static_cast<int>(6 + length)), "File: " + name);
+    EXPECT_EQ(Terminal().AttrAt(2, left + 1), 0x4F);
+    RemoveLockWindow();
+    for (int row = 1; row <= 10; ++row) EXPECT_EQ(Terminal().RowText(row), before[row - 1]);
+  }
+}
+
+TEST_F(DatabaseScreensTest, EachRetryAddsItsTwoLinesAndWaitsASecond) {
+  const std::uint64_t start = screen_.Platform().Clock().SleptMs();
+  for (int retry = 1; retry <= 3; ++retry) EXPECT_FALSE(ShowLockRetry("C:\\SYSTEM\\VRFECHO.DAT", retry));
+  const int left = 72 - 21;
+  const char* lines[] = {"File: C:\\SYSTEM\\VRFECHO.DAT", "Lock retry #1", "File: C:\\SYSTEM\\VRFECHO.DAT",
+                         "Lock retry #2", "File: C:\\SYSTEM\\VRFECHO.DAT", "Lock retry #3"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string line = lines[i];
+    EXPECT_EQ(Terminal().TextAt(2 + i, left + 1, 28), line + std::string(28 - line.size(), ' '));
+  }
+  // Each wait is a second of ticks (a timer of 18 ticks), slept away in the input wait.
+  const std::uint64_t slept = screen_.Platform().Clock().SleptMs() - start;
+  EXPECT_GE(slept, 3 * 989u);
+  EXPECT_LE(slept, 3 * 1100u);
+}
+
+TEST_F(DatabaseScreensTest, EscEndsTheWaitAndOtherKeysAreDropped) {
+  Terminal().PushKeys({'x', keys::kF2});
+  EXPECT_FALSE(ShowLockRetry("A", 1));
+  EXPECT_EQ(Terminal().KeysLeft(), 0u);
+  EXPECT_EQ(Terminal().CharAt(1, 71), 0xC9) << "still shown";
+
+  Terminal().PushKeys({'y', keys::kEsc, 'z'});
+  const std::uint64_t start = screen_.Platform().Clock().SleptMs();
+  EXPECT_TRUE(ShowLockRetry("A", 2));
+  EXPECT_LT(screen_.Platform().Clock().SleptMs() - start, 1000u);
+  EXPECT_EQ(Terminal().KeysLeft(), 1u) << "the key after Esc stays";
+  EXPECT_NE(Terminal().CharAt(1, 71), 0xC9) << "removed";
+}
+
+areadb::DatabaseErrorReport Report(std::string comment) {
+  areadb::DatabaseErrorReport report;
+  report.FileblockName = "C:\\SYSTEM\\VRFECHO.DAT";
+  report.NetworkType = 2;
+  report.SaveMode = true;
+  report.EngineError = 10010;
+  report.ErrorClass = 4;
+  report.Message = "File defect, that can be corrected by rebuild";
+  report.Comment = std::move(comment);
+  return report;
+}
+
+TEST_F(DatabaseScreensTest, TheErrorWindowListsWhatIsKnown) {
+  EXPECT_EQ(DatabaseErrorLines(Report("COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT"), 654321),
+            (std::array<std::string, 9>{
+                "FILEBLOCK : C:\\SYSTEM\\VRFECHO.DAT", "NETWORK   : 2", "SAVE MODE : 1", "READ ONLY : 0",
+                "ISAM ERROR: 10010", "ISAM CLASS: 4", "MESSAGE   : File defect, that can be corrected by rebuild",
+                "COMMENT   : COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT", "MEMORY    : 654321"}));
+
+  const std::vector<std::string> before = Terminal().Lines();
+  Terminal().PushKey('x');
+  ShowDatabaseErrorWindow(Report("SHORT"));
+  EXPECT_EQ(Terminal().KeysLeft(), 0u) << "the key is consumed";
+  const testkit::KeySnapshot& seen = Terminal().Snapshots().at(0);
+  EXPECT_EQ(seen.Lines[4][4], '\xC9');  // columns 5 to 75, rows 5 to 17
+  EXPECT_EQ(seen.Lines[4][74], '\xBB');
+  EXPECT_EQ(seen.Lines[16][4], '\xC8');
+  EXPECT_NE(seen.Lines[4].find("[ UNEXPECTED DATABASE ERROR ]"), std::string::npos);
+  EXPECT_EQ(seen.Lines[5].substr(6, 33), "FILEBLOCK : C:\\SYSTEM\\VRFECHO.DAT");
+  EXPECT_EQ(seen.Lines[12].substr(6, 17), "COMMENT   : SHORT");
+  EXPECT_EQ(seen.Lines[13].substr(6, 12), "MEMORY    : ");
+  EXPECT_EQ(seen.Attributes[12][6], '\x4F');
+  EXPECT_NE(seen.Lines[22].find("<< Press Anykey or Wait  60 Seconds >>"), std::string::npos) << seen.Lines[22];
+  for (int row = 1; row < 25; ++row) EXPECT_EQ(Terminal().RowText(row), before[row - 1]);
+}
+
+// The whole name of a database that does not fit is what the sysop must see: the comment
+// runs on to the next row instead of being cut at the frame.
+TEST_F(DatabaseScreensTest, ALongCommentRunsOnToTheNextRow) {
+  const std::string name = "C:\\" + std::string(70, 'D') + "\\VRFECHO.DAT";
+  Terminal().PushKey('x');
+  ShowDatabaseErrorWindow(Report("COULD NOT OPEN DATABASE FILE: " + name));
+  const testkit::KeySnapshot& seen = Terminal().Snapshots().at(0);
+  const std::string shown = seen.Lines[12].substr(6, 68) + seen.Lines[13].substr(6, 68);
+  EXPECT_EQ(shown.substr(0, 12 + 30 + name.size()), "COMMENT   : COULD NOT OPEN DATABASE FILE: " + name);
+  EXPECT_EQ(seen.Lines[14].substr(6, 12), "MEMORY    : ");
+  EXPECT_EQ(seen.Lines[12][74], '\xBA') << "the frame stays whole";
+}
+
+TEST_F(DatabaseScreensTest, TheErrorWindowWaitsAMinuteAtMost) {
+  const std::uint64_t start = screen_.Platform().Clock().SleptMs();
+  ShowDatabaseErrorWindow(Report("X"));
+  const std::uint64_t slept = screen_.Platform().Clock().SleptMs() - start;
+  EXPECT_GE(slept, 59000u);
+  EXPECT_LE(slept, 61000u);
+}
+
+}  // namespace
+}  // namespace hatch
