@@ -47,7 +47,7 @@ void HostOutput::InputPrompt(std::string_view text) {
 void HostOutput::Progress(std::string_view text) {
   if (!stderrIsTerminal_) return;
   std::string status = "\r";
-  status.append(text);
+  status.append(BlankControlCharacters(text));
   status.append(kClearToEnd);
   WriteAll(STDERR_FILENO, status);
   shown_ = !text.empty();
