@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/terminal/cp437.h"
@@ -14,6 +15,8 @@ constexpr std::uint8_t kSs38 = 0x8F;
 // A control sequence longer than this without its final byte is no key: it is skipped
 // up to its final byte without being held.
 constexpr std::size_t kLongestSequence = 32;
+// The modifier parameter is 1 + the modifier bits; the extended forms have eight bits.
+constexpr std::uint32_t kLargestModifier = 256;
 // An X10 mouse report: ESC [ M and three bytes of button, column and row.
 constexpr std::size_t kMouseReportBytes = 3;
 
@@ -396,6 +399,10 @@ std::size_t KeyDecoder::DecodeControlSequence(std::size_t start, bool expired) {
   auto param = [&](std::size_t n, std::uint32_t fallback) {
     return n < count && present[n] ? params[n] : fallback;
   };
+  // Parameters no key has (a count before an arrow's letter, a modifier beyond every
+  // modifier bit) make the sequence something else than a key.
+  if (param(1, 1) > kLargestModifier) return used;
+  if (final != '~' && final != 'u' && param(0, 1) != 1) return used;
 
   switch (final) {
     case 'Z': Emit(keys::kShiftTab); break;
@@ -415,9 +422,13 @@ std::size_t KeyDecoder::DecodeControlSequence(std::size_t start, bool expired) {
 std::size_t KeyDecoder::DecodeSs3(std::size_t start, bool expired) {
   // ESC O [modifier digits] final
   std::size_t i = start;
-  int modifier = 0;
-  while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9' && i < start + 4) {
-    modifier = modifier * 10 + (held_[i] - '0');
+  std::uint32_t modifier = 0;
+  while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9') {
+    if (i - start >= kLongestSequence) {
+      skip_ = Skip::ControlSequence;
+      return i;
+    }
+    modifier = std::min<std::uint32_t>(modifier * 10 + static_cast<std::uint32_t>(held_[i] - '0'), kLargestModifier + 1);
     ++i;
   }
   if (i == held_.size()) {
@@ -425,7 +436,8 @@ std::size_t KeyDecoder::DecodeSs3(std::size_t start, bool expired) {
     return held_.size();
   }
   const char final = held_[i];
-  KeyWord key = LetterKey(final, ModifierBits(modifier == 0 ? 1 : modifier));
+  if (modifier > kLargestModifier) return i + 1;
+  KeyWord key = LetterKey(final, ModifierBits(modifier == 0 ? 1 : static_cast<int>(modifier)));
   if (key == kNoKey) key = KeypadKey(final);
   Emit(key);
   return i + 1;
