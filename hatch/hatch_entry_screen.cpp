@@ -9,6 +9,7 @@
 #include "toolkit/screen_write.h"
 #include "screens/colour_set.h"
 #include "screens/form_window.h"
+#include "screens/help_start.h"
 #include "screens/message_box.h"
 #include "timing/wrap_index.h"
 
@@ -74,6 +75,7 @@ std::string YesNoStep(std::span<std::uint8_t> value, int step, std::uint8_t type
 }
 
 bool EditHatchRequest(hatch::HatchRequest& request) {
+  screens::HelpSectionBase() = 0;
   const hatch::HatchRequest saved = request;
   std::uint8_t update = request.UpdateFileBase ? 1 : 0;
 

@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "config/suite_environment.h"
 #include "hatch/database_screens.h"
@@ -51,6 +52,19 @@ class RunTerminal {
 };
 
 constexpr std::uint32_t kNotHatchedMs = 10000;
+constexpr std::string_view kHelpFileName = "VRHATCH.HLP";
+
+// The help file beside the program, else the one of the installation; when neither is
+// there, the name beside the program, which the message of its absence shows.
+std::string HelpFileName() {
+  platform::Dos& dos = *platform::Active().dos;
+  std::uint8_t attributes = 0;
+  const std::string beside = config::Suite().ProgramDir.Str() + std::string(kHelpFileName);
+  if (dos.GetAttributes(beside, attributes) == 0) return beside;
+  const std::string installed = std::string(VRHATCH_DATA_DIR) + "/" + std::string(kHelpFileName);
+  if (dos.GetAttributes(installed, attributes) == 0) return installed;
+  return beside;
+}
 
 // Hatches until the user aborts the entry screen or wants no other hatch.  A hatch that
 // was not written says why and goes back to the entry screen with its values.
@@ -86,12 +100,13 @@ int RunInteractiveMode(std::string_view tic_dir) {
 
   toolkit::ClearWindow();
   screens::DrawScreenFrame(kProgramTitle, kNoticeLine, true);
-  screens::StartHelp(config::Suite().ProgramDir.Str() + "VRHATCH.HLP");
+  screens::StartHelp(HelpFileName());
 
   HatchRequest& request = Request();
   request = HatchRequest();
   request.UpdateFileBase = true;
   HatchLoop(request, tic_dir);
+  screens::EndHelp();
 
   toolkit::ClearWindow();
   toolkit::FlushScreen();

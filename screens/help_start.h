@@ -1,11 +1,28 @@
-// Context help from the help file in the program's directory.  Help is not built yet:
-// StartHelp leaves it off, so F1 does nothing anywhere and nothing needs freeing.
+// Context help from the help file: started once by the interactive mode, asked for with F1
+// in the entry screens and pick lists, and ended with the run.
 #pragma once
 
 #include <string_view>
 
 namespace screens {
 
+// Loads the help file.  Loaded: F1 in the entry screens and pick lists shows help (F2 goes
+// back in the help window, F1 opens its topic list).  Not loaded: a red message for 20
+// seconds or until a key says why, and F1 does nothing from then on.
 void StartHelp(std::string_view help_file_name);
+
+// Frees the help file; F1 does nothing afterwards.
+void EndHelp();
+
+// The toolkit's help call: kind 1 from pick lists shows PickHelpTopic (pick_help_topic.h),
+// kind 4 from entry screens the field's help index plus HelpSectionBase.
+void HelpRequestHook(int kind, int item, int index);
+
+// Writes "help sect: ... idx: ..." on row 24 and shows the topic; topic 0 shows nothing
+// more, and a topic that cannot be shown beeps.
+void DisplayContextHelp(int topic);
+
+// Added to an entry field's help index to give its topic (0 on the hatch screen).
+int& HelpSectionBase();
 
 }  // namespace screens

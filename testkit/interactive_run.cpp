@@ -57,6 +57,15 @@ bool InteractiveRun::Start(int columns, int rows) {
   return tmux_->Started();
 }
 
+bool InteractiveRun::UseCopyWithoutHelp() {
+  const fs::path copy = fs::path(folder_) / "PROGRAM" / "vrhatch";
+  std::error_code error;
+  fs::create_directories(copy.parent_path(), error);
+  if (!fs::copy_file(binary_, copy, fs::copy_options::overwrite_existing, error)) return false;
+  binary_ = copy.string();
+  return true;
+}
+
 bool InteractiveRun::StartUnderJobControl() {
   if (std::system("command -v bash >/dev/null 2>&1") != 0) {
     unavailable_ = "bash is not installed";

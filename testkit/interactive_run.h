@@ -19,6 +19,10 @@ class InteractiveRun {
   // Why the run cannot be made here (no binary, no tmux, no sample system); empty when it can.
   const std::string& Unavailable() const { return unavailable_; }
 
+  // Runs a copy of the program from a folder of its own, without the help file that lies
+  // beside the built one.  False when it cannot be copied.  REQUIRES: before Start.
+  bool UseCopyWithoutHelp();
+
   // Starts vrhatch without parameters on a terminal of the given size.  When it ends the
   // pane shows "MODES:", the terminal's line modes as stty names them ("icanon" on,
   // "-icanon" off: icrnl, opost, isig, icanon, echo), "END", and then "[exited N]".

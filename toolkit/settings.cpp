@@ -15,6 +15,21 @@ platform::ScreenGrid* ActiveGrid() {
   return terminal ? &terminal->Grid() : nullptr;
 }
 
+void* TakeHeap(std::size_t bytes) {
+  platform::Heap* heap = platform::Active().heap;
+  return heap ? heap->Allocate(bytes) : ::operator new(bytes);
+}
+
+void GiveHeap(void* block, std::size_t bytes) {
+  if (block == nullptr) return;
+  platform::Heap* heap = platform::Active().heap;
+  if (heap) {
+    heap->Release(block, bytes);
+  } else {
+    ::operator delete(block);
+  }
+}
+
 const Settings& CurrentSettings() { return TheState().Current; }
 
 void SetBorderCharacters(std::uint8_t upper_left, std::uint8_t upper_right,

@@ -57,4 +57,9 @@ State& TheState();
 // The grid of the active terminal, or null with none.
 platform::ScreenGrid* ActiveGrid();
 
+// A block of the program's heap (the active services' budget, else the C++ heap), null when
+// the budget cannot grant it; and its release.
+void* TakeHeap(std::size_t bytes);
+void GiveHeap(void* block, std::size_t bytes);
+
 }  // namespace toolkit

@@ -100,21 +100,6 @@ void Explode(ScreenGrid& grid, const Window& window) {
   }
 }
 
-void* TakeHeap(std::size_t bytes) {
-  platform::Heap* heap = platform::Active().heap;
-  return heap ? heap->Allocate(bytes) : ::operator new(bytes);
-}
-
-void GiveHeap(void* block, std::size_t bytes) {
-  if (block == nullptr) return;
-  platform::Heap* heap = platform::Active().heap;
-  if (heap) {
-    heap->Release(block, bytes);
-  } else {
-    ::operator delete(block);
-  }
-}
-
 }  // namespace
 
 bool CreateWindow(WindowHandle& handle, int left, int top, int right, int bottom, bool framed,

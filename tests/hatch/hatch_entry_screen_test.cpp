@@ -5,8 +5,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "toolkit/keyboard.h"
+#include "screens/help_start.h"
+#include "testkit/help_file_fixture.h"
 #include "testkit/interactive_screen.h"
+#include "toolkit/keyboard.h"
 
 namespace hatch {
 namespace {
@@ -224,6 +226,23 @@ TEST_F(HatchEntryScreenTest, F2OnTheFileFieldPicksFromTheDirectory) {
   request_.FileName = "C:\\SUB\\";
   EXPECT_TRUE(Edit({keys::kF2, keys::kEsc, keys::kF10}));
   EXPECT_EQ(request_.FileName, "C:\\SUB\\");
+}
+
+TEST_F(HatchEntryScreenTest, F1ShowsTheTopicOfEachFieldAndNeverTopic4) {
+  std::string source;
+  for (int topic = 1; topic <= 5; ++topic) source += ".topic " + std::to_string(topic) + " Topic " + std::to_string(topic) + "\nx\n";
+  ASSERT_TRUE(screen_.Platform().WriteFile("VRHATCH.HLP", testkit::CompiledHelpFile(source)));
+  screens::StartHelp("C:\\VRHATCH.HLP");
+  EXPECT_FALSE(Edit({keys::kF1, keys::kEsc, keys::kDown, keys::kF1, keys::kEsc, keys::kDown, keys::kF1, keys::kEsc,
+                     keys::kDown, keys::kF1, keys::kEsc, keys::kEsc}));
+  screens::EndHelp();
+  std::string shown;
+  for (const testkit::KeySnapshot& shot : Terminal().Snapshots()) {
+    const auto at = shot.Lines[2].find(" Topic ");
+    if (shot.Key == keys::kEsc && at != std::string::npos) shown += shot.Lines[2][at + 7];
+  }
+  EXPECT_EQ(shown, "1235");
+  EXPECT_EQ(Terminal().RowText(24).substr(0, 27), "help sect:     0 idx:     5");
 }
 
 TEST_F(HatchEntryScreenTest, AltKeysOfTheHooksNeverReachAField) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/help_file_fixture.h"
 #include "testkit/interactive_screen.h"
 #include "testkit/sample_suite.h"
 
@@ -24,7 +25,11 @@ std::string Joined(const std::vector<std::string>& rows) {
 
 class InteractiveModeTest : public ::testing::Test {
  protected:
-  void SetUp() override { Terminal().DeliverWhenEmpty(keys::kEsc); }
+  void SetUp() override {
+    Terminal().DeliverWhenEmpty(keys::kEsc);
+    // Help beside the program, so that no message of its absence takes the first key.
+    ASSERT_TRUE(screen_.Platform().WriteFile("VRHATCH.HLP", testkit::CompiledHelpFile(".topic 1 File Name\nHelp.\n")));
+  }
   testkit::SnapshotTerminal& Terminal() { return screen_.Terminal(); }
   void Type(const std::string& text) { Terminal().PushText(text); }
 

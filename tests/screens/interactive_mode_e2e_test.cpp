@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -321,6 +322,72 @@ TEST_F(InteractiveModeEndToEnd, WhatATerminalSendsBesidesKeysTypesNothing) {
   tmux.SendText("tag");
   ASSERT_TRUE(tmux.WaitFor("File Echo Area Tag      : TAG ")) << tmux.Capture();
   EXPECT_TRUE(std::regex_search(tmux.Capture(), std::regex("Complete File Name      : OK +║"))) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
+}
+
+bool RowHas(const std::vector<std::string>& rows, std::size_t row, std::string_view text) {
+  return rows.size() > row && rows[row].find(text) != std::string::npos;
+}
+
+// Polls until a row (from 0) of the pane shows the text or, with shows false, no longer does.
+bool WaitForRow(testkit::TmuxSession& tmux, std::size_t row, std::string_view text, bool shows = true) {
+  return WaitUntil(tmux, [&](const std::string& screen) { return RowHas(Rows(screen), row, text) == shows; });
+}
+
+TEST_F(InteractiveModeEndToEnd, F1ShowsHelpThatPagesFollowsGoesBackAndLists) {
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+  const std::vector<std::string> before = Rows(tmux.Capture());
+
+  // The help window's title is on row 3, its page piece on row 23; the request on row 24.
+  tmux.SendKeys("F1");
+  ASSERT_TRUE(WaitForRow(tmux, 2, " Complete File Name ")) << tmux.Capture();
+  EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 23, "help sect:     0 idx:     1")) << tmux.Capture();
+  EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 22, " PgDn ")) << tmux.Capture();
+  tmux.SendKeys("PgDn");
+  ASSERT_TRUE(WaitForRow(tmux, 22, " PgUp ")) << tmux.Capture();
+  tmux.SendKeys("Enter");
+  ASSERT_TRUE(WaitForRow(tmux, 2, " Complete File Name ", false)) << tmux.Capture();
+  tmux.SendKeys("F2");  // back, to the page it came from
+  ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+    return RowHas(Rows(screen), 2, " Complete File Name ") && RowHas(Rows(screen), 22, " PgUp ");
+  })) << tmux.Capture();
+  tmux.SendKeys("F1");
+  ASSERT_TRUE(WaitForRow(tmux, 2, " Topics ")) << tmux.Capture();
+  EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 3, "Complete File Name")) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(WaitForRow(tmux, 2, " Topics ", false)) << tmux.Capture();
+
+  // The screen is as it was above the status rows, and the cursor is back in the field.
+  const std::vector<std::string> after = Rows(tmux.Capture());
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t row = 0; row < 23; ++row) EXPECT_EQ(after[row], before[row]) << "row " << row + 1;
+  EXPECT_EQ(tmux.Format("#{cursor_y},#{cursor_x}"), "8,30");
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
+}
+
+TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothing) {
+  if (std::filesystem::exists(std::filesystem::path(VRHATCH_DATA_DIR) / "VRHATCH.HLP")) {
+    GTEST_SKIP() << "an installed help file stands in for the missing one";
+  }
+  ASSERT_TRUE(run_.UseCopyWithoutHelp());
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(tmux.WaitFor("VRHATCH.HLP Help File Not Found. Help Disabled")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitFor("V:\\PROGRAM\\VRHATCH.HLP Help File Not Found. Help Disabled")) << tmux.Capture();
+  tmux.SendKeys("Space");
+  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+  // F1, then a letter: once the letter shows, F1 was read and did nothing.
+  tmux.SendKeys("F1");
+  tmux.SendText("x");
+  ASSERT_TRUE(tmux.WaitFor("Complete File Name      : X")) << tmux.Capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_EQ(screen.find("Help File Not Found"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("help sect:"), std::string::npos) << screen;
+  EXPECT_TRUE(RowHas(Rows(screen), 0, "╔═══")) << "the screen frame stays: " << screen;
   tmux.SendKeys("Escape");
   ExpectTerminalRestored(tmux, 0);
 }

@@ -1,0 +1,35 @@
+// The help source: the plain text a help file is compiled from, and listed back to.
+//
+//   ; a comment line
+//   .width 64                        the help window's width, frame included
+//   .topic 1 Complete File Name      a topic: its number and its name
+//   Text lines of the topic.  {1}Mark 1{1}, {2}mark 2{2} and {3}mark 3{3} colour the text
+//   between them; marks nest.  [[Area Tag]] is a cross-reference to the topic named Area
+//   Tag, [[Area Tag|the area tag]] one with its own text, [[#2|...]] one by number and
+//   [[*|all topics]] one to the topic list.
+//   .page                            a page break
+//   .list Complete File Name         the topic list, one topic a line, in its order
+//
+// A backslash takes the next character as it stands (\\ \{ \[ \] \| \. \;), and \xHH
+// stands for any character.  Every source line is one line of help text; empty lines at a
+// topic's end are dropped.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "toolkit/help_file_contents.h"
+
+namespace toolkit {
+
+// Compiles a source for a window with page_lines lines of text a page.  False, with the
+// source line in error ("12: ..."), when the source is malformed, a cross-reference names
+// no topic, a line is wider than the window, or a topic would pass 99 pages, 50
+// cross-references or the topic buffer.
+[[nodiscard]] bool CompileHelpSource(std::string_view source, int page_lines, HelpFileContents& contents,
+                                     std::string& error);
+
+// The source of a help file's contents, which compiles back to the same contents.
+std::string ListHelpSource(const HelpFileContents& contents);
+
+}  // namespace toolkit
