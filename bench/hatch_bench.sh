@@ -1,66 +1,103 @@
 #!/usr/bin/env bash
 # Measures the hatcher against the tools a sysop would otherwise use, side by side in one run,
 # and prints ratios:
-#   - the CRC pass of one hatch of a 2 GiB file in the page cache, against `cat FILE > /dev/null`,
-#     `crc32 FILE` (zlib's CRC) and `rhash --crc32 FILE`: hatch/cat should be at most 2.0 and
-#     crc32/hatch at least 2;
-#   - hatches per second for a batch list of 1000 small files (under 2 seconds in all).
-# Usage: bench/hatch_bench.sh [SIZE_MIB]   (default 2048)
+#   - the CRC pass of one hatch of a file in the page cache against `cat FILE > /dev/null`, as
+#     the median of paired runs (cat and the hatch alternating): at 2 GiB on two CPUs
+#     (`taskset -c 0,1` on both; at most 1.1), at 2 GiB on every CPU (at most 0.7 with four or
+#     more), at 64 MiB (at most 1.3); `crc32 FILE` (zlib's CRC) and `rhash --crc32 FILE` once
+#     each for scale;
+#   - hatches per second for a batch list of 1000 files of 4 KiB into a TIC directory that
+#     already holds 1000 other files (at least 3,000), the median of a few runs.
+# Usage: bench/hatch_bench.sh [SIZE_MIB] [PAIRS]   (default 2048 and 7)
+# VRHATCH_BINARY=path measures that program instead of building this tree's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size_mib=${1:-2048}
-scripts/install-deps.sh
-scripts/build.sh build >/dev/null
-root=$PWD
+pairs=${2:-7}
+if [[ -z ${VRHATCH_BINARY:-} ]]; then
+  scripts/install-deps.sh
+  scripts/build.sh build >/dev/null
+  VRHATCH_BINARY=$PWD/build/vrhatch
+fi
+binary=$(realpath "$VRHATCH_BINARY")
 work=out/bench
 rm -rf "$work"
 build/tools/make_sample_system "$work" >/dev/null
 cd "$work"
 export VRDRIVES="V=$PWD" VRSYS='V:\SYSTEM'
 
-# The best of a few runs, in seconds.
-best_of() {
-  local runs=$1 best="" start end elapsed
-  shift
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    elapsed=$((end - start))
-    if [[ -z $best || $elapsed -lt $best ]]; then best=$elapsed; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
+# Nanoseconds one run of the command takes.
+elapsed_ns() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  end=$(date +%s%N)
+  echo $((end - start))
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-cat_file() { cat "$1" >/dev/null; }
-hatch_file() { rm -f TIC/*.TIC; "$root/build/vrhatch" /F "$1" /T BENCH /D benchmark; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 
-echo "== CRC pass over a ${size_mib} MiB file in the page cache"
+# Paired runs of cat and the hatch of FILE, the order alternating; prints the median hatch/cat
+# ratio and the median times.  Any further words go before both commands (taskset).
+paired() {
+  local file=$1 label=$2 t_cat t_hatch ratios="" cats="" hatches=""
+  shift 2
+  for ((i = 0; i < pairs; i++)); do
+    if ((i % 2)); then
+      t_hatch=$(elapsed_ns "$@" "$binary" /F "V:\\$file" /T BENCH /D benchmark)
+      t_cat=$(elapsed_ns "$@" cat "$file")
+    else
+      t_cat=$(elapsed_ns "$@" cat "$file")
+      t_hatch=$(elapsed_ns "$@" "$binary" /F "V:\\$file" /T BENCH /D benchmark)
+    fi
+    rm -f TIC/VR*.TIC
+    ratios+="$(awk -v a="$t_hatch" -v b="$t_cat" 'BEGIN { print a / b }')"$'\n'
+    cats+="$t_cat"$'\n'
+    hatches+="$t_hatch"$'\n'
+  done
+  printf '%-34s hatch/cat = %.2f   (cat %s s, hatch %s s; median of %d pairs)\n' "$label" \
+    "$(median <<<"${ratios%$'\n'}")" "$(seconds "$(median <<<"${cats%$'\n'}")")" \
+    "$(seconds "$(median <<<"${hatches%$'\n'}")")" "$pairs"
+}
+
+check_crc() {
+  "$binary" /F "V:\\$1" /T BENCH /D benchmark >/dev/null
+  local written expected
+  written=$(tr -d '\r' <TIC/VR*.TIC | sed -n 's/^Crc //p')
+  expected=$(crc32 "$1" | tr a-f A-F)
+  rm -f TIC/VR*.TIC
+  echo "CRC written $written, crc32 says $expected"
+}
+
+echo "== CRC pass in the page cache ($(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 head -c "$((size_mib << 20))" /dev/urandom >BIG.BIN
-cat BIG.BIN >/dev/null
-t_cat=$(best_of 3 cat_file BIG.BIN)
-t_hatch=$(best_of 3 hatch_file 'V:\BIG.BIN')
-t_crc32=$(best_of 1 crc32 BIG.BIN)
-t_rhash=$(best_of 3 rhash --crc32 BIG.BIN)
-printf '%-26s %8s s\n' "cat FILE > /dev/null" "$t_cat" "vrhatch /F FILE ..." "$t_hatch" \
-  "crc32 FILE" "$t_crc32" "rhash --crc32 FILE" "$t_rhash"
-echo "hatch / cat        = $(ratio "$t_hatch" "$t_cat")   (at most 2.0)"
-echo "crc32 / hatch      = $(ratio "$t_crc32" "$t_hatch")   (at least 2)"
-echo "rhash / hatch      = $(ratio "$t_rhash" "$t_hatch")"
-hatch_crc=$(tr -d '\r' <TIC/*.TIC | sed -n 's/^Crc //p')
-zlib_crc=$(crc32 BIG.BIN | tr a-f A-F)
-echo "CRC written $hatch_crc, crc32 says $zlib_crc"
-rm -f BIG.BIN
+head -c "$((64 << 20))" /dev/urandom >MID.BIN
+cat BIG.BIN MID.BIN >/dev/null
+paired BIG.BIN "${size_mib} MiB on CPUs 0 and 1" taskset -c 0,1
+paired BIG.BIN "${size_mib} MiB on every CPU"
+paired MID.BIN "64 MiB on every CPU"
+check_crc BIG.BIN
+t_crc32=$(elapsed_ns crc32 BIG.BIN)
+t_rhash=$(elapsed_ns rhash --crc32 BIG.BIN)
+echo "crc32 FILE $(seconds "$t_crc32") s, rhash --crc32 FILE $(seconds "$t_rhash") s (once each, every CPU)"
+rm -f BIG.BIN MID.BIN
 
 echo
-echo "== batch list of 1000 small files"
+echo "== batch list of 1000 files of 4 KiB into a TIC directory holding 1000 other files"
 mkdir -p MANY
+for i in $(seq -w 1 1000); do : >"TIC/OLD$i.TIC"; done
+head -c 4096 /dev/urandom >MANY/SEED
 : >MANY.LST
 for i in $(seq -w 1 1000); do
-  printf 'file %s of the batch\r\n' "$i" >"MANY/F$i.TXT"
-  printf 'V:\\MANY\\F%s.TXT BENCH small file %s\r\n' "$i" "$i" >>MANY.LST
+  { printf 'file %s\n' "$i"; head -c 4086 MANY/SEED; } >"MANY/F$i.DAT"
+  printf 'V:\\MANY\\F%s.DAT BENCH file %s of the batch\r\n' "$i" "$i" >>MANY.LST
 done
-batch() { rm -f TIC/*.TIC; "$root/build/vrhatch" '@V:\MANY.LST'; }
-t_batch=$(best_of 3 batch)
-written=$(ls TIC | wc -l)
-echo "1000 hatches in $t_batch s ($written control files): $(awk -v s="$t_batch" 'BEGIN { printf "%.0f", 1000 / s }') hatches per second"
+rates=""
+for ((i = 0; i < 5; i++)); do
+  rm -f TIC/VR*.TIC
+  t=$(elapsed_ns "$binary" '@V:\MANY.LST')
+  rates+="$(awk -v ns="$t" 'BEGIN { print 1000 / (ns / 1e9) }')"$'\n'
+done
+written=$(ls TIC/VR*.TIC | wc -l)
+printf '1000 hatches (%d control files): %.0f hatches per second (median of 5 runs)\n' "$written" \
+  "$(median <<<"${rates%$'\n'}")"

@@ -1,48 +1,111 @@
 #include "hatch/tic_name_search.h"
 
-#include "text/dos_path.h"
-#include "hatch/tic_name.h"
 #include "platform/services.h"
 
 namespace hatch {
+namespace {
 
-TicNameHint& NameHint() {
-  static TicNameHint hint;
-  return hint;
+namespace dos = platform::dos;
+
+constexpr std::string_view kControlExtension = ".TIC";
+constexpr std::string_view kTemporaryExtension = ".TMP";
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
 }
 
-HatchOutcome CreateFreeTicFile(std::string_view ticDir, std::string& name, int& handle) {
-  platform::Services& services = platform::Active();
-  TicNameHint& hint = NameHint();
-  std::uint16_t counter = 0;
-  CountedText<4> window;
-  unsigned triedInWindow = 0;
+int Base36Digit(char c) {
+  c = Upper(c);
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return -1;
+}
+
+// A name of the program's form, VR + four digits + two suffix characters + extension, in any
+// letter case.
+struct OwnName {
+  std::string_view Digits;
+  int Suffix = -1;
+  bool Temporary = false;
+};
+
+bool ParseOwnName(std::string_view name, OwnName& own) {
+  if (name.size() != 12 || !SameIgnoringCase(name.substr(0, 2), "VR")) return false;
+  const std::string_view extension = name.substr(8);
+  own.Temporary = SameIgnoringCase(extension, kTemporaryExtension);
+  if (!own.Temporary && !SameIgnoringCase(extension, kControlExtension)) return false;
+  const int high = Base36Digit(name[6]);
+  const int low = Base36Digit(name[7]);
+  if (high < 0 || low < 0) return false;
+  own.Digits = name.substr(2, 4);
+  own.Suffix = high * 36 + low;
+  return true;
+}
+
+// Seconds since a file was last written, from its DOS date and time against the clock.
+std::int32_t AgeInSeconds(const platform::FoundEntry& entry) {
+  const std::int32_t written =
+      TicTimeNumberOf(static_cast<std::uint16_t>(1980 + (entry.DosDate >> 9)), (entry.DosDate >> 5) & 0x0F,
+                      entry.DosDate & 0x1F, entry.DosTime >> 11, (entry.DosTime >> 5) & 0x3F, (entry.DosTime & 0x1F) * 2);
+  // In unsigned arithmetic, so that the difference survives the wrap of 2038.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(TicTimeNumber()) - static_cast<std::uint32_t>(written));
+}
+
+// The one read of the directory for a window.  A directory that cannot be read leaves every
+// name free: the claim of a name still fails on one that exists.
+void ReadWindow(std::string_view tic_dir, TicNameWindow& window) {
+  platform::Dos& dos = *platform::Active().dos;
+  const std::string directory(tic_dir);
+  platform::FoundEntry entry;
+  constexpr std::uint8_t kEveryEntry = dos::kAttrDirectory | dos::kAttrHidden | dos::kAttrSystem;
+  for (platform::DosError found = dos.FindFirst(directory + "VR*.*", kEveryEntry, entry); found == dos::kOk;
+       found = dos.FindNext(entry)) {
+    OwnName own;
+    if (!ParseOwnName(entry.Name, own)) continue;
+    if (own.Temporary && !(entry.Attributes & dos::kAttrDirectory) && AgeInSeconds(entry) > kStaleTemporarySeconds &&
+        dos.Delete(directory + entry.Name) == dos::kOk)
+      continue;
+    if (SameIgnoringCase(own.Digits, window.Digits.View())) window.Taken.set(static_cast<std::size_t>(own.Suffix));
+  }
+}
+
+}  // namespace
+
+TicNameWindow& NameWindow() {
+  static TicNameWindow window;
+  return window;
+}
+
+HatchOutcome NextFreeTicName(std::string_view tic_dir, std::string& name) {
+  TicNameWindow& window = NameWindow();
   for (;;) {
     const CountedText<4> digits = TicNameDigits(TicTimeNumber());
-    if (!(digits == window)) {
-      window = digits;
-      triedInWindow = 0;
-      if (counter == 0 && hint.Directory == ticDir && hint.Window == digits) {
-        counter = static_cast<std::uint16_t>(hint.Next - 1);
-        triedInWindow = hint.Known;
-      }
+    if (!(window.Directory == tic_dir) || !(window.Digits == digits)) {
+      const bool without_links = window.Directory == tic_dir && window.WithoutLinks;
+      window = {Text255(tic_dir), digits, {}, 0, without_links};
+      ReadWindow(tic_dir, window);
     }
-    if (triedInWindow >= kNamesPerWindow) {
-      services.clock->Sleep(1000);
+    if (window.Taken.all()) {
+      platform::Active().clock->Sleep(1000);
       continue;
     }
-    ++counter;
-    ++triedInWindow;
-    name = TicFileName(ticDir, digits.View(), counter);
-    if (name.size() > Text79::kCapacity) return HatchOutcome::ControlFileNameTooLong;
-    if (text::FileExists(name)) continue;
-    const platform::DosError error = services.dos->CreateNew(name, 0, handle);
-    if (error == platform::dos::kOk) {
-      hint = {Text255(ticDir), digits, static_cast<std::uint16_t>(counter + 1), triedInWindow};
-      return HatchOutcome::Hatched;
-    }
-    if (error != platform::dos::kFileExists) return HatchOutcome::CannotCreateControlFile;
+    do ++window.Counter;
+    while (window.Taken.test(window.Counter % kNamesPerWindow));
+    window.Taken.set(window.Counter % kNamesPerWindow);
+    name = TicFileName(tic_dir, digits.View(), window.Counter);
+    return name.size() > Text79::kCapacity ? HatchOutcome::ControlFileNameTooLong : HatchOutcome::Hatched;
   }
+}
+
+std::string TemporaryName(std::string_view name) {
+  std::string temporary(name.substr(0, name.size() - kControlExtension.size()));
+  temporary += kTemporaryExtension;
+  return temporary;
 }
 
 }  // namespace hatch

@@ -1,34 +1,46 @@
-// The search for a free control file name, and its exclusive creation.
+// The search for a free control file name.
+//
+// A control file is written whole under a temporary name in the TIC directory (the name with
+// .TMP for .TIC, which the tosser leaves alone) and then linked to its name: the link fails
+// when the name is taken, so no name is ever replaced and no tosser sees half a control file.
+// Where the file system keeps no links the control file is created exclusively under its name
+// instead.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "hatch/hatch_outcome.h"
+#include "hatch/tic_name.h"
 #include "text/counted_text.h"
 
 namespace hatch {
 
-// Where the last search of this run ended: the names of Window in Directory up to counter
-// Next - 1 were taken then, Known of them.  A later hatch in the same window goes on from
-// there instead of testing those names again, so that a batch of n hatches tests about n
-// names rather than n * n / 2.
-struct TicNameHint {
+// What the run knows of one 100-second window of one TIC directory: the suffixes (counter mod
+// 1296) that the directory's one read for the window found taken, by control files or
+// temporaries in any letter case, and every one this run has handed out since.
+struct TicNameWindow {
   Text255 Directory;
-  CountedText<4> Window;
-  std::uint16_t Next = 1;
-  unsigned Known = 0;
+  CountedText<4> Digits;
+  std::bitset<kNamesPerWindow> Taken;
+  std::uint16_t Counter = 0;  // the counter of the last name handed out
+  bool WithoutLinks = false;  // the directory's file system keeps no links (for the whole run)
 };
 
-// The run's one hint (tests reset it by assigning {}).
-TicNameHint& NameHint();
+// The run's one window (tests reset it by assigning {}).
+TicNameWindow& NameWindow();
 
-// Finds a name that no file has, TicDir + "VR" + time digits + counter suffix + ".TIC", the
-// counter from 1 and the time read again on every attempt, and creates the file under it
-// exclusively, never through a symbolic link: a name taken meanwhile moves on to the next.
-// When every name of the current 100-second window is taken, waits for the next window.
-// On Hatched, name and handle are the new, empty file's.
-[[nodiscard]] HatchOutcome CreateFreeTicFile(std::string_view ticDir, std::string& name, int& handle);
+// The next free name TicDir + "VR" + time digits + counter suffix + ".TIC", the counter going
+// on from the last name handed out in the window, the time read again on every call; a new
+// window (or directory) is read once, and its temporaries left by a crash, older than
+// kStaleTemporarySeconds, are removed then.  When every name of the window is taken, waits
+// for the next window.  On Hatched, name holds the name, which counts as taken from now on.
+[[nodiscard]] HatchOutcome NextFreeTicName(std::string_view tic_dir, std::string& name);
+
+// The temporary that a control file is written under before it gets its name.
+[[nodiscard]] std::string TemporaryName(std::string_view name);
+constexpr std::int32_t kStaleTemporarySeconds = 60;
 
 }  // namespace hatch

@@ -33,6 +33,71 @@ bool WriteWhole(platform::Dos& dos, int handle, const std::string& text) {
   return true;
 }
 
+enum class NewFile { Written, Exists, CannotCreate, CannotWrite };
+
+// Creates name exclusively (never through a symbolic link) and writes text into it whole;
+// a file that cannot be written whole is removed again.
+NewFile WriteNewFile(platform::Dos& dos, const std::string& name, const std::string& text) {
+  int handle = -1;
+  const platform::DosError created = dos.CreateNewAsSpelt(name, 0, handle);
+  if (created == dos::kFileExists) return NewFile::Exists;
+  if (created != dos::kOk) return NewFile::CannotCreate;
+  const bool written = WriteWhole(dos, handle, text);
+  const bool closed = dos.Close(handle) == dos::kOk;
+  if (written && closed) return NewFile::Written;
+  // The hatch is reported as not written either way; nothing more can be done about a
+  // partial file that will not go (a temporary is removed by a later run).
+  static_cast<void>(dos.Delete(name));
+  return NewFile::CannotWrite;
+}
+
+// A temporary that will not go is harmless: the tosser takes only .TIC files, and a later
+// run removes it once it is a minute old.
+void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
+  if (!temporary.empty()) static_cast<void>(dos.Delete(temporary));
+  temporary.clear();
+}
+
+// Puts text under the next free name of tic_dir: written under a temporary name, then
+// linked to the name, which fails when it is taken (then the next name); where the file
+// system keeps no links, created exclusively under the name.
+HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text) {
+  platform::Dos& dos = *platform::Active().dos;
+  std::string temporary;  // written whole, waiting for its name
+  for (;;) {
+    std::string name;
+    if (const HatchOutcome next = NextFreeTicName(tic_dir, name); next != HatchOutcome::Hatched) {
+      RemoveTemporary(dos, temporary);
+      return next;
+    }
+    const bool linking = !NameWindow().WithoutLinks;
+    if (temporary.empty()) {
+      const std::string target = linking ? TemporaryName(name) : name;
+      switch (WriteNewFile(dos, target, text)) {
+        case NewFile::Written: break;
+        case NewFile::Exists: continue;
+        case NewFile::CannotCreate: return HatchOutcome::CannotCreateControlFile;
+        case NewFile::CannotWrite: return HatchOutcome::CannotWriteControlFile;
+      }
+      if (!linking) return HatchOutcome::Hatched;
+      temporary = target;
+    }
+    switch (dos.LinkNew(temporary, name)) {
+      case dos::kOk:
+        RemoveTemporary(dos, temporary);
+        return HatchOutcome::Hatched;
+      case dos::kFileExists: continue;
+      case dos::kInvalidFunction:
+        NameWindow().WithoutLinks = true;
+        RemoveTemporary(dos, temporary);
+        continue;
+      default:
+        RemoveTemporary(dos, temporary);
+        return HatchOutcome::CannotCreateControlFile;
+    }
+  }
+}
+
 }  // namespace
 
 std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
@@ -59,19 +124,7 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir)
     case CrcPass::NotEnoughMemory: return HatchOutcome::NotEnoughMemory;
   }
 
-  std::string name;
-  int handle = -1;
-  const HatchOutcome created = CreateFreeTicFile(tic_dir, name, handle);
-  if (created != HatchOutcome::Hatched) return created;
-
-  platform::Dos& dos = *platform::Active().dos;
-  const bool written = WriteWhole(dos, handle, ControlFileText(request, crc));
-  const bool closed = dos.Close(handle) == dos::kOk;
-  if (written && closed) return HatchOutcome::Hatched;
-  // The hatch is reported as not written either way; nothing more can be done about a
-  // partial file that will not go.
-  static_cast<void>(dos.Delete(name));
-  return HatchOutcome::CannotWriteControlFile;
+  return PlaceControlFile(tic_dir, ControlFileText(request, crc));
 }
 
 }  // namespace hatch

@@ -16,10 +16,12 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc);
 
 // Refuses a request as RequestRefusal does; otherwise computes the CRC of the request's
 // file and writes its control file under a free name in tic_dir (used as a name prefix: it
-// ends with a backslash or is empty for the current directory).  The file is created
-// exclusively, never through a symbolic link; a name taken meanwhile moves on to the next
-// one, and a partial file is removed again.  Hatched only when the control file was
-// written whole.
+// ends with a backslash or is empty for the current directory).  The control file appears
+// whole or not at all: it is written under a temporary name, created exclusively and never
+// through a symbolic link, then linked to its name; a name taken meanwhile moves on to the
+// next one, and a partial file is removed again.  Where the file system keeps no links it is
+// created exclusively under its name and written there.  Hatched only when the control file
+// was written whole.
 [[nodiscard]] HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir);
 
 }  // namespace hatch

@@ -11,4 +11,8 @@ namespace platform {
 // CBF43926).  The suite's register form is the bitwise NOT of this value.
 std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t length);
 
+// The CRC of two pieces one after the other, from the CRC of each and the length of the
+// second, as zlib's crc32_combine64: the pieces of a file can be checksummed apart.
+[[nodiscard]] std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t second_length);
+
 }  // namespace platform

@@ -123,6 +123,13 @@ struct FoundEntry {
   std::shared_ptr<void> Search;  // the implementation's search state
 };
 
+// What an open file is now: a file whose state moved between two looks has changed.
+struct FileState {
+  std::uint64_t Size = 0;
+  std::int64_t WrittenNs = 0;  // the host's time of the last write in nanoseconds; 0: unknown
+  bool operator==(const FileState&) const = default;
+};
+
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -200,6 +207,35 @@ class Dos {
   virtual std::string CurrentDirectory() = 0;
   // The host path a DOS name stands for, as the calls above would use it.
   virtual std::string HostPath(std::string_view name) = 0;
+
+  // The positioned read of the CRC pass: up to count bytes from offset (64 bits) into buffer,
+  // without moving the handle's position; transferred holds what was read (less than count
+  // only at the end of the file).  Several threads may read one handle at once while no
+  // other call is made on this Dos.  It never calls the critical-error handler: a device
+  // fault gives kDriveNotReady and a region locked through another open (probed once per
+  // call on a shared handle) kLockViolation.  The default seeks and reads through Seek and
+  // Read, one caller at a time, with their critical errors answered "fail"; it reaches no
+  // offset beyond 4 GiB (kInvalidFunction).
+  [[nodiscard]] virtual DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
+                                        std::uint32_t& transferred);
+  // The size of an open file in 64 bits and when it was last written, the position left as
+  // it is.  Safe beside ReadAt.  The default seeks to the end and back, one caller at a
+  // time, and cannot tell the time.
+  [[nodiscard]] virtual DosError GetFileState(int handle, FileState& state);
+
+  // The names a program makes itself in a directory it has listed: the directories of the
+  // name are found as always, its last component is used as spelt, with no search for an
+  // entry that differs from it only in letter case (the caller's listing has seen those).
+  // CreateNew for such a name; the default is CreateNew.
+  [[nodiscard]] virtual DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) {
+    return CreateNew(name, attributes, handle);
+  }
+  // Gives the file existing the further name new_name (a hard link, its last component as
+  // spelt as above): kFileExists when new_name exists, which is never replaced;
+  // kInvalidFunction where the file system keeps no links (the default).
+  [[nodiscard]] virtual DosError LinkNew(std::string_view existing, std::string_view new_name) {
+    return dos::kInvalidFunction;
+  }
 
   // Standard input (DOS handle 0) as a handle of its own, read and closed like any other:
   // a batch list named by "@" alone is read from it.  A Dos without one fails with

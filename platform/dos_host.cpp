@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <dirent.h>
 
 #include "platform/clock_host.h"
@@ -202,17 +203,21 @@ bool HostDos::Critical(std::uint8_t code, DosError extended, DosError& result) {
   return true;
 }
 
+bool HostDos::LockedElsewhere(int handle, std::uint64_t offset, std::uint64_t length) const {
+  for (unsigned attempt = 0;; ++attempt) {
+    struct flock probe = RangeLock(F_WRLCK, offset, length);
+    if (fcntl(handle, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return false;
+    if (attempt >= sharingRetries_) return true;
+    if (sharingDelayMs_) SleepMilliseconds(sharingDelayMs_);
+  }
+}
+
 bool HostDos::TransferAllowed(int handle, const Description& d, std::uint16_t count, DosError& result) {
   if (!d.Shared || count == 0) return true;
   for (;;) {
-    for (unsigned attempt = 0;; ++attempt) {
-      off_t position = lseek(handle, 0, SEEK_CUR);
-      if (position < 0) return true;  // not seekable: nothing can be locked
-      struct flock probe = RangeLock(F_WRLCK, static_cast<std::uint64_t>(position), count);
-      if (fcntl(handle, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return true;
-      if (attempt >= sharingRetries_) break;
-      if (sharingDelayMs_) SleepMilliseconds(sharingDelayMs_);
-    }
+    off_t position = lseek(handle, 0, SEEK_CUR);
+    if (position < 0) return true;  // not seekable: nothing can be locked
+    if (!LockedElsewhere(handle, static_cast<std::uint64_t>(position), count)) return true;
     if (Critical(kCritGeneralFailure, kLockViolation, result)) return false;
   }
 }
@@ -247,6 +252,26 @@ DosError HostDos::Create(std::string_view name, std::uint8_t attributes, int& ha
 DosError HostDos::CreateNew(std::string_view name, std::uint8_t attributes, int& handle) {
   unsigned permissions = (attributes & kAttrReadOnly) ? 0444 : 0666;
   return OpenHost(HostPath(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, permissions, Description{}, handle);
+}
+
+DosError HostDos::CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) {
+  unsigned permissions = (attributes & kAttrReadOnly) ? 0444 : 0666;
+  return OpenHost(HostPathAsSpelt(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, permissions, Description{}, handle);
+}
+
+DosError HostDos::LinkNew(std::string_view existing, std::string_view new_name) {
+  const std::string source = HostPath(existing);
+  const std::string target = HostPathAsSpelt(new_name);
+  if (source.empty() || target.empty()) return Fail(kPathNotFound);
+  if (link(source.c_str(), target.c_str()) == 0) return kOk;
+  switch (errno) {
+    case EEXIST: return Fail(kFileExists);
+    case EPERM:
+    case EOPNOTSUPP:
+    case ENOSYS:
+    case EXDEV: return Fail(kInvalidFunction);
+    default: return FailErrno(errno, target);
+  }
 }
 
 DosError HostDos::Open(std::string_view name, std::uint8_t mode, int& handle) {
@@ -309,6 +334,35 @@ DosError HostDos::Read(int handle, void* buffer, std::uint16_t count, std::uint1
     transferred = static_cast<std::uint16_t>(total);
     return kOk;
   }
+}
+
+DosError HostDos::ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
+                         std::uint32_t& transferred) {
+  transferred = 0;
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) return kInvalidHandle;
+  const Description& d = *it->second;
+  if (!d.Readable) return kAccessDenied;
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - count) return kInvalidFunction;
+  if (d.Shared && count > 0 && LockedElsewhere(handle, offset, count)) return kLockViolation;
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  int error = 0;
+  const std::size_t total = MoveAll(count, error, [&](std::size_t done) {
+    return pread(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
+  });
+  if (error && total == 0) return error == EIO ? kDriveNotReady : DosErrorFromErrno(error);
+  transferred = static_cast<std::uint32_t>(total);
+  return kOk;
+}
+
+DosError HostDos::GetFileState(int handle, FileState& state) {
+  state = {};
+  if (handles_.find(handle) == handles_.end()) return kInvalidHandle;
+  struct stat info;
+  if (fstat(handle, &info) != 0) return DosErrorFromErrno(errno);
+  state.Size = static_cast<std::uint64_t>(info.st_size);
+  state.WrittenNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  return kOk;
 }
 
 DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) {
@@ -600,6 +654,14 @@ std::string HostDos::CurrentDirectory() { return DosForm(HostCurrentDirectory(),
 std::string HostDos::HostPath(std::string_view name) {
   std::string lexical = LexicalHostPath(name, drives_, HostCurrentDirectory());
   return lexical.empty() ? lexical : MatchCase(lexical);
+}
+
+std::string HostDos::HostPathAsSpelt(std::string_view name) {
+  const std::string lexical = LexicalHostPath(name, drives_, HostCurrentDirectory());
+  const std::size_t cut = lexical.find_last_of('/');
+  if (cut == std::string::npos || cut + 1 == lexical.size()) return lexical.empty() ? lexical : MatchCase(lexical);
+  const std::string directory = cut == 0 ? std::string("/") : MatchCase(lexical.substr(0, cut));
+  return (directory == "/" ? directory : directory + "/") + lexical.substr(cut + 1);
 }
 
 }  // namespace platform

@@ -9,7 +9,8 @@
 // unlock must name a locked region exactly, and a read or write of a deny-none handle that
 // touches a region locked through another open is refused through the critical-error
 // handler.  The deny-all, deny-write and deny-read sharing modes are accepted but not
-// enforced, neither here nor between processes.  One thread uses an instance.
+// enforced, neither here nor between processes.  One thread uses an instance, except that
+// the CRC pass reads one handle through ReadAt and GetFileState from several.
 //
 // A read-only open is read-only on the host too, so that reading a file never counts as
 // writing it (a watcher sees no close-after-write, a read-only file opens at once).  An
@@ -65,6 +66,15 @@ class HostDos final : public Dos {
   void SetCriticalErrorHandler(CriticalErrorHandler handler) override;
   std::string CurrentDirectory() override;
   std::string HostPath(std::string_view name) override;
+  // pread, leaving LastExtendedError alone; several threads may read at once.
+  DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
+                  std::uint32_t& transferred) override;
+  // fstat: the size and the modification time.
+  DosError GetFileState(int handle, FileState& state) override;
+  DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) override;
+  // link(2); EPERM and the "not supported" errors of file systems without links give
+  // kInvalidFunction.
+  DosError LinkNew(std::string_view existing, std::string_view new_name) override;
   // A duplicate of the process's descriptor 0.
   DosError OpenStandardInput(int& handle) override;
 
@@ -101,6 +111,11 @@ class HostDos final : public Dos {
   DosError FailErrno(int error, const std::string& path);
   // Asks the critical-error handler; false means "retry", else result holds the outcome.
   bool Critical(std::uint8_t code, DosError extended, DosError& result);
+  // Whether [offset, offset + length) stays locked through another open after the sharing
+  // retries.
+  bool LockedElsewhere(int handle, std::uint64_t offset, std::uint64_t length) const;
+  // The host path of a name whose last component is used as spelt.
+  std::string HostPathAsSpelt(std::string_view name);
   // Whether [offset, offset + length) is locked through another open; raises the critical
   // error if so.  True when the transfer may go ahead; otherwise result holds the outcome.
   bool TransferAllowed(int handle, const Description& d, std::uint16_t count, DosError& result);

@@ -74,6 +74,17 @@ class DosWrapper : public Dos {
   }
   std::string CurrentDirectory() override { return target_.CurrentDirectory(); }
   std::string HostPath(std::string_view name) override { return target_.HostPath(name); }
+  DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
+                  std::uint32_t& transferred) override {
+    return target_.ReadAt(handle, offset, buffer, count, transferred);
+  }
+  DosError GetFileState(int handle, FileState& state) override { return target_.GetFileState(handle, state); }
+  DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) override {
+    return target_.CreateNewAsSpelt(name, attributes, handle);
+  }
+  DosError LinkNew(std::string_view existing, std::string_view new_name) override {
+    return target_.LinkNew(existing, new_name);
+  }
   DosError OpenStandardInput(int& handle) override { return target_.OpenStandardInput(handle); }
 
  private:

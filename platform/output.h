@@ -17,11 +17,12 @@ class Output {
   // Whether a line of standard output could not be written whole (closed, full, a pipe
   // nobody reads); the run's exit code says so.
   [[nodiscard]] virtual bool LinesLost() = 0;
-  // Writes the line to standard error when standard input is a terminal: it tells the user
-  // that the program waits for input there.
+  // Writes the line to standard error, control characters as blanks, when standard input
+  // is a terminal: it tells the user that the program waits for input there.
   virtual void InputPrompt(std::string_view text) = 0;
-  // Writes a transient status text to standard error when it is a terminal (progress);
-  // an empty text clears it.  Does nothing when standard error is not a terminal.
+  // Writes a transient status text to standard error when it is a terminal (progress),
+  // control characters as blanks; an empty text clears it.  Does nothing when standard
+  // error is not a terminal.
   virtual void Progress(std::string_view text) = 0;
   virtual bool ProgressShown() = 0;
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/progress_signals.h"
 #include "platform/standard_streams.h"
 
 namespace platform {
@@ -46,10 +47,12 @@ void HostOutput::InputPrompt(std::string_view text) {
 void HostOutput::Progress(std::string_view text) {
   if (!stderrIsTerminal_) return;
   std::string status = "\r";
-  status.append(text);
+  status.append(BlankControlCharacters(text));
   status.append(kClearToEnd);
   WriteAll(STDERR_FILENO, status);
   shown_ = !text.empty();
+  if (shown_) ArmProgressClearing();
+  else DisarmProgressClearing();
 }
 
 bool HostOutput::ProgressShown() { return shown_; }

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(DosCall::kCount)> kCallNames = {
     "Create", "CreateNew", "Open", "Close", "Read", "Write", "Seek", "Delete", "Duplicate", "Commit",
-    "GetAttributes", "MakeDirectory", "FindFirst", "FindNext", "LockRegion", "UnlockRegion", "Rename"};
+    "GetAttributes", "MakeDirectory", "FindFirst", "FindNext", "LockRegion", "UnlockRegion", "Rename", "LinkNew"};
 
 }  // namespace
 

@@ -75,6 +75,18 @@ DosError FaultyDos::CreateNew(std::string_view name, std::uint8_t attributes, in
   return Forwarded(Target().CreateNew(name, attributes, handle));
 }
 
+DosError FaultyDos::CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) {
+  DosError result;
+  if (Faulted(DosCall::CreateNew, result)) return handle = -1, result;
+  return Forwarded(Target().CreateNewAsSpelt(name, attributes, handle));
+}
+
+DosError FaultyDos::LinkNew(std::string_view existing, std::string_view new_name) {
+  DosError result;
+  if (Faulted(DosCall::LinkNew, result)) return result;
+  return Forwarded(Target().LinkNew(existing, new_name));
+}
+
 DosError FaultyDos::Open(std::string_view name, std::uint8_t mode, int& handle) {
   DosError result;
   if (Faulted(DosCall::Open, result)) return handle = -1, result;

@@ -20,7 +20,7 @@ namespace testkit {
 
 enum class DosCall : std::uint8_t {
   Create, CreateNew, Open, Close, Read, Write, Seek, Delete, Duplicate, Commit,
-  GetAttributes, MakeDirectory, FindFirst, FindNext, LockRegion, UnlockRegion, Rename,
+  GetAttributes, MakeDirectory, FindFirst, FindNext, LockRegion, UnlockRegion, Rename, LinkNew,
   kCount
 };
 
@@ -51,6 +51,18 @@ class FaultyDos final : public platform::DosWrapper {
 
   platform::DosError Create(std::string_view name, std::uint8_t attributes, int& handle) override;
   platform::DosError CreateNew(std::string_view name, std::uint8_t attributes, int& handle) override;
+  // Counted and failed as CreateNew.
+  platform::DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) override;
+  platform::DosError LinkNew(std::string_view existing, std::string_view new_name) override;
+  // Through this Dos's own Seek and Read (Dos's default), so that their faults reach the CRC
+  // pass; one caller at a time.
+  platform::DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
+                            std::uint32_t& transferred) override {
+    return Dos::ReadAt(handle, offset, buffer, count, transferred);
+  }
+  platform::DosError GetFileState(int handle, platform::FileState& state) override {
+    return Dos::GetFileState(handle, state);
+  }
   platform::DosError Open(std::string_view name, std::uint8_t mode, int& handle) override;
   platform::DosError Close(int handle) override;
   platform::DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) override;

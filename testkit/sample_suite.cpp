@@ -20,7 +20,7 @@ namespace testkit {
 
 void ResetProgramState() {
   hatch::Request() = {};
-  hatch::NameHint() = {};
+  hatch::NameWindow() = {};
   config::Suite() = {};
   config::SystemConfig() = {};
   config::Bbs() = {};

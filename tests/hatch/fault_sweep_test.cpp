@@ -1,7 +1,7 @@
 // Countdown sweeps of whole hatches: whatever DOS call fails, and wherever the disk fills, a
 // run ends in success or a reported failure; "hatched to" stands only for a control file that
-// is whole on disk, no partial control file stays, no handle or lock leaks, no memory is kept
-// and no other file changes.
+// is whole on disk, no partial control file stays (nor a temporary, unless its removal
+// failed), no handle or lock leaks, no memory is kept and no other file changes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,7 +49,15 @@ class FaultSweepTest : public ::testing::Test {
   void Check(const std::vector<std::string>& words, const std::string& run) {
     const int exitCode = suite_.Run(words);
     std::map<std::string, std::string> onDisk;
-    for (const std::string& name : suite_.TicFiles()) onDisk[name] = suite_.TicFile(name);
+    std::vector<std::string> temporaries;
+    for (const std::string& name : suite_.TicFiles()) {
+      if (name.ends_with(".TMP")) temporaries.push_back(name);
+      else onDisk[name] = suite_.TicFile(name);
+    }
+    // A temporary stays only where removing it failed; a later run removes it once it is old.
+    if (!run.starts_with("Delete")) {
+      EXPECT_TRUE(temporaries.empty()) << run << ": " << temporaries.size() << " temporaries left";
+    }
 
     std::size_t hatched = 0;
     bool failureReported = false;

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "hatch/tic_name.h"
 #include "hatch/tic_name_search.h"
+#include "platform/dos_wrapper.h"
 #include "testkit/faulty_dos.h"
 #include "testkit/scoped_platform.h"
 
@@ -19,7 +23,7 @@ namespace fs = std::filesystem;
 class TicWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NameHint() = {};
+    NameWindow() = {};
     platform_.WriteFile("X.ZIP", "123456789");
     fs::create_directory(platform_.HostPath("TIC"));
     request_.FileName = "X.ZIP";
@@ -56,15 +60,27 @@ TEST_F(TicWriterTest, TakenNamesMoveOnAndTheCounterStartsAgainForEachHatch) {
   EXPECT_EQ(platform_.ReadFile("TIC/VR614404.TIC"), ControlFileText(request_, 0xCBF43926));
 }
 
-TEST_F(TicWriterTest, ALaterHatchGoesOnWhereTheLastSearchEnded) {
+TEST_F(TicWriterTest, TheDirectoryIsReadOncePerWindowAndEachNameClaimedByALink) {
+  // Other files, and names of the window in other letter cases, control files or temporaries.
+  for (int i = 0; i < 50; ++i) platform_.WriteFile("TIC/OLD" + std::to_string(i) + ".TIC", "");
+  platform_.WriteFile("TIC/vr614401.tic", "lower case");
+  platform_.WriteFile("TIC/Vr614403.Tmp", "another hatcher's, being written");
   testkit::FaultyDos faulty(platform_.HostDos());
   platform_.UseDos(faulty);
   for (int i = 0; i < 20; ++i) ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
-  EXPECT_EQ(faulty.Calls(testkit::DosCall::GetAttributes), 20);  // one name tested per hatch
-  const Names files = TicFiles();
+  EXPECT_EQ(faulty.Calls(testkit::DosCall::FindFirst), 1);
+  EXPECT_EQ(faulty.Calls(testkit::DosCall::GetAttributes), 0);  // no name is looked up one by one
+  EXPECT_EQ(faulty.Calls(testkit::DosCall::CreateNew), 20);     // one temporary per hatch
+  EXPECT_EQ(faulty.Calls(testkit::DosCall::LinkNew), 20);
+  Names files;
+  for (const std::string& name : TicFiles())
+    if (name.starts_with("VR")) files.push_back(name);
   ASSERT_EQ(files.size(), 20u);
-  EXPECT_EQ(files.front(), "VR614401.TIC");
-  EXPECT_EQ(files.back(), "VR61440K.TIC");
+  EXPECT_EQ(files.front(), "VR614402.TIC");
+  EXPECT_EQ(files[1], "VR614404.TIC");
+  EXPECT_EQ(files.back(), "VR61440M.TIC");
+  EXPECT_EQ(platform_.ReadFile("TIC/vr614401.tic"), "lower case");
+  EXPECT_EQ(platform_.ReadFile("TIC/VR614402.TIC"), ControlFileText(request_, 0xCBF43926));
 
   // Another directory, or the next window, starts from the first name again.
   ASSERT_EQ(WriteTicFile(request_, ""), HatchOutcome::Hatched);
@@ -105,6 +121,7 @@ TEST_F(TicWriterTest, FailuresLeaveNoControlFile) {
        HatchOutcome::CannotCreateControlFile},
       {"write fails", testkit::DosCall::Write, platform::dos::kAccessDenied, HatchOutcome::CannotWriteControlFile},
       {"close fails", testkit::DosCall::Close, platform::dos::kAccessDenied, HatchOutcome::CannotWriteControlFile},
+      {"link refused", testkit::DosCall::LinkNew, platform::dos::kAccessDenied, HatchOutcome::CannotCreateControlFile},
   };
   for (const Case& c : cases) {
     testkit::FaultyDos faulty(platform_.HostDos());
@@ -115,6 +132,105 @@ TEST_F(TicWriterTest, FailuresLeaveNoControlFile) {
     EXPECT_TRUE(TicFiles().empty()) << c.what;
     platform_.UseDos(platform_.HostDos());
   }
+}
+
+// A Dos on which a second process creates the very name this one is about to claim, once:
+// after the directory was read, just before the link (or the exclusive create).
+class RivalDos final : public platform::DosWrapper {
+ public:
+  // at_link: before the link, else before the exclusive create of a control file's name.
+  RivalDos(platform::Dos& target, bool at_link) : DosWrapper(target), at_link_(at_link) {}
+  platform::DosError LinkNew(std::string_view existing, std::string_view new_name) override {
+    if (at_link_) RivalFirst(new_name);
+    return DosWrapper::LinkNew(existing, new_name);
+  }
+  platform::DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) override {
+    if (!at_link_ && !name.ends_with(".TMP")) RivalFirst(name);
+    return DosWrapper::CreateNewAsSpelt(name, attributes, handle);
+  }
+
+ private:
+  void RivalFirst(std::string_view name) {
+    if (done_) return;
+    done_ = true;
+    EXPECT_EQ(std::system(("printf 'the rival' > '" + HostPath(name) + "'").c_str()), 0);
+  }
+  bool at_link_;
+  bool done_ = false;
+};
+
+TEST_F(TicWriterTest, ANameTakenByAnotherProcessAfterTheReadIsSkipped) {
+  const struct {
+    bool with_links;
+    const char* rivals;
+    const char* ours;
+  } cases[] = {
+      {true, "VR614401.TIC", "VR614402.TIC"},
+      // Without links the first name goes with its temporary; the rival takes the second.
+      {false, "VR614402.TIC", "VR614403.TIC"},
+  };
+  for (const auto& c : cases) {
+    NameWindow() = {};
+    for (const std::string& name : TicFiles()) fs::remove(platform_.HostPath("TIC/" + name));
+    testkit::FaultyDos faulty(platform_.HostDos());
+    if (!c.with_links) faulty.FailCall(testkit::DosCall::LinkNew, 1, platform::dos::kInvalidFunction, true);
+    RivalDos rival(faulty, c.with_links);
+    platform_.UseDos(rival);
+    ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched) << c.with_links;
+    EXPECT_EQ(TicFiles(), (Names{c.rivals, c.ours})) << c.with_links;
+    EXPECT_EQ(platform_.ReadFile(std::string("TIC/") + c.rivals), "the rival") << c.with_links;
+    EXPECT_EQ(platform_.ReadFile(std::string("TIC/") + c.ours), ControlFileText(request_, 0xCBF43926));
+    platform_.UseDos(platform_.HostDos());
+  }
+}
+
+// Where the file system keeps no links, the control file is created exclusively under its
+// name, and the run does not try links there again.
+TEST_F(TicWriterTest, WithoutLinksTheNameIsCreatedExclusively) {
+  testkit::FaultyDos faulty(platform_.HostDos());
+  platform_.UseDos(faulty);
+  faulty.FailCall(testkit::DosCall::LinkNew, 1, platform::dos::kInvalidFunction, true);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  EXPECT_EQ(faulty.Calls(testkit::DosCall::LinkNew), 1);
+  // The name of the first attempt was skipped with its temporary.
+  EXPECT_EQ(TicFiles(), (Names{"VR614402.TIC", "VR614403.TIC", "VR614404.TIC"}));
+  EXPECT_EQ(platform_.ReadFile("TIC/VR614404.TIC"), ControlFileText(request_, 0xCBF43926));
+}
+
+// The file time of a moment of the test's clock, in local time as the clock is.
+fs::file_time_type FileTimeOf(const platform::DateTime& when) {
+  std::tm local{};
+  local.tm_year = when.Year - 1900;
+  local.tm_mon = when.Month - 1;
+  local.tm_mday = when.Day;
+  local.tm_hour = when.Hour;
+  local.tm_min = when.Minute;
+  local.tm_sec = when.Second;
+  local.tm_isdst = -1;
+  return std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&local)));
+}
+
+TEST_F(TicWriterTest, TemporariesLeftByACrashAreRemovedOnceAMinuteOld) {
+  const struct {
+    const char* name;
+    int age_seconds;
+    bool removed;
+  } files[] = {
+      {"VR614301.TMP", 3600, true},   // another window's
+      {"vr614401.tmp", 62, true},     // this window's, in another letter case
+      {"VR614402.TMP", 30, false},    // another hatcher may be writing it: its name is taken
+      {"VR614403.TIC", 3600, false},  // a control file waiting for the tosser
+      {"OTHER.TMP", 3600, false},     // not the program's
+  };
+  const platform::DateTime now = platform_.Clock().Now();
+  for (const auto& file : files) {
+    platform_.WriteFile(std::string("TIC/") + file.name, "left");
+    fs::last_write_time(platform_.HostPath(std::string("TIC/") + file.name),
+                        FileTimeOf(now) - std::chrono::seconds(file.age_seconds));
+  }
+  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  for (const auto& file : files) EXPECT_EQ(platform_.Exists(std::string("TIC/") + file.name), !file.removed) << file.name;
+  EXPECT_TRUE(platform_.Exists("TIC/VR614401.TIC"));
 }
 
 TEST_F(TicWriterTest, FullDiskLeavesNoPartialFile) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -125,6 +128,70 @@ TEST_F(HostDosTest, CreateEmptiesAndCreateNewRefusesExistingNamesAndLinks) {
   EXPECT_EQ(WriteText(h, "Area X\r\n"), 8);
   EXPECT_EQ(d.Close(h), dos::kOk);
   EXPECT_EQ(platform.ReadFile("NEW.TIC"), "Area X\r\n");
+}
+
+// The program's own names: the last component as spelt, with no twin in another case
+// looked for (CreateNew finds one and refuses); links never replace a name.
+TEST_F(HostDosTest, NamesAsSpeltAndLinksThatNeverReplace) {
+  ASSERT_TRUE(platform.WriteFile("Tic/vr614401.tmp", "someone's"));
+  int h = -1;
+  EXPECT_EQ(d.CreateNew("TIC\\VR614401.TMP", 0, h), dos::kFileExists);
+  ASSERT_EQ(d.CreateNewAsSpelt("TIC\\VR614401.TMP", 0, h), dos::kOk) << "the directory is found in any case";
+  EXPECT_EQ(WriteText(h, "Hatch\r\n"), 7);
+  EXPECT_EQ(d.Close(h), dos::kOk);
+  EXPECT_EQ(platform.ReadFile("Tic/VR614401.TMP"), "Hatch\r\n");
+  EXPECT_EQ(d.CreateNewAsSpelt("TIC\\VR614401.TMP", 0, h), dos::kFileExists);
+
+  ASSERT_EQ(d.LinkNew("TIC\\VR614401.TMP", "TIC\\VR614401.TIC"), dos::kOk);
+  EXPECT_EQ(platform.ReadFile("Tic/VR614401.TIC"), "Hatch\r\n");
+  EXPECT_EQ(d.LinkNew("TIC\\vr614401.tmp", "TIC\\VR614401.TIC"), dos::kFileExists);
+  EXPECT_EQ(platform.ReadFile("Tic/VR614401.TIC"), "Hatch\r\n") << "never replaced";
+  std::filesystem::create_symlink(platform.HostPath("VICTIM"), platform.HostPath("Tic/VR614402.TIC"));
+  EXPECT_EQ(d.LinkNew("TIC\\VR614401.TMP", "TIC\\VR614402.TIC"), dos::kFileExists) << "a dangling link is a name";
+  EXPECT_FALSE(platform.Exists("VICTIM"));
+  EXPECT_EQ(d.LinkNew("TIC\\NONE.TMP", "TIC\\VR614403.TIC"), dos::kFileNotFound);
+  EXPECT_EQ(d.LinkNew("TIC\\VR614401.TMP", "NODIR\\VR614403.TIC"), dos::kPathNotFound);
+}
+
+// Positioned reads and the file's state, past 4 GiB (sparse, so it costs no disk).
+TEST_F(HostDosTest, PositionedReadsAndTheStateOfAFile) {
+  const std::uint64_t size = (std::uint64_t{4} << 30) + 10;
+  {
+    int h = MustCreate("BIG.BIN");
+    EXPECT_EQ(d.Close(h), dos::kOk);
+    std::filesystem::resize_file(platform.HostPath("BIG.BIN"), size);
+  }
+  int h = -1;
+  ASSERT_EQ(d.Open("BIG.BIN", dos::kReadWrite | dos::kDenyNone, h), dos::kOk);
+  std::uint16_t written = 0;
+  std::uint32_t position = 0;
+  ASSERT_EQ(d.Seek(h, 100, dos::kFromStart, position), dos::kOk);
+  ASSERT_EQ(d.Write(h, "abcdef", 6, written), dos::kOk);
+  platform::FileState state;
+  ASSERT_EQ(d.GetFileState(h, state), dos::kOk);
+  EXPECT_EQ(state.Size, size);
+  EXPECT_NE(state.WrittenNs, 0);
+
+  char buffer[16] = {};
+  std::uint32_t got = 0;
+  ASSERT_EQ(d.ReadAt(h, 102, buffer, 3, got), dos::kOk);
+  EXPECT_EQ(std::string(buffer, got), "cde");
+  ASSERT_EQ(d.Seek(h, 0, dos::kFromCurrent, position), dos::kOk);
+  EXPECT_EQ(position, 106u) << "the position stays where it was";
+  ASSERT_EQ(d.ReadAt(h, size - 4, buffer, 16, got), dos::kOk);
+  EXPECT_EQ(got, 4u) << "short at the end";
+  ASSERT_EQ(d.ReadAt(h, size, buffer, 16, got), dos::kOk);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(d.ReadAt(h + 100, 0, buffer, 1, got), dos::kInvalidHandle);
+
+  // A write moves the state; so does a change of size.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(d.Write(h, "g", 1, written), dos::kOk);
+  platform::FileState later;
+  ASSERT_EQ(d.GetFileState(h, later), dos::kOk);
+  EXPECT_EQ(later.Size, size);
+  EXPECT_FALSE(later == state);
+  EXPECT_EQ(d.Close(h), dos::kOk);
 }
 
 TEST_F(HostDosTest, DeleteAttributesAndDirectories) {

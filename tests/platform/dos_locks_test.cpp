@@ -166,6 +166,26 @@ TEST_F(DosLocksTest, TransfersThroughALockedRegionRaiseTheCriticalError) {
   EXPECT_EQ(retries, 1);
 }
 
+// The positioned read of the CRC pass probes the locks too, but reports a conflict instead
+// of asking the handler: it may run on a thread of its own.
+TEST_F(DosLocksTest, PositionedReadsReportLocksWithoutTheHandler) {
+  ASSERT_EQ(d.LockRegion(first, 100, 50), dos::kOk);
+  int asked = 0;
+  d.SetCriticalErrorHandler([&](std::uint8_t) {
+    ++asked;
+    return CriticalAnswer::Retry;
+  });
+  char buffer[64] = {};
+  std::uint32_t got = 99;
+  EXPECT_EQ(d.ReadAt(second, 120, buffer, 10, got), dos::kLockViolation);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(d.ReadAt(second, 60, buffer, 64, got), dos::kLockViolation) << "a block that reaches into the lock";
+  EXPECT_EQ(d.ReadAt(second, 150, buffer, 64, got), dos::kOk);
+  EXPECT_EQ(got, 64u);
+  EXPECT_EQ(d.ReadAt(first, 120, buffer, 10, got), dos::kOk) << "the holder reads";
+  EXPECT_EQ(asked, 0);
+}
+
 TEST_F(DosLocksTest, CompatibilityModeHandlesIgnoreLocks) {
   ASSERT_EQ(d.LockRegion(first, 0, 100), dos::kOk);
   int plain = -1;
