@@ -1,12 +1,18 @@
 // F2 on the tag field of the real program in tmux, on the sample system (drive V:).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
+#include "platform/dos_host.h"
+#include "testkit/bbs_config_builder.h"
+#include "testkit/dialog_file_writer.h"
 #include "testkit/interactive_run.h"
+#include "testkit/writer_station.h"
 
 namespace hatch {
 namespace {
@@ -59,7 +65,7 @@ TEST_F(AreaPickListEndToEnd, WithoutADatabaseAnEmptyOneIsCreated) {
   testkit::TmuxSession& tmux = PickOnTheTagField();
   // The empty list closes at once; the database is there afterwards.
   for (int i = 0; i < 200 && !fs::exists(System() / "VRFECHO.IX"); ++i) {
-    tmux.WaitFor("never shown", 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(fs::exists(System() / "VRFECHO.DAT"));
   EXPECT_TRUE(fs::exists(System() / "VRFECHO.IX"));
@@ -82,6 +88,40 @@ TEST_F(AreaPickListEndToEnd, ADamagedIndexShowsTheErrorWindowAndCreatesNothing) 
   EXPECT_EQ(FilesOf(System()), before);
   EndTheProgram(tmux);
   EXPECT_EQ(FilesOf(System()), before);
+}
+
+// On a network (type 2) another station, this test's process, holds the database's exclusive
+// lock: the program's open waits for the open lock, gives up, and the lock window counts its
+// retries; once the rival lets go the list appears.
+TEST_F(AreaPickListEndToEnd, ALockHeldByAnotherStationIsWaitedFor) {
+  const fs::path bbs = fs::path(run_.Folder()) / "BBS" / "MAKEKELV.DAT";
+  const std::string network = testkit::BbsConfigBuilder().NetworkType(2).Bytes();
+  std::ofstream(bbs, std::ios::binary | std::ios::trunc).write(network.data(), static_cast<std::streamsize>(network.size()));
+  const std::string sets = testkit::ChangeSets(2);
+  std::ofstream(System() / "VRFECHO.DIA", std::ios::binary | std::ios::trunc)
+      .write(sets.data(), static_cast<std::streamsize>(sets.size()));
+  platform::HostDos dos;
+  testkit::WriterStation rival(dos, (System() / "VRFECHO").string(), 2);
+  ASSERT_TRUE(rival.Join());
+  ASSERT_TRUE(rival.Hold(testkit::WriterStation::Region::Exclusive));
+
+  testkit::TmuxSession& tmux = PickOnTheTagField();
+  ASSERT_TRUE(tmux.WaitFor("Lock retry #2", 20000)) << tmux.Capture();
+  const std::string waiting = tmux.Capture();
+  EXPECT_NE(waiting.find("File: <Not Defined Yet>"), std::string::npos) << waiting;
+  EXPECT_NE(waiting.find("Lock retry #1"), std::string::npos) << waiting;
+  EXPECT_EQ(waiting.find("[ Pick Area Tag ]"), std::string::npos) << waiting;
+  rival.Release(testkit::WriterStation::Region::Exclusive);
+
+  ASSERT_TRUE(tmux.WaitFor("[ Pick Area Tag ]", 10000)) << tmux.Capture();
+  const std::string listed = tmux.Capture();
+  EXPECT_EQ(listed.find("Lock retry"), std::string::npos) << "the lock window is gone";
+  EXPECT_EQ(listed.find("UNEXPECTED DATABASE ERROR"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("AGN_ARC"), std::string::npos) << listed;
+  tmux.SendKeys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("File Echo Area Tag      : AGN_ARC")) << tmux.Capture();
+  EndTheProgram(tmux);
+  rival.Leave();
 }
 
 }  // namespace
