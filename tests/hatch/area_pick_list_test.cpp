@@ -11,7 +11,9 @@
 #include "areadb/engine_start.h"
 #include "hatch/database_screens.h"
 #include "hatch/hatch_entry_screen.h"
+#include "screens/help_start.h"
 #include "screens/pick_help_topic.h"
+#include "testkit/help_file_fixture.h"
 #include "testkit/faulty_dos.h"
 #include "testkit/interactive_screen.h"
 #include "testkit/sample_area_database.h"
@@ -125,6 +127,22 @@ TEST_F(AreaPickListTest, TheHelpTopicAndTheKeyFilterArePutBack) {
   EXPECT_EQ(screens::PickHelpTopic(), 7);
   EXPECT_TRUE(timing::KeyReader().Filter.ButtonMode);
   EXPECT_EQ(timing::KeyReader().Filter.HotKeyLetters, "YN");
+}
+
+TEST_F(AreaPickListTest, F1InTheListShowsTopic1AndEscGoesBackToTheList) {
+  InstallSample();
+  ASSERT_TRUE(screen_.Platform().WriteFile(
+      "VRHATCH.HLP", testkit::CompiledHelpFile(".topic 1 File Name\nOne\n\n.topic 2 Area Tag\nTwo\n")));
+  screens::StartHelp("C:\\VRHATCH.HLP");
+  Terminal().PushKeys({keys::kF1, keys::kEsc, 'n', keys::kEnter});
+  CountedText<30> tag;
+  EXPECT_TRUE(PickAreaTag(tag));
+  screens::EndHelp();
+  EXPECT_EQ(tag, "NET_5020");
+  const testkit::KeySnapshot* in_help = Terminal().SnapshotAt(keys::kEsc);
+  ASSERT_NE(in_help, nullptr);
+  EXPECT_NE(in_help->Lines[2].find(" File Name "), std::string::npos) << in_help->Lines[2];
+  EXPECT_EQ(Terminal().RowText(24).substr(0, 27), "help sect:     1 idx:     1");
 }
 
 // The open meets a lock three times: the lock window counts the retries, goes, and the list
