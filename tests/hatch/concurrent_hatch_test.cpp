@@ -1,10 +1,19 @@
 // The real program hatching while other things happen to it: eight copies hatching into one
-// TIC directory at the same time, and one killed (SIGKILL) at many moments of a batch.
+// TIC directory at the same time, one killed (SIGKILL) at many moments of a batch, and one
+// interrupted in the middle of a long CRC pass.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -145,6 +154,49 @@ TEST_F(RealProgramTest, ASigkillAtAnyMomentLeavesOnlyWholeControlFiles) {
   }
   // The sweep has met the program in the middle of its work.
   EXPECT_GT(killed_part_way, 0);
+}
+
+// Ctrl-C while the CRC progress line of a large file is on the terminal: the line is
+// cleared before the program ends, whichever of its threads the signal meets.
+TEST_F(RealProgramTest, AnInterruptedCrcPassClearsItsProgressLine) {
+  // Sparse: 64 GiB of holes, read for long enough, and no disk taken.
+  { std::ofstream file(platform_.HostPath("HUGE.BIN")); }
+  fs::resize_file(platform_.HostPath("HUGE.BIN"), std::uintmax_t{64} << 30);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    const int null = open("/dev/null", O_WRONLY);
+    if (slave < 0 || null < 0 || dup2(slave, STDERR_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
+        chdir(platform_.Directory().c_str()) != 0)
+      _exit(126);
+    setenv("VRDRIVES", ("V=" + platform_.Directory()).c_str(), 1);
+    setenv("VRSYS", "V:\\SYSTEM", 1);
+    execl(binary_.c_str(), binary_.c_str(), "/F", "V:\\HUGE.BIN", "/T", "HUGE", "/D", "interrupted", nullptr);
+    _exit(127);
+  }
+  std::string received;
+  char bytes[512];
+  for (int waited = 0; received.find("CRC") == std::string::npos && waited < 200; ++waited) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 50) <= 0) continue;
+    const ssize_t n = read(master, bytes, sizeof bytes);
+    if (n > 0) received.append(bytes, static_cast<std::size_t>(n));
+  }
+  ASSERT_NE(received.find("CRC"), std::string::npos) << "no progress line: \"" << received << "\"";
+  kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  for (ssize_t n; (n = read(master, bytes, sizeof bytes)) > 0;) received.append(bytes, static_cast<std::size_t>(n));
+  close(master);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  EXPECT_TRUE(received.ends_with("\r\x1b[K")) << "the terminal is left with \"" << received.substr(received.rfind('\r')) << "\"";
+  EXPECT_TRUE(fs::is_empty(platform_.HostPath("TIC")));
 }
 
 }  // namespace
