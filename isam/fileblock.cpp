@@ -360,7 +360,7 @@ bool Engine::PrepareDialog(OpenState& open, bool network, bool repair) {
   if (ready && network) {
     ready = InitialiseChangeSets(opened, ChangeSet::Full());
     bool inPlace = true;
-    if (ready && opened.SaveMode && noNetwork_) ready = files_.FlushFile(opened.DialogFile, true, inPlace);
+    if (ready && opened.SaveMode && noNetwork_) ready = files_.FlushFile(opened.DialogFile, MayReopen(opened), inPlace);
   }
   if (open.UsesLocks) {
     ErrorCode code = EngineError;
