@@ -18,7 +18,6 @@ class NetworkLocks {
   NetworkLocks(FileLayer& files, EngineClock& clock) : files_(files), clock_(clock) {}
 
   void Choose(NetworkKind kind) { kind_ = kind; }
-  NetworkKind Kind() const { return kind_; }
 
   [[nodiscard]] bool LockRegion(std::int32_t offset, std::int32_t length, const EngineFile& file,
                                 std::uint16_t maxWaitMs, std::uint16_t stepMs);

@@ -24,7 +24,6 @@ struct ChangeSet {
   std::array<std::uint8_t, kMaxChangeSetSize> Bytes{};
 
   bool Test(int bit) const { return (Bytes[static_cast<std::size_t>(bit / 8)] >> (bit % 8)) & 1; }
-  void Set(int bit) { Bytes[static_cast<std::size_t>(bit / 8)] |= static_cast<std::uint8_t>(1u << (bit % 8)); }
   static ChangeSet Full() {
     ChangeSet set;
     set.Bytes.fill(0xFF);
