@@ -25,10 +25,10 @@ isam::Fileblock*& AreaDatabase() {
 bool OpenOrCreateDatabase(isam::Fileblock*& fileblock, std::string_view name, std::int32_t record_length) {
   isam::Engine& engine = isam::ProgramEngine();
   // Cutting a name would name another file, and the create below would make a stray
-  // database there.  The engine's own code for such a name is of the lock class, so it is
-  // reported here rather than retried.
+  // database there (an empty one would make it in the current directory).  The engine's own
+  // code for such a name is of the lock class, so it is reported here rather than retried.
   isam::FileblockFileNames names;
-  if (name.size() > kMostDatabaseName || !isam::NamesOfFileblock(name, names)) {
+  if (name.empty() || name.size() > kMostDatabaseName || !isam::NamesOfFileblock(name, names)) {
     engine.Fail(isam::error::kInvalidPathName);
     ShowDatabaseError(fileblock, Comment("COULD NOT OPEN DATABASE FILE: ", name));
     return false;

@@ -17,7 +17,7 @@ isam::Fileblock*& AreaDatabase();
 
 // Opens the fileblock of that name with the run's settings, first creating it empty (two
 // keys of 27 characters, key 1 unique, key 2 with duplicates) when it has no data file.
-// Every failure shows the database error window; a name that does not fit (over 80
+// Every failure shows the database error window; a name that does not fit (empty, over 80
 // characters, or one whose data, index or dialog name would pass the engine's 64) creates
 // nothing and fails as an invalid path.  True when the fileblock is open.
 [[nodiscard]] bool OpenOrCreateDatabase(isam::Fileblock*& fileblock, std::string_view name,

@@ -16,7 +16,6 @@ namespace areadb {
 namespace {
 
 constexpr std::int16_t kTagKey = 1;
-constexpr std::uint16_t kLockClass = 2;
 
 // After a failed call: whether the user has still to be told.  A lock that was given up has
 // shown its window already, and the end of the key is no failure.

@@ -8,7 +8,6 @@
 namespace areadb {
 namespace {
 
-constexpr std::uint16_t kLockClass = 2;
 constexpr std::uint32_t kRetryWaitMs = 1000;
 constexpr std::string_view kNoName = "<Not Defined Yet>";
 
@@ -57,12 +56,11 @@ bool HandleLockRetry(isam::Fileblock* fileblock, bool lock_pending) {
 
 void ShowDatabaseError(isam::Fileblock* fileblock, std::string_view comment) {
   isam::Engine& engine = isam::ProgramEngine();
-  const bool ok = engine.EngineOk;
-  const isam::ErrorCode code = engine.EngineError;
+  const isam::EngineStatus status = engine;
   DatabaseErrorReport report;
   report.FileblockName = engine.FileblockName(fileblock);
-  engine.EngineOk = ok;
-  engine.EngineError = code;
+  static_cast<isam::EngineStatus&>(engine) = status;
+  const isam::ErrorCode code = engine.EngineError;
 
   const DatabaseSettings& settings = Settings();
   report.NetworkType = settings.NetworkType;

@@ -13,6 +13,8 @@
 
 namespace areadb {
 
+// The engine's class of locks, sharing and transient conditions: the results that are retried.
+constexpr std::uint16_t kLockClass = 2;
 constexpr std::uint8_t kMostLockRetries = 30;
 // The count after Esc: the next lock result gives up at once.
 constexpr std::uint8_t kLockRetriesStopped = 31;

@@ -1,5 +1,6 @@
 #include "hatch/database_error_window.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/services.h"
@@ -54,15 +55,16 @@ void ShowDatabaseErrorWindow(const areadb::DatabaseErrorReport& report) {
   }
   // A line wider than the window (a long file name in the comment) runs on to the rows
   // below rather than losing its end: the name is what the sysop needs to see.
-  const int width = toolkit::WindowInside(window).Width() - kTextColumn + 1;
-  const int rows = toolkit::WindowInside(window).Height();
+  const toolkit::ScreenRect inside = toolkit::WindowInside(window);
+  const std::size_t width = static_cast<std::size_t>(inside.Width() - kTextColumn + 1);
   int row = 1;
   for (const std::string& line : DatabaseErrorLines(report, platform::Active().heap->FreeHeap())) {
-    for (std::size_t start = 0; row <= rows && (start == 0 || start < line.size());
-         start += static_cast<std::size_t>(width)) {
-      toolkit::WriteInWindow(std::string_view(line).substr(start, static_cast<std::size_t>(width)), row++,
-                             kTextColumn, screens::kMessageAttr);
-    }
+    std::string_view rest = line;
+    do {
+      if (row > inside.Height()) break;
+      toolkit::WriteInWindow(rest.substr(0, width), row++, kTextColumn, screens::kMessageAttr);
+      rest.remove_prefix(std::min(width, rest.size()));
+    } while (!rest.empty());
   }
   screens::WaitForKeyOrTimeout(kLongestWaitMs, false, true);
   toolkit::FreeWindow(window);  // removed first, as it is on top

@@ -1,5 +1,6 @@
 // Names of the control files: TicDir + "VR" + four time digits + two base-36 characters +
-// ".TIC".  The digits change every 100 seconds; the suffix counts the attempts of a hatch.
+// ".TIC".  The digits change every 100 seconds; the suffix counts on through the names of
+// a window.
 #pragma once
 
 #include <cstdint>

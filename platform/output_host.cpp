@@ -49,10 +49,12 @@ void HostOutput::Progress(std::string_view text) {
   std::string status = "\r";
   status.append(BlankControlCharacters(text));
   status.append(kClearToEnd);
-  WriteAll(STDERR_FILENO, status);
   shown_ = !text.empty();
+  // Armed before the text is out and disarmed once it is gone: a signal at any moment
+  // leaves a clear line.
   if (shown_) ArmProgressClearing();
-  else DisarmProgressClearing();
+  WriteAll(STDERR_FILENO, status);
+  if (!shown_) DisarmProgressClearing();
 }
 
 bool HostOutput::ProgressShown() { return shown_; }

@@ -53,6 +53,13 @@ class AreaDatabaseTest : public ::testing::Test {
   }
 
   isam::Engine& Engine() { return isam::ProgramEngine(); }
+  // Starts the engine again on a network of DOS file sharing, where the stations' locks are
+  // the host's.
+  void ShareOnANetwork() {
+    EngineStop();
+    Settings() = SettingsForBbs(2, false, "C:\\SYSTEM\\");
+    ASSERT_TRUE(EngineStart()) << Engine().EngineError;
+  }
   void Install(const testkit::FileblockImage& image) {
     ASSERT_TRUE(image.WriteTo(platform.HostPath("SYSTEM/VRFECHO")));
   }

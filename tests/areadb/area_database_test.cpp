@@ -68,16 +68,16 @@ TEST_F(AreaDatabaseTest, ADatabaseTheEngineRefusesIsReportedAndLeftAlone) {
 TEST_F(AreaDatabaseTest, ANameThatDoesNotFitIsRefusedWhole) {
   const std::string deep = "C:\\" + std::string(50, 'D') + "\\";  // the data name is 65 characters
   const std::string long_dir = "C:\\" + std::string(30, 'A') + "\\" + std::string(36, 'B') + "\\";  // 81 in all
-  for (const std::string& system_dir : {deep, long_dir}) {
-    SCOPED_TRACE(system_dir);
+  for (const std::string& name : {deep + "VRFECHO.DAT", long_dir + "VRFECHO.DAT", std::string()}) {
+    SCOPED_TRACE(name);
     errors.clear();
-    Settings().AreaDatabaseName = system_dir + "VRFECHO.DAT";
+    Settings().AreaDatabaseName = name;
     faulty.ResetCounts();
     const auto before = platform.Files();
 
     EXPECT_FALSE(OpenAreaDatabase());
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].Comment, "COULD NOT OPEN DATABASE FILE: " + system_dir + "VRFECHO.DAT");
+    EXPECT_EQ(errors[0].Comment, "COULD NOT OPEN DATABASE FILE: " + name);
     EXPECT_EQ(errors[0].EngineError, isam::error::kInvalidPathName);
     EXPECT_EQ(errors[0].Message, "Invalid path name");
     EXPECT_EQ(Engine().EngineError, isam::error::kInvalidPathName) << "the caller reads the failure";

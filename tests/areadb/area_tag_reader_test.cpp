@@ -71,6 +71,21 @@ TEST_F(AreaDatabaseTest, ARecordAnotherStationHoldsLockedIsStillListed) {
   EXPECT_TRUE(retries.empty()) << "a record lock is no reason to wait";
 }
 
+// The same with a real rival on a network: another open of the data file holds the lock of
+// the first listed area's record.
+TEST_F(AreaDatabaseTest, ARecordLockedByARealRivalIsStillListed) {
+  ShareOnANetwork();
+  Install(Areas());
+  int rival = -1;
+  ASSERT_EQ(platform.HostDos().Open("SYSTEM\\VRFECHO.DAT", platform::dos::kReadWrite | platform::dos::kDenyNone, rival),
+            platform::dos::kOk);
+  ASSERT_EQ(platform.HostDos().LockRegion(rival, 2 * area_record::kSize, 4), platform::dos::kOk);  // ALPHA's
+  EXPECT_EQ(ReadTexts(), kListed);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(retries.empty());
+  EXPECT_EQ(platform.HostDos().Close(rival), platform::dos::kOk);
+}
+
 // Every read in turn fails for good: the list holds the areas before it, each once, and the
 // failure is on the screen.
 TEST_F(AreaDatabaseTest, AFailedReadEndsTheListAndIsReported) {

@@ -10,7 +10,9 @@
 
 #include "areadb/area_database.h"
 #include "tests/areadb/area_database_fixture.h"
+#include "testkit/dialog_file_writer.h"
 #include "testkit/sample_area_database.h"
+#include "testkit/writer_station.h"
 
 namespace areadb {
 namespace {
@@ -96,6 +98,27 @@ TEST_F(LockRetryTest, EscStopsTheWaitingAndTheCallIsMadeOnceMore) {
     EXPECT_EQ(LockRetryCount(), c.Opened ? 0 : kLockRetriesStopped);
     if (c.Opened) CloseAreaDatabase();
   }
+}
+
+// A real rival on a network: another station holds the exclusive lock, so the open waits for
+// the open lock and fails in the lock class; the rival lets go during the second retry.
+TEST_F(LockRetryTest, ARivalStationsLockIsWaitedForUntilItGoes) {
+  ShareOnANetwork();
+  ASSERT_TRUE(platform.WriteFile("SYSTEM/VRFECHO.DIA", testkit::ChangeSets(2)));
+  testkit::WriterStation rival(platform.HostDos(), "SYSTEM\\VRFECHO", 2);
+  ASSERT_TRUE(rival.Join());
+  ASSERT_TRUE(rival.Hold(testkit::WriterStation::Region::Exclusive));
+  ScreenHooks().LockRetry = [&](std::string_view name, int retry) {
+    retries.push_back({std::string(name), retry});
+    if (retry == 2) rival.Release(testkit::WriterStation::Region::Exclusive);
+    return false;
+  };
+  ASSERT_TRUE(OpenAreaDatabase());
+  EXPECT_EQ(retries, Retries(2));
+  EXPECT_EQ(series_ended, 1);
+  EXPECT_TRUE(errors.empty());
+  CloseAreaDatabase();
+  EXPECT_EQ(ReadTexts().size(), 34u);
 }
 
 TEST_F(LockRetryTest, AFailureOfAnotherClassIsNotRetried) {

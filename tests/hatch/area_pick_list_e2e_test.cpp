@@ -1,10 +1,12 @@
 // F2 on the tag field of the real program in tmux, on the sample system (drive V:).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform/dos_host.h"
 #include "testkit/bbs_config_builder.h"
@@ -63,7 +65,7 @@ TEST_F(AreaPickListEndToEnd, WithoutADatabaseAnEmptyOneIsCreated) {
   testkit::TmuxSession& tmux = PickOnTheTagField();
   // The empty list closes at once; the database is there afterwards.
   for (int i = 0; i < 200 && !fs::exists(System() / "VRFECHO.IX"); ++i) {
-    tmux.WaitFor("never shown", 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(fs::exists(System() / "VRFECHO.DAT"));
   EXPECT_TRUE(fs::exists(System() / "VRFECHO.IX"));

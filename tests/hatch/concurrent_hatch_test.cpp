@@ -1,9 +1,19 @@
-// Eight copies of the real program hatching into one TIC directory at the same time.
+// The real program hatching while other things happen to it: eight copies hatching into one
+// TIC directory at the same time, one killed (SIGKILL) at many moments of a batch, and one
+// interrupted in the middle of a long CRC pass.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -16,13 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kProcesses = 8;
-constexpr int kHatchesEach = 100;
-
-std::string FileName(int process, int index) {
-  return "V:\\P" + std::to_string(process) + "\\F" + std::to_string(index) + ".DAT";
-}
-
 std::string Line(const std::string& text, const std::string& head) {
   const std::size_t start = text.find("\r\n" + head);
   if (start == std::string::npos) return "<none>";
@@ -30,39 +33,67 @@ std::string Line(const std::string& text, const std::string& head) {
   return text.substr(from, text.find("\r\n", from) - from);
 }
 
-TEST(ConcurrentHatchTest, EightProcessesWriteEightHundredDistinctCompleteControlFiles) {
-  const char* binary = std::getenv("VRHATCH_BINARY");
-  if (binary == nullptr || *binary == '\0') GTEST_SKIP() << "VRHATCH_BINARY is not set (run through ctest)";
+std::string CrcText(const std::string& bytes) {
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08lX",
+                crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  return crc;
+}
 
-  testkit::ScopedPlatform platform;  // for its temporary directory
-  platform.WriteFile("SYSTEM/VRCFG1.DAT", testkit::SystemConfigBuilder().BbsDir("V:\\BBS\\").TicDir("V:\\TIC\\").Bytes());
-  platform.WriteFile("BBS/MAKEKELV.DAT", testkit::BbsConfigBuilder().Bytes());
-  fs::create_directory(platform.HostPath("TIC"));
+// A system on drive V: whose TIC directory is V:\TIC\, and the program to run on it.
+class RealProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("VRHATCH_BINARY");
+    if (binary == nullptr || *binary == '\0') GTEST_SKIP() << "VRHATCH_BINARY is not set (run through ctest)";
+    binary_ = binary;
+    platform_.WriteFile("SYSTEM/VRCFG1.DAT",
+                        testkit::SystemConfigBuilder().BbsDir("V:\\BBS\\").TicDir("V:\\TIC\\").Bytes());
+    platform_.WriteFile("BBS/MAKEKELV.DAT", testkit::BbsConfigBuilder().Bytes());
+    fs::create_directory(platform_.HostPath("TIC"));
+  }
+  // The shell words that run the program on the system, after prefix (such as "timeout").
+  std::string Command(const std::string& prefix, const std::string& list) const {
+    return "cd '" + platform_.Directory() + "' && VRDRIVES='V=" + platform_.Directory() + "' VRSYS='V:\\SYSTEM' " +
+           prefix + " '" + binary_ + "' '@" + list + "'";
+  }
+
+  testkit::ScopedPlatform platform_;  // for its temporary directory
+  std::string binary_;
+};
+
+constexpr int kProcesses = 8;
+constexpr int kHatchesEach = 100;
+
+std::string FileName(int process, int index) {
+  return "V:\\P" + std::to_string(process) + "\\F" + std::to_string(index) + ".DAT";
+}
+
+TEST_F(RealProgramTest, EightProcessesWriteEightHundredDistinctCompleteControlFiles) {
   std::map<std::string, std::string> contents;  // file name -> its bytes
   for (int p = 0; p < kProcesses; ++p) {
     std::string list;
     for (int i = 0; i < kHatchesEach; ++i) {
       const std::string bytes = "process " + std::to_string(p) + " file " + std::to_string(i) + std::string(i * 37, 'x');
-      platform.WriteFile("P" + std::to_string(p) + "/F" + std::to_string(i) + ".DAT", bytes);
+      platform_.WriteFile("P" + std::to_string(p) + "/F" + std::to_string(i) + ".DAT", bytes);
       contents[FileName(p, i)] = bytes;
       list += FileName(p, i) + " TAG" + std::to_string(p) + " file " + std::to_string(i) + "\r\n";
     }
-    platform.WriteFile("L" + std::to_string(p) + ".LST", list);
+    platform_.WriteFile("L" + std::to_string(p) + ".LST", list);
   }
 
-  std::string script = "cd '" + platform.Directory() + "' || exit 1\nexport VRDRIVES='V=" + platform.Directory() +
-                       "' VRSYS='V:\\SYSTEM'\n";
+  std::string script;
   for (int p = 0; p < kProcesses; ++p) {
     const std::string n = std::to_string(p);
-    script += "('" + std::string(binary) + "' '@V:\\L" + n + ".LST' > OUT" + n + " 2>&1; echo $? > RC" + n + ") & ";
+    script += "(" + Command("", "V:\\L" + n + ".LST") + " > OUT" + n + " 2>&1; echo $? > RC" + n + ") & ";
   }
   script += "wait";
   ASSERT_EQ(std::system(script.c_str()), 0);
 
   for (int p = 0; p < kProcesses; ++p) {
     const std::string n = std::to_string(p);
-    EXPECT_EQ(platform.ReadFile("RC" + n), "0\n") << platform.ReadFile("OUT" + n);
-    const std::string out = platform.ReadFile("OUT" + n);
+    EXPECT_EQ(platform_.ReadFile("RC" + n), "0\n") << platform_.ReadFile("OUT" + n);
+    const std::string out = platform_.ReadFile("OUT" + n);
     std::size_t hatched = 0;
     for (std::size_t at = out.find(" hatched to "); at != std::string::npos; at = out.find(" hatched to ", at + 1))
       ++hatched;
@@ -71,24 +102,101 @@ TEST(ConcurrentHatchTest, EightProcessesWriteEightHundredDistinctCompleteControl
 
   std::set<std::string> seen;
   int controlFiles = 0;
-  for (const auto& entry : fs::directory_iterator(platform.HostPath("TIC"))) {
+  for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC"))) {
     ++controlFiles;
     const std::string name = entry.path().filename();
-    const std::string tic = platform.ReadFile("TIC/" + name);
+    const std::string tic = platform_.ReadFile("TIC/" + name);
     const std::string file = Line(tic, "File ");
     ASSERT_TRUE(contents.count(file)) << name << ": " << tic;
     EXPECT_TRUE(seen.insert(file).second) << file << " hatched twice";
-    const std::string& bytes = contents[file];
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08lX",
-                  crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    const std::string crc = CrcText(contents[file]);
     EXPECT_EQ(Line(tic, "Crc "), crc) << name;
     EXPECT_EQ(Line(tic, "Area "), "TAG" + file.substr(4, file.find('\\', 3) - 4)) << name;
     EXPECT_TRUE(tic.starts_with("Hatch\r\n")) << name;
-    EXPECT_TRUE(tic.ends_with("\r\nCrc " + std::string(crc) + "\r\n")) << name;  // complete
+    EXPECT_TRUE(tic.ends_with("\r\nCrc " + crc + "\r\n")) << name;  // complete
   }
   EXPECT_EQ(controlFiles, kProcesses * kHatchesEach);
   EXPECT_EQ(seen.size(), contents.size());
+}
+
+// Killed at any moment of a batch of small hatches, every control file the program leaves in
+// the TIC directory is whole.
+TEST_F(RealProgramTest, ASigkillAtAnyMomentLeavesOnlyWholeControlFiles) {
+  constexpr int kHatches = 300;
+  std::map<std::string, std::string> crcs;  // file name -> its CRC as the control file writes it
+  std::string list;
+  for (int i = 0; i < kHatches; ++i) {
+    const std::string name = "V:\\FILES\\F" + std::to_string(i) + ".DAT";
+    const std::string bytes = "file " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 13, 'k');
+    platform_.WriteFile("FILES/F" + std::to_string(i) + ".DAT", bytes);
+    crcs[name] = CrcText(bytes);
+    list += name + " KILLED file " + std::to_string(i) + "\r\n";
+  }
+  platform_.WriteFile("HATCH.LST", list);
+
+  int killed_part_way = 0;
+  for (int delay_ms = 2; delay_ms <= 80; delay_ms += 2) {
+    const std::string timeout = "timeout -s KILL " + std::to_string(delay_ms / 1000.0);
+    const int status = std::system((Command(timeout, "V:\\HATCH.LST") + " >/dev/null 2>&1").c_str());
+    int whole = 0;
+    for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC"))) {
+      const std::string name = entry.path().filename();
+      if (!name.ends_with(".TIC")) continue;  // a temporary, removed by a later run once old
+      const std::string tic = platform_.ReadFile("TIC/" + name);
+      const std::string file = Line(tic, "File ");
+      ASSERT_TRUE(crcs.count(file)) << "after " << delay_ms << " ms, " << name << " is not whole: \"" << tic << "\"";
+      EXPECT_TRUE(tic.starts_with("Hatch\r\n")) << name;
+      EXPECT_TRUE(tic.ends_with("\r\nCrc " + crcs[file] + "\r\n")) << name << ": " << tic;
+      ++whole;
+      fs::remove(entry.path());  // room in the names of the window for the next run
+    }
+    if (status != 0 && whole > 0 && whole < kHatches) ++killed_part_way;
+  }
+  // The sweep has met the program in the middle of its work.
+  EXPECT_GT(killed_part_way, 0);
+}
+
+// Ctrl-C while the CRC progress line of a large file is on the terminal: the line is
+// cleared before the program ends, whichever of its threads the signal meets.
+TEST_F(RealProgramTest, AnInterruptedCrcPassClearsItsProgressLine) {
+  // Sparse: 64 GiB of holes, read for long enough, and no disk taken.
+  { std::ofstream file(platform_.HostPath("HUGE.BIN")); }
+  fs::resize_file(platform_.HostPath("HUGE.BIN"), std::uintmax_t{64} << 30);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    const int null = open("/dev/null", O_WRONLY);
+    if (slave < 0 || null < 0 || dup2(slave, STDERR_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
+        chdir(platform_.Directory().c_str()) != 0)
+      _exit(126);
+    setenv("VRDRIVES", ("V=" + platform_.Directory()).c_str(), 1);
+    setenv("VRSYS", "V:\\SYSTEM", 1);
+    execl(binary_.c_str(), binary_.c_str(), "/F", "V:\\HUGE.BIN", "/T", "HUGE", "/D", "interrupted", nullptr);
+    _exit(127);
+  }
+  std::string received;
+  char bytes[512];
+  for (int waited = 0; received.find("CRC") == std::string::npos && waited < 200; ++waited) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 50) <= 0) continue;
+    const ssize_t n = read(master, bytes, sizeof bytes);
+    if (n > 0) received.append(bytes, static_cast<std::size_t>(n));
+  }
+  ASSERT_NE(received.find("CRC"), std::string::npos) << "no progress line: \"" << received << "\"";
+  kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  for (ssize_t n; (n = read(master, bytes, sizeof bytes)) > 0;) received.append(bytes, static_cast<std::size_t>(n));
+  close(master);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  EXPECT_TRUE(received.ends_with("\r\x1b[K")) << "the terminal is left with \"" << received.substr(received.rfind('\r')) << "\"";
+  EXPECT_TRUE(fs::is_empty(platform_.HostPath("TIC")));
 }
 
 }  // namespace
