@@ -1,8 +1,10 @@
 // Reads an area database the way the pick list does: open, walk key 1 with NextKeyInOrder,
 // ReadRecord every entry, close.  For each size given it builds the database, runs the read a
-// few times and prints the best time in microseconds, in total and per entry.
+// few times and prints the best time in microseconds, in total and per entry.  With network
+// type 2 the read is a station's of a shared database: a slot, and the read lock with its look
+// at the change sets around every step.
 //
-//   engine_bench DIRECTORY SIZE...
+//   engine_bench DIRECTORY NETWORK-TYPE SIZE...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,11 +38,11 @@ testkit::FileblockImage Database(int areas) {
 }
 
 // One read of the whole database; the entries read, or -1 on an engine error.
-long ReadAll(const std::string& name) {
+long ReadAll(const std::string& name, std::uint8_t network_type) {
   isam::Engine engine;
-  engine.EngineInit(0, isam::kMinimalPageBuffers, 0);
+  engine.EngineInit(network_type, isam::kMinimalPageBuffers, 0);
   isam::Fileblock* fileblock = nullptr;
-  engine.OpenFileblock(fileblock, name, false, false, false, false);
+  engine.OpenFileblock(fileblock, name, false, false, false, network_type != 0);
   if (!engine.EngineOk) return -1;
   std::vector<std::uint8_t> record(testkit::area_record::kSize);
   std::int32_t number = 0;
@@ -63,12 +65,13 @@ long ReadAll(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: engine_bench DIRECTORY SIZE...\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: engine_bench DIRECTORY NETWORK-TYPE SIZE...\n");
     return 2;
   }
   platform::SetHostArguments(argc, argv);
-  for (int i = 2; i < argc; ++i) {
+  const auto network_type = static_cast<std::uint8_t>(std::atoi(argv[2]));
+  for (int i = 3; i < argc; ++i) {
     int areas = std::atoi(argv[i]);
     std::string base = std::string(argv[1]) + "/AREAS" + std::to_string(areas);
     if (areas < 1 || !Database(areas).WriteTo(base)) {
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
     double best = 1e300;
     for (int run = 0; run < kRuns; ++run) {
       auto start = std::chrono::steady_clock::now();
-      long entries = ReadAll(base + ".DAT");
+      long entries = ReadAll(base + ".DAT", network_type);
       auto end = std::chrono::steady_clock::now();
       if (entries != areas) {
         std::fprintf(stderr, "engine_bench: read %ld of %d entries\n", entries, areas);

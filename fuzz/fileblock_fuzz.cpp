@@ -1,10 +1,12 @@
 // The engine on arbitrary fileblock files: the input holds a data file, an index file and
-// optionally a dialog file; the target opens the fileblock, walks every key to its end, reads
-// every record the keys name and closes it again.  Damaged bytes must end in an engine error,
-// never in a crash, a hang or a read outside a buffer.
+// optionally a dialog file (change sets, a save-mode journal, anything); the target opens the
+// fileblock, alone or as a station of network type 2, walks every key to its end, reads every
+// record the keys name and closes it again.  Damaged bytes must end in an engine error, never
+// in a crash, a hang or a read or write outside a buffer or the files' positions.
 //
-// Input: a flags byte (1 read-only, 2 save mode, 4 a dialog file follows the index), the data
-// and index lengths (32-bit, little-endian), the data bytes, the index bytes, the dialog bytes.
+// Input: a flags byte (1 read-only, 2 save mode, 4 a dialog file follows the index, 8 network
+// type 2 with Network set, 16 AllReadOnly), the data and index lengths (32-bit,
+// little-endian), the data bytes, the index bytes, the dialog bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "isam/engine.h"
+#include "testkit/dialog_file_writer.h"
 #include "testkit/fileblock_writer.h"
 #include "testkit/fuzz_seeds.h"
 #include "testkit/sample_area_database.h"
@@ -24,6 +27,8 @@ namespace {
 constexpr std::uint8_t kReadOnly = 1;
 constexpr std::uint8_t kSaveMode = 2;
 constexpr std::uint8_t kDialog = 4;
+constexpr std::uint8_t kNetwork = 8;
+constexpr std::uint8_t kAllReadOnly = 16;
 constexpr std::size_t kLargestRecordRead = 1 << 16;
 
 std::string Input(std::uint8_t flags, const testkit::FileblockImage& image, const std::string& dialog = "") {
@@ -51,6 +56,21 @@ testkit::FuzzSeeds Seeds() {
   seeds.push_back(Input(kReadOnly, Tree(20, 2, false)));
   seeds.push_back(Input(kSaveMode | kDialog, Tree(15, 1, true), std::string(1, '\0')));
   seeds.push_back(Input(kDialog, Tree(5, 62, false), std::string("\0\xD0\x07\0", 4)));
+  // Dialog files of a shared fileblock: change sets with bits set, journals whole and broken.
+  std::string sets = testkit::ChangeSets(2);
+  testkit::SetChangeBits(sets, 2, 7, {0, 2, 3});
+  seeds.push_back(Input(kDialog | kNetwork, Tree(30, 3, true), sets));
+  testkit::Journal::Header header;
+  header.Key = 1;
+  header.PageSize = 62 * 6 + 564;
+  header.FreeListHead = 2;
+  header.Link = -1;
+  header.RootPage = 1;
+  testkit::Journal journal;
+  journal.Page(1, 6, 1, 0, {{1, 0, "N0"}, {2, 0, "N37"}}).HeaderEntry(header);
+  seeds.push_back(Input(kDialog | kSaveMode, Tree(10, 4, false), journal.End()));
+  seeds.push_back(Input(kDialog | kNetwork, Tree(10, 4, false), journal.BrokenOff(5)));
+  seeds.push_back(Input(kDialog | kNetwork | kAllReadOnly, Tree(12, 2, false), sets));
   testkit::FileblockImage damaged = Tree(20, 2, false);
   testkit::PutInt32(damaged.Index, damaged.ItemOffset(1, damaged.KeyOf(1).RootPage, 1) + 4, damaged.KeyOf(1).RootPage);
   seeds.push_back(Input(kReadOnly, damaged));
@@ -88,11 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::filesystem::remove(platform.HostPath("FB.DIA"), ignored);
   if (flags & kDialog) WriteFile(platform, "FB.DIA", bytes + dataSize + indexSize, rest - dataSize - indexSize);
 
+  const bool network = flags & kNetwork;
   isam::Engine engine;
-  engine.EngineInit(0, isam::kMinimalPageBuffers, 0);
+  engine.EngineInit(network ? 2 : 0, isam::kMinimalPageBuffers, 0);
   if (!engine.EngineOk) std::abort();
   isam::Fileblock* fileblock = nullptr;
-  engine.OpenFileblock(fileblock, "C:\\FB", flags & kReadOnly, false, flags & kSaveMode, false);
+  engine.OpenFileblock(fileblock, "C:\\FB", flags & kReadOnly, flags & kAllReadOnly, flags & kSaveMode, network);
   if (engine.EngineOk) {
     std::size_t recordLength = static_cast<std::size_t>(fileblock->RecordLength());
     std::vector<std::uint8_t> record(std::min(recordLength, kLargestRecordRead));

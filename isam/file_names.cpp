@@ -4,11 +4,12 @@ namespace isam {
 
 namespace {
 
-// The name with the extension forced onto it, not cut.
+// The name with the extension forced onto it, not cut.  Both slashes separate directories,
+// as in every DOS name the program resolves: "/srv/bbs.d/AREAS" has no extension.
 std::string WithExtension(std::string_view name, std::string_view extension) {
   std::string result(name);
   std::size_t dot = result.rfind('.');
-  if (dot != std::string::npos && result.find('\\', dot) == std::string::npos) {
+  if (dot != std::string::npos && result.find_first_of("\\/", dot) == std::string::npos) {
     result.resize(dot + 1);
   } else {
     result += '.';

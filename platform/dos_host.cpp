@@ -212,12 +212,21 @@ bool HostDos::LockedElsewhere(int handle, std::uint64_t offset, std::uint64_t le
   }
 }
 
-bool HostDos::TransferAllowed(int handle, const Description& d, std::uint16_t count, DosError& result) {
-  if (!d.Shared || count == 0) return true;
+std::int64_t HostDos::TransferPosition(int handle, const Description& d) {
+  return d.Positioned ? d.Position : static_cast<std::int64_t>(lseek(handle, 0, SEEK_CUR));
+}
+
+bool HostDos::TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint16_t count,
+                              DosError& result) {
+  if (!d.Shared || count == 0 || position < 0) return true;  // not seekable: nothing can be locked
+  // Inside a region this open holds exclusively no other open can hold a lock.
+  const auto start = static_cast<std::uint64_t>(position);
+  if (d.ExclusiveLocks) {
+    for (const Region& held : d.Locks)
+      if (start >= held.Offset && start + count <= std::uint64_t{held.Offset} + held.Length) return true;
+  }
   for (;;) {
-    off_t position = lseek(handle, 0, SEEK_CUR);
-    if (position < 0) return true;  // not seekable: nothing can be locked
-    if (!LockedElsewhere(handle, static_cast<std::uint64_t>(position), count)) return true;
+    if (!LockedElsewhere(handle, start, count)) return true;
     if (Critical(kCritGeneralFailure, kLockViolation, result)) return false;
   }
 }
@@ -239,6 +248,7 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   description.Stream = S_ISCHR(info.st_mode);
+  description.Positioned = !description.Stream;
   handles_[fd] = std::make_shared<Description>(std::move(description));
   handle = fd;
   return kOk;
@@ -321,11 +331,16 @@ DosError HostDos::Read(int handle, void* buffer, std::uint16_t count, std::uint1
   auto* bytes = static_cast<unsigned char*>(buffer);
   for (;;) {
     DosError result = kOk;
-    if (!TransferAllowed(handle, *d, count, result)) return result;
+    const std::int64_t position = TransferPosition(handle, *d);
+    if (!TransferAllowed(handle, *d, position, count, result)) return result;
     int error = 0;
     // A stream's read ends with what one host read brings; a file's goes on to the count.
     const std::size_t wanted = d->Stream ? std::min<std::size_t>(count, 1) : count;
-    std::size_t total = MoveAll(wanted, error, [&](std::size_t done) { return read(handle, bytes + done, count - done); });
+    std::size_t total = MoveAll(wanted, error, [&](std::size_t done) {
+      return d->Positioned ? pread(handle, bytes + done, count - done, static_cast<off_t>(position + done))
+                           : read(handle, bytes + done, count - done);
+    });
+    if (d->Positioned) d->Position += static_cast<std::int64_t>(total);
     if (error && total == 0) {
       if (error != EIO) return Fail(DosErrorFromErrno(error));
       if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
@@ -383,13 +398,17 @@ DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std
     DosError result = kOk;
     int error = 0;
     std::size_t total = 0;
+    const std::int64_t position = TransferPosition(handle, *d);
     if (count == 0) {
-      off_t position = lseek(handle, 0, SEEK_CUR);
-      if (position >= 0 && ftruncate(handle, position) == 0) return kOk;
+      if (position >= 0 && ftruncate(handle, static_cast<off_t>(position)) == 0) return kOk;
       error = errno;
     } else {
-      if (!TransferAllowed(handle, *d, count, result)) return result;
-      total = MoveAll(count, error, [&](std::size_t done) { return write(handle, bytes + done, count - done); });
+      if (!TransferAllowed(handle, *d, position, count, result)) return result;
+      total = MoveAll(count, error, [&](std::size_t done) {
+        return d->Positioned ? pwrite(handle, bytes + done, count - done, static_cast<off_t>(position + done))
+                             : write(handle, bytes + done, count - done);
+      });
+      if (d->Positioned) d->Position += static_cast<std::int64_t>(total);
     }
     bool diskFull = error == ENOSPC || error == EDQUOT || error == EFBIG;
     if (error && total == 0 && !(diskFull && count > 0)) {
@@ -407,7 +426,7 @@ DosError HostDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std
   if (!d) return Fail(kInvalidHandle);
   std::int64_t base = 0;
   if (origin == kFromCurrent) {
-    base = lseek(handle, 0, SEEK_CUR);
+    base = TransferPosition(handle, *d);
   } else if (origin == kFromEnd) {
     struct stat info;
     base = fstat(handle, &info) == 0 ? info.st_size : -1;
@@ -417,7 +436,8 @@ DosError HostDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std
   if (base < 0) return Fail(DosErrorFromErrno(errno));
   std::int64_t position = base + offset;
   if (position < 0 || position > 0xFFFFFFFFLL) return Fail(kInvalidFunction);
-  if (lseek(handle, position, SEEK_SET) < 0) return Fail(DosErrorFromErrno(errno));
+  if (!d->Positioned && lseek(handle, position, SEEK_SET) < 0) return Fail(DosErrorFromErrno(errno));
+  d->Position = position;
   newPosition = static_cast<std::uint32_t>(position);
   return kOk;
 }

@@ -99,6 +99,11 @@ class HostDos final : public Dos {
     // A device or pipe: a read returns what one host read gives, as DOS returns a typed
     // line from the console, instead of waiting until the whole count has come.
     bool Stream = false;
+    // A file this Dos opened keeps its position here and reads and writes at it (pread,
+    // pwrite): no seek of the host's offset for every DOS seek and lock check.  Standard
+    // input and devices use the host's offset, which they share with others.
+    bool Positioned = false;
+    std::int64_t Position = 0;
     std::vector<Region> Locks;
   };
 
@@ -118,9 +123,11 @@ class HostDos final : public Dos {
   bool LockedElsewhere(int handle, std::uint64_t offset, std::uint64_t length) const;
   // The host path of a name whose last component is used as spelt.
   std::string HostPathAsSpelt(std::string_view name);
-  // Whether [offset, offset + length) is locked through another open; raises the critical
+  // Whether count bytes from position are locked through another open; raises the critical
   // error if so.  True when the transfer may go ahead; otherwise result holds the outcome.
-  bool TransferAllowed(int handle, const Description& d, std::uint16_t count, DosError& result);
+  bool TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint16_t count, DosError& result);
+  // Where a transfer through the open starts: its own position, or a stream's host offset.
+  static std::int64_t TransferPosition(int handle, const Description& d);
 
   DriveTable drives_;
   std::map<int, std::shared_ptr<Description>> handles_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "isam/engine.h"
+#include "testkit/dialog_file_writer.h"
 #include "testkit/fault_sweep.h"
 #include "testkit/sample_area_database.h"
 #include "tests/isam/engine_fixture.h"
@@ -139,6 +140,99 @@ TEST_F(FaultSweepTest, CreateOverTheSample) {
   const int full = testkit::SweepFullDisk(faulty, created.at("VRFECHO.DAT").size() + created.at("VRFECHO.IX").size(), create);
   std::cout << "[ sweep    ] create over the sample: " << failing << " runs with a failing call, " << full
             << " with a full disk\n";
+}
+
+// An open that repairs a journal either succeeds with every entry written back, or fails and
+// leaves the journal (or, when only the last flush failed, every entry written), so that the
+// next open ends with the same files.  Alone in save mode, and as a station of a network.
+TEST_F(FaultSweepTest, OpenThatRepairsAJournal) {
+  testkit::FileblockImage sample = testkit::SampleAreaDatabase();
+  const int pk = sample.KeyOf(1).PageSize;
+  testkit::Journal::Header data;
+  data.FreeListHead = 3;
+  data.FreeCount = 1;
+  data.PageSize = testkit::area_record::kSize;
+  data.RootPage = 2;
+  data.Link = -1;  // record 3 becomes the free list's only record
+  testkit::Journal::Header key2;
+  key2.Key = 2;
+  key2.FreeListHead = 9;
+  key2.FreeCount = 1;
+  key2.PageSize = pk;
+  key2.RootPage = sample.KeyOf(2).RootPage;
+  key2.AllowDuplicates = true;
+  const std::string journal =
+      testkit::Journal()
+          .Page(1, testkit::area_record::kKeyLength, sample.KeyOf(1).RootPage, 0, {{5, 0, "AGN_ARC"}, {7, 0, "ZZZ"}})
+          .HeaderEntry(data)
+          .HeaderEntry(key2)
+          .End();
+  Engine shared;
+  shared.EngineInit(2, kMinimalPageBuffers, 0);
+  ASSERT_TRUE(shared.EngineOk);
+  heapAtStart_ = platform.Heap().InUse();
+
+  for (bool network : {false, true}) {
+    Engine& station = network ? shared : engine;
+    auto restore = [&] {
+      for (const auto& [name, bytes] : platform.Files()) std::filesystem::remove(platform.HostPath(name));
+      for (const auto& [name, bytes] : sample_) ASSERT_TRUE(platform.WriteFile(name, bytes));
+      ASSERT_TRUE(platform.WriteFile("VRFECHO.DIA", journal));
+    };
+    auto open = [&](Fileblock*& fileblock) {
+      station.OpenFileblock(fileblock, "VRFECHO", false, false, !network, network);
+    };
+    restore();
+    Fileblock* fileblock = nullptr;
+    open(fileblock);
+    ASSERT_TRUE(station.EngineOk) << station.EngineError;
+    station.CloseFileblock(fileblock);
+    ASSERT_TRUE(station.EngineOk);
+    std::map<std::string, std::string> repaired = platform.Files();
+    ASSERT_NE(repaired["VRFECHO.IX"], sample_["VRFECHO.IX"]);
+    const std::size_t dialogSize = repaired["VRFECHO.DIA"].size();
+    ASSERT_EQ(dialogSize, network ? 254u : 1u);
+    repaired.erase("VRFECHO.DIA");  // a network's change sets name this run's random slot
+
+    auto repair = [&](const testkit::SweepFault& fault) {
+      const std::string run = std::string(network ? "network: " : "alone: ") + fault.Text;
+      restore();
+      Fileblock* opened = nullptr;
+      open(opened);
+      if (opened) {
+        station.CloseFileblock(opened);
+        if (!station.EngineOk && opened) {
+          faulty.ClearFaults();
+          station.CloseFileblock(opened);
+        }
+      }
+      const bool done = station.EngineOk && opened == nullptr;
+      faulty.ClearFaults();
+      ExpectAllGivenBack(run);
+      std::map<std::string, std::string> files = platform.Files();
+      // The dialog file holds the journal as it was, or is emptied or set up afresh once the
+      // journal was written back.
+      const std::string& dialog = files["VRFECHO.DIA"];
+      const bool kept = dialog.size() == journal.size() && dialog.substr(1) == journal.substr(1);
+      const bool rebuilt = dialog.size() == dialogSize && (network ? dialog.substr(1, 2) == "\xD0\x07" : true);
+      // A full disk can stop the change sets part-way: the next open takes that for a journal
+      // of its end word (or one broken off) and sets them up again.
+      const bool part = network && dialog.size() < dialogSize && std::string("\xD0\x07").starts_with(dialog.substr(1, 2));
+      EXPECT_TRUE(done ? rebuilt : kept || rebuilt || part || dialog.size() == 1) << run << ": dialog of " << dialog.size();
+      // Whatever happened, the next open ends with the repaired files.
+      open(opened);
+      ASSERT_TRUE(station.EngineOk) << run << ": error " << station.EngineError;
+      station.CloseFileblock(opened);
+      files = platform.Files();
+      files.erase("VRFECHO.DIA");
+      EXPECT_EQ(testkit::FileChanges(repaired, files), "") << run;
+    };
+    const int failing = testkit::SweepFailingCalls(faulty, repair);
+    const int full = testkit::SweepFullDisk(faulty, 300, repair);
+    std::cout << "[ sweep    ] open that repairs a journal" << (network ? " (network type 2)" : " (save mode)") << ": "
+              << failing << " runs with a failing call, " << full << " with a full disk\n";
+  }
+  shared.EngineDone();
 }
 
 }  // namespace

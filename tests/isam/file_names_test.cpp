@@ -42,6 +42,8 @@ TEST(ReplaceExtension, ForcesTheExtensionAfterTheLastDot) {
   const Case cases[] = {
       {"C:\\DATA\\AREAS", "DAT", "C:\\DATA\\AREAS.DAT"},
       {"C:\\DATA.OLD\\AREAS", "IX", "C:\\DATA.OLD\\AREAS.IX"},
+      {"/srv/bbs.d/AREAS", "DIA", "/srv/bbs.d/AREAS.DIA"},
+      {"C:/DATA.OLD/AREAS.DAT", "IX", "C:/DATA.OLD/AREAS.IX"},
       {"AREAS.DAT", "DIA", "AREAS.DIA"},
       {"AREAS.", "IX", "AREAS.IX"},
       {"A.B.C", "DAT", "A.B.DAT"},

@@ -306,6 +306,51 @@ TEST_F(NetworkTest, AMissingMarkerMakesTheNextReadLockRebuildTheChangeSets) {
   a.CloseFileblock(fileblock);
 }
 
+TEST_F(NetworkTest, AnOpenRepairsAJournalUnlessAnotherStationIsInsideAKeyOperation) {
+  testkit::Journal::Header data;
+  data.PageSize = 40;
+  data.RootPage = kKeys;
+  data.AllocatedCount = 99;
+  const std::string journal = testkit::Journal().HeaderEntry(data).End();
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", journal));
+  testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+  ASSERT_TRUE(rival.Join());
+  ASSERT_TRUE(rival.Hold(Region::Read));
+  int descriptors = OpenDescriptors();
+  Fileblock* fileblock = OpenShared(a);
+  EXPECT_EQ(a.EngineError, error::kLockPrevents) << "the sets lock is refused";
+  EXPECT_EQ(fileblock, nullptr);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(Dialog(), journal) << "the journal waits for the next open";
+  rival.Release(Region::Read);
+
+  fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  EXPECT_EQ(testkit::GetInt32(platform.ReadFile("AREAS.DAT"), 8), 99);
+  std::string dialog = Dialog();
+  ASSERT_EQ(dialog.size(), kDialogSize) << "repaired, then the change sets written afresh";
+  EXPECT_EQ(static_cast<std::uint8_t>(dialog[3 + rival.Slot()]), 0xFF);
+  EXPECT_EQ(static_cast<std::uint8_t>(dialog[3 + fileblock->Network->Slot]), 0);
+  a.CloseFileblock(fileblock);
+}
+
+TEST_F(NetworkTest, AReadOnlyStationCannotRepair) {
+  Fileblock* writer = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk);
+  Fileblock* reader = nullptr;
+  b.OpenFileblock(reader, "AREAS", true, false, false, true);
+  ASSERT_TRUE(b.EngineOk) << b.EngineError;
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::Journal().Word(500).End()));
+  std::int32_t record = 0;
+  KeyText key;
+  b.NextKeyInOrder(reader, 1, record, key);
+  EXPECT_EQ(b.EngineError, error::kNoRepairReadOnly);
+  a.NextKeyInOrder(writer, 1, record, key);
+  EXPECT_EQ(a.EngineError, error::kRepairFailed) << "type word 500";
+  b.CloseFileblock(reader);
+  a.CloseFileblock(writer);
+}
+
 TEST_F(NetworkTest, ARefreshThatFailsPartWayRereadsEverythingNextTime) {
   Fileblock* fileblock = OpenShared(a);
   ASSERT_TRUE(a.EngineOk);

@@ -1,6 +1,6 @@
 #include <fcntl.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -164,6 +164,28 @@ TEST_F(DosLocksTest, TransfersThroughALockedRegionRaiseTheCriticalError) {
   EXPECT_EQ(d.Write(second, "ok", 2, moved), dos::kOk);
   EXPECT_EQ(moved, 2);
   EXPECT_EQ(retries, 1);
+}
+
+// Another program on the host (or a file server mapping byte-range locks onto the host's)
+// that locks with classic POSIX record locks is a rival too.
+TEST_F(DosLocksTest, PosixRecordLocksOfOtherProgramsAreRivals) {
+  int other = ::open(platform.HostPath("AREAS.DIA").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 200;
+  lock.l_len = 10;
+  ASSERT_EQ(::fcntl(other, F_SETLK, &lock), 0);
+  EXPECT_EQ(d.LockRegion(first, 205, 1), dos::kLockViolation);
+  d.SetCriticalErrorHandler([](std::uint8_t) { return CriticalAnswer::Fail; });
+  char buffer[4];
+  std::uint16_t moved = 0;
+  std::uint32_t position = 0;
+  ASSERT_EQ(d.Seek(first, 208, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(d.Read(first, buffer, 4, moved), dos::kFailOnCriticalError) << "mandatory, as under SHARE";
+  ::close(other);
+  EXPECT_EQ(d.LockRegion(first, 205, 1), dos::kOk) << "gone with the other program's file";
 }
 
 // The positioned read of the CRC pass probes the locks too, but reports a conflict instead

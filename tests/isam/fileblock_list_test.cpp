@@ -1,0 +1,98 @@
+// tools/fileblock_list as a sysop runs it: on a database the nodes share (--network 2) and
+// after a node crashed in the middle of an update (--repair).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "isam/engine.h"
+#include "testkit/changing_area_database.h"
+#include "testkit/dialog_file_writer.h"
+#include "testkit/sample_area_database.h"
+#include "testkit/scoped_platform.h"
+#include "testkit/tmux_session.h"
+#include "testkit/writer_station.h"
+
+namespace isam {
+namespace {
+
+using Region = testkit::WriterStation::Region;
+
+class FileblockListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("VRHATCH_BUILD");
+    if (build == nullptr || *build == '\0') GTEST_SKIP() << "VRHATCH_BUILD is not set (run through ctest)";
+    tool_ = std::string(build) + "/tools/fileblock_list";
+    ASSERT_TRUE(testkit::ChangingAreaDatabase(12, 0).WriteTo(platform.HostPath("AREAS")));
+  }
+  // Runs the tool with the arguments (shell words); its exit code, output in out and err.
+  int Run(const std::string& arguments) {
+    const std::string command = testkit::ShellQuote(tool_) + " " + arguments + " > " +
+                                testkit::ShellQuote(platform.HostPath("OUT")) + " 2> " +
+                                testkit::ShellQuote(platform.HostPath("ERR"));
+    int status = std::system(command.c_str());
+    out = platform.ReadFile("OUT");
+    err = platform.ReadFile("ERR");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Name() const { return testkit::ShellQuote(platform.HostPath("AREAS.DAT")); }
+
+  testkit::ScopedPlatform platform;
+  std::string tool_;
+  std::string out;
+  std::string err;
+};
+
+TEST_F(FileblockListTest, TheUsageLineShowsTheOptions) {
+  for (const char* wrong : {"", "--network", "--network 3 X", "--network x X", "--fast X", "X 1 2"}) {
+    EXPECT_EQ(Run(wrong), 2) << wrong;
+    EXPECT_EQ(err, "usage: fileblock_list [--network TYPE] [--repair] FILEBLOCK [KEY]\n") << wrong;
+  }
+}
+
+TEST_F(FileblockListTest, AsAStationOfASharedDatabase) {
+  // A node has used the database: its dialog file holds the change sets.
+  Engine node;
+  node.EngineInit(2, kMinimalPageBuffers, 0);
+  Fileblock* fileblock = nullptr;
+  node.OpenFileblock(fileblock, "AREAS", false, false, false, true);
+  ASSERT_TRUE(node.EngineOk) << node.EngineError;
+  ASSERT_EQ(Run("--network 2 " + Name()), 0) << err;
+  EXPECT_NE(out.find("AREA00011"), std::string::npos) << out;
+  EXPECT_NE(out.find("12 entries"), std::string::npos) << out;
+  node.CloseFileblock(fileblock);
+  node.EngineDone();
+
+  // Another station inside a change: the walk meets the lock and says so.
+  testkit::WriterStation rival(platform.HostDos(), "AREAS", 2);
+  ASSERT_TRUE(rival.Join());
+  ASSERT_TRUE(rival.Hold(Region::Sets));
+  EXPECT_EQ(Run("--network 2 " + Name()), 1);
+  EXPECT_NE(err.find("engine error 10399: A lock prevents the operation"), std::string::npos) << err;
+  rival.Release(Region::Sets);
+  testkit::WriterStation crowd(platform.HostDos(), "AREAS", 2);  // the other 250 nodes
+  rival.Leave();
+  ASSERT_TRUE(crowd.Open() && crowd.Hold(Region::AllSlots));
+  EXPECT_EQ(Run("--network 2 " + Name()), 1);
+  EXPECT_NE(err.find("engine error 10306: Too many Fileblock accesses"), std::string::npos) << err;
+}
+
+TEST_F(FileblockListTest, RepairReplaysTheJournalOfACrashedNode) {
+  testkit::Journal::Header data;
+  data.PageSize = testkit::area_record::kSize;
+  data.RootPage = 2;
+  data.AllocatedCount = 4242;
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::Journal().HeaderEntry(data).End()));
+  EXPECT_EQ(Run(Name()), 1) << "read-only, the journal cannot be replayed";
+  EXPECT_NE(err.find("engine error 10440"), std::string::npos) << err;
+  ASSERT_EQ(Run("--repair " + Name()), 0) << err;
+  EXPECT_NE(out.find("12 entries"), std::string::npos) << out;
+  EXPECT_EQ(testkit::GetInt32(platform.ReadFile("AREAS.DAT"), 8), 4242);
+  EXPECT_FALSE(platform.Exists("AREAS.DIA")) << "alone, the repaired database keeps no dialog file";
+  EXPECT_EQ(Run(Name()), 0) << err;
+}
+
+}  // namespace
+}  // namespace isam

@@ -1,0 +1,201 @@
+// Stations in processes of their own: tools/writer_station, a station of another program of
+// the suite, beside this process's engine over the same files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "isam/engine.h"
+#include "platform/clock_host.h"
+#include "testkit/changing_area_database.h"
+#include "testkit/sample_area_database.h"
+#include "testkit/scoped_platform.h"
+
+namespace isam {
+namespace {
+
+// A writer station running as a process: its standard output comes back line by line.
+class WriterProcess {
+ public:
+  explicit WriterProcess(std::vector<std::string> arguments) {
+    const char* build = std::getenv("VRHATCH_BUILD");
+    if (build == nullptr || *build == '\0') return;
+    arguments.insert(arguments.begin(), std::string(build) + "/tools/writer_station");
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    output_ = ends[0];
+  }
+  ~WriterProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    if (output_ >= 0) close(output_);
+  }
+
+  bool Started() const { return pid_ > 0; }
+  // The next line of its output; empty when none came within timeout_ms or it ended.
+  std::string ReadLine(int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      std::size_t end = buffered_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = buffered_.substr(0, end);
+        buffered_.erase(0, end + 1);
+        return line;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd waiting{output_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) return "";
+      char bytes[256];
+      ssize_t got = read(output_, bytes, sizeof bytes);
+      if (got <= 0) return "";
+      buffered_.append(bytes, static_cast<std::size_t>(got));
+    }
+  }
+  void Kill() { kill(pid_, SIGKILL); }
+  // Its exit code, or -1 when a signal ended it.
+  int Wait() {
+    int status = 0;
+    pid_t waited = waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string buffered_;
+};
+
+class NetworkProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("VRHATCH_BUILD")) GTEST_SKIP() << "VRHATCH_BUILD is not set (run through ctest)";
+    engine.EngineInit(2, kMinimalPageBuffers, 0);
+    ASSERT_TRUE(engine.EngineOk);
+  }
+  void TearDown() override {
+    if (engine.Initialized()) engine.EngineDone();
+  }
+  Fileblock* OpenShared() {
+    Fileblock* fileblock = nullptr;
+    engine.OpenFileblock(fileblock, "AREAS", false, false, false, true);
+    return fileblock;
+  }
+
+  testkit::ScopedPlatform platform;
+  Engine engine;
+};
+
+TEST_F(NetworkProcessTest, AKilledStationLeavesNoLockBehind) {
+  ASSERT_TRUE(testkit::ChangingAreaDatabase(20, 0).WriteTo(platform.HostPath("AREAS")));
+  Fileblock* fileblock = OpenShared();
+  ASSERT_TRUE(engine.EngineOk);
+  engine.CloseFileblock(fileblock);
+
+  WriterProcess holder({platform.HostPath("AREAS"), "2", "hold-slots"});
+  ASSERT_TRUE(holder.Started());
+  ASSERT_EQ(holder.ReadLine(10000), "held");
+  EXPECT_EQ(OpenShared(), nullptr);
+  EXPECT_EQ(engine.EngineError, error::kTooManyAccesses) << "every slot is the other process's";
+  holder.Kill();
+  EXPECT_EQ(holder.Wait(), -1);
+  fileblock = OpenShared();
+  ASSERT_TRUE(engine.EngineOk) << engine.EngineError << ": the host released the killed process's locks";
+  engine.CloseFileblock(fileblock);
+
+  // Killed while it holds the exclusive lock, inside a change.
+  WriterProcess changer({platform.HostPath("AREAS"), "2", "hold-exclusive", "600000"});
+  ASSERT_EQ(changer.ReadLine(10000), "held");
+  EXPECT_EQ(OpenShared(), nullptr);
+  EXPECT_EQ(engine.EngineError, error::kLockPrevents);
+  changer.Kill();
+  changer.Wait();
+  fileblock = OpenShared();
+  EXPECT_TRUE(engine.EngineOk) << engine.EngineError;
+  engine.CloseFileblock(fileblock);
+}
+
+// One process changes the area database as a writer station does, this one walks key 1 again
+// and again: every walk is a whole, ordered list of the areas as they were at some moment, or
+// ends in a lock (class 2); never anything else.
+TEST_F(NetworkProcessTest, SoakOfAWalkerBesideAChangingStation) {
+  constexpr int kAreas = 300;
+  platform::HostClock real_clock;  // the waits for locks are real ones here
+  engine.EngineDone();
+  platform::Active().clock = &real_clock;
+  engine.EngineInit(2, kMinimalPageBuffers, 0);
+  ASSERT_TRUE(testkit::ChangingAreaDatabase(kAreas, 0).WriteTo(platform.HostPath("AREAS")));
+  Fileblock* fileblock = OpenShared();
+  ASSERT_TRUE(engine.EngineOk);
+  const std::vector<std::string> lasting = testkit::LastingAreaTags(kAreas);
+
+  WriterProcess writer({platform.HostPath("AREAS"), "2", "soak", "4", std::to_string(kAreas)});
+  ASSERT_EQ(writer.ReadLine(10000), "started");
+  int complete = 0, with_passing = 0, locked = 0, other = 0;
+  std::vector<std::uint8_t> record(testkit::area_record::kSize);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  while (std::chrono::steady_clock::now() < end) {
+    std::vector<std::string> walk;
+    std::int32_t number = 0;
+    KeyText key;
+    engine.ResetKeyPosition(fileblock, 1);  // takes the read lock too
+    bool sound = true;
+    while (sound && engine.EngineOk) {
+      engine.NextKeyInOrder(fileblock, 1, number, key);
+      if (!engine.EngineOk) break;
+      engine.ReadRecord(fileblock, number, record);
+      if (!engine.EngineOk) break;
+      const std::string text(record.begin() + testkit::area_record::kTagTextOffset + 1,
+                             record.begin() + testkit::area_record::kTagTextOffset + 1 + key.Length());
+      if (text != key.Str() || (!walk.empty() && walk.back() >= key.Str())) sound = false;
+      walk.push_back(key.Str());
+    }
+    if (engine.EngineError == error::kNoLargerKey && sound) {
+      std::vector<std::string> without = walk;
+      std::erase(without, std::string(testkit::kPassingAreaTag));
+      bool whole = without == lasting && walk.size() - without.size() <= 1;
+      EXPECT_TRUE(whole) << "a walk of " << walk.size() << " entries is no state of the database";
+      ++complete;
+      if (walk.size() != without.size()) ++with_passing;
+    } else if (sound && engine.ErrorClass() == 2) {
+      ++locked;
+    } else {
+      ++other;
+      ADD_FAILURE() << "walk " << complete + locked + other << " ended with " << engine.EngineError
+                    << (sound ? "" : " after an entry out of order or another record");
+    }
+  }
+  const std::string summary = writer.ReadLine(20000);
+  EXPECT_EQ(writer.Wait(), 0) << summary;
+  std::cout << "[ soak     ] " << complete << " complete walks (" << with_passing << " with the passing area), "
+            << locked << " met a lock, " << other << " failed otherwise; writer: " << summary << "\n";
+  EXPECT_GT(complete, 0);
+  EXPECT_EQ(other, 0);
+  engine.CloseFileblock(fileblock);
+  EXPECT_TRUE(engine.EngineOk);
+  engine.EngineDone();
+}
+
+}  // namespace
+}  // namespace isam

@@ -1,0 +1,97 @@
+// A station of another program of the suite, for tests and benchmarks that need a rival in a
+// process of its own: it shares a fileblock through its dialog file's locks as the engine's
+// stations do.
+//
+//   writer_station NAME KEYS hold-slots
+//       takes every workstation slot, says "held" and waits to be killed;
+//   writer_station NAME KEYS hold-exclusive MS
+//       takes a slot and the exclusive lock, says "held", keeps it MS milliseconds;
+//   writer_station NAME 2 soak SECONDS AREAS
+//       changes the area database NAME (see testkit/changing_area_database.h) again and again
+//       for SECONDS, every 50th change keeping the lock for a second; says "changes N long M
+//       failed F" at the end.
+//
+// NAME is the fileblock's DOS name without extension.  Exit code 0 when done, 1 when the files
+// cannot be opened or a slot cannot be had, 2 on a usage error.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/services.h"
+#include "testkit/changing_area_database.h"
+#include "testkit/writer_station.h"
+
+namespace {
+
+using Region = testkit::WriterStation::Region;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kLockWaitMs = 5000;
+constexpr int kLongHoldEvery = 50;
+constexpr auto kLongHold = std::chrono::seconds(1);
+constexpr auto kBetweenChanges = std::chrono::milliseconds(20);
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: writer_station NAME KEYS hold-slots | hold-exclusive MS | soak SECONDS AREAS\n");
+  return 2;
+}
+
+void Say(const char* text) {
+  std::printf("%s\n", text);
+  std::fflush(stdout);
+}
+
+int Soak(testkit::WriterStation& station, long seconds, int areas) {
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  int changes = 0;
+  int long_holds = 0;
+  int failed = 0;
+  Say("started");
+  for (int change = 1; Clock::now() < end; ++change) {
+    const testkit::FileblockImage image = testkit::ChangingAreaDatabase(areas, change);
+    if (!station.HoldWaiting(Region::Exclusive, kLockWaitMs)) {
+      ++failed;
+      continue;
+    }
+    if (station.Rewrite(image)) ++changes; else ++failed;
+    if (change % kLongHoldEvery == 0) {
+      std::this_thread::sleep_for(kLongHold);
+      ++long_holds;
+    }
+    station.Release(Region::Exclusive);
+    std::this_thread::sleep_for(kBetweenChanges);
+  }
+  std::printf("changes %d long %d failed %d\n", changes, long_holds, failed);
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  platform::SetHostArguments(argc, argv);
+  const std::string name = argv[1];
+  const int keys = std::atoi(argv[2]);
+  const std::string command = argv[3];
+  testkit::WriterStation station(*platform::Host().dos, name, keys);
+  if (command == "hold-slots" && argc == 4) {
+    if (!station.Open() || !station.Hold(Region::AllSlots)) return 1;
+    Say("held");
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  if (command == "hold-exclusive" && argc == 5) {
+    if (!station.Join() || !station.HoldWaiting(Region::Exclusive, kLockWaitMs)) return 1;
+    Say("held");
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(argv[4])));
+    station.Release(Region::Exclusive);
+    return 0;
+  }
+  if (command == "soak" && argc == 6) {
+    if (!station.Join()) return 1;
+    return Soak(station, std::atol(argv[4]), std::atoi(argv[5]));
+  }
+  return Usage();
+}
