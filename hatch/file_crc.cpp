@@ -192,17 +192,18 @@ std::vector<Chunk> ChunksOf(const CrcPlan& plan, std::uint64_t size) {
   return chunks;
 }
 
-// The file is as it was when the pass began: nothing to read at the size it had then, and
-// that size and time of the last write still (a file cut and grown again to its size has
-// been written meanwhile).
-bool Unchanged(platform::Dos& dos, int handle, const platform::FileState& at_start, void* buffer) {
+// The file is as it was when the pass began: nothing to read at the size it had then, that
+// size and time of the last write still (a file cut and grown again to its size has been
+// written meanwhile), and still under its name (a file put in its place is another file).
+bool Unchanged(platform::Dos& dos, int handle, std::string_view path, const platform::FileState& at_start,
+               void* buffer) {
   std::uint32_t got = 0;
   platform::FileState now;
   return dos.ReadAt(handle, at_start.Size, buffer, 1, got) == dos::kOk && got == 0 &&
-         dos.GetFileState(handle, now) == dos::kOk && now == at_start;
+         dos.GetFileState(handle, now) == dos::kOk && now == at_start && dos.StillNamed(handle, path);
 }
 
-CrcPass ReadAll(platform::Services& services, int handle, std::uint32_t& crc) {
+CrcPass ReadAll(platform::Services& services, int handle, std::string_view path, std::uint32_t& crc) {
   platform::Dos& dos = *services.dos;
   platform::FileState at_start;
   if (dos.GetFileState(handle, at_start) != dos::kOk) return CrcPass::CannotRead;
@@ -224,7 +225,7 @@ CrcPass ReadAll(platform::Services& services, int handle, std::uint32_t& crc) {
     ProgressLine progress(services, size);
     Workers(pass, chunks, buffers).Run(progress);
   }
-  if (pass.Failed.load() || !Unchanged(dos, handle, at_start, buffers[0]->Data())) return CrcPass::CannotRead;
+  if (pass.Failed.load() || !Unchanged(dos, handle, path, at_start, buffers[0]->Data())) return CrcPass::CannotRead;
   crc = chunks[0].Crc;
   for (std::size_t i = 1; i < chunks.size(); ++i)
     crc = platform::Crc32Combine(crc, chunks[i].Crc, chunks[i].End - chunks[i].Begin);
@@ -255,7 +256,8 @@ CrcPass FileCrc32(Text255 path, std::uint32_t& crc) {
   if (path.Empty() || services.dos->Open(path.View(), dos::kReadOnly | dos::kDenyNone, handle) != dos::kOk)
     return CrcPass::CannotRead;
   // A device is no file: it has no end to read to (or waits for input), and no size.
-  const CrcPass pass = services.dos->IsDevice(handle) ? CrcPass::CannotRead : ReadAll(services, handle, crc);
+  const CrcPass pass =
+      services.dos->IsDevice(handle) ? CrcPass::CannotRead : ReadAll(services, handle, path.View(), crc);
   static_cast<void>(services.dos->Close(handle));  // only read: the pass is done either way
   return pass;
 }

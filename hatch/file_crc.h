@@ -38,8 +38,8 @@ struct CrcPlan {
 // The standard CRC-32 (ISO-HDLC, as ZIP and zlib; "123456789" gives CBF43926) of the whole
 // file.  The file is opened read-only with deny-none sharing, so that a read-only file or
 // one open elsewhere is read too.  CannotRead when it cannot be opened or read to its end (a
-// CRC over part of a file is no CRC of it), is a device, or is not of the size it had at the
-// start when the pass ends (it shrank or grew while it was read).  The read buffers come from
+// CRC over part of a file is no CRC of it), is a device, or is not as it was at the start
+// when the pass ends: of another size, written meanwhile, or replaced under its name.  The read buffers come from
 // the heap for the pass only; NotEnoughMemory when not even one block can be had.  Workers
 // touch nothing but the file, their buffer and a byte count, and never call the
 // critical-error handler: the first error stops them all.

@@ -222,6 +222,9 @@ class Dos {
   // it is.  Safe beside ReadAt.  The default seeks to the end and back, one caller at a
   // time, and cannot tell the time.
   [[nodiscard]] virtual DosError GetFileState(int handle, FileState& state);
+  // Whether name still stands for the file open as handle (it was not replaced or removed
+  // meanwhile).  The default cannot tell and says true.
+  [[nodiscard]] virtual bool StillNamed(int handle, std::string_view name) { return true; }
 
   // The names a program makes itself in a directory it has listed: the directories of the
   // name are found as always, its last component is used as spelt, with no search for an

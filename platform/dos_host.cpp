@@ -380,6 +380,14 @@ DosError HostDos::GetFileState(int handle, FileState& state) {
   return kOk;
 }
 
+bool HostDos::StillNamed(int handle, std::string_view name) {
+  const std::string path = HostPath(name);
+  struct stat open_file;
+  struct stat named;
+  return Find(handle) && !path.empty() && fstat(handle, &open_file) == 0 && stat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) {
   transferred = 0;
   Description* d = Find(handle);

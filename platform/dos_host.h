@@ -71,6 +71,8 @@ class HostDos final : public Dos {
                   std::uint32_t& transferred) override;
   // fstat: the size and the modification time.
   DosError GetFileState(int handle, FileState& state) override;
+  // The same device and inode through the handle and through the name.
+  bool StillNamed(int handle, std::string_view name) override;
   DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) override;
   // link(2); EPERM and the "not supported" errors of file systems without links give
   // kInvalidFunction.

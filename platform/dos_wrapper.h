@@ -79,6 +79,7 @@ class DosWrapper : public Dos {
     return target_.ReadAt(handle, offset, buffer, count, transferred);
   }
   DosError GetFileState(int handle, FileState& state) override { return target_.GetFileState(handle, state); }
+  bool StillNamed(int handle, std::string_view name) override { return target_.StillNamed(handle, name); }
   DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) override {
     return target_.CreateNewAsSpelt(name, attributes, handle);
   }

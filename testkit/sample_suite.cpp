@@ -12,6 +12,7 @@
 #include "hatch/hatch_request.h"
 #include "hatch/program.h"
 #include "hatch/tic_name_search.h"
+#include "screens/help_start.h"
 #include "screens/pick_help_topic.h"
 #include "testkit/bbs_config_builder.h"
 #include "testkit/system_config_builder.h"
@@ -28,6 +29,8 @@ void ResetProgramState() {
   areadb::ScreenHooks() = {};
   areadb::LockRetryCount() = 0;
   screens::PickHelpTopic() = 0;
+  screens::EndHelp();
+  screens::HelpSectionBase() = 0;
 }
 
 SampleSuite::SampleSuite(ScopedPlatform& platform) : platform_(platform) {

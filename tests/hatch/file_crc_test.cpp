@@ -232,8 +232,10 @@ TEST(FileCrcTest, AFileThatChangesWhileItIsReadCannotBeRead) {
       {"grown", "head -c 100 /dev/zero >> \"$F\"", CrcPass::CannotRead},
       {"written over in place", "printf xxxx | dd of=\"$F\" conv=notrunc status=none", CrcPass::CannotRead},
       {"cut and grown back to its size", "truncate -s 1048576 \"$F\" && truncate -s 41943040 \"$F\"", CrcPass::CannotRead},
-      // The open file is read to its end: the CRC is the old file's, whole.
-      {"replaced", "head -c 41943040 /dev/zero > \"$F.new\" && mv \"$F.new\" \"$F\"", CrcPass::Done},
+      {"replaced", "head -c 41943040 /dev/zero > \"$F.new\" && mv \"$F.new\" \"$F\"", CrcPass::CannotRead},
+      {"removed", "rm \"$F\"", CrcPass::CannotRead},
+      // Read, not changed: the pause alone makes no difference.
+      {"read by another", "cat \"$F\" > /dev/null", CrcPass::Done},
   };
   for (std::uint64_t size : {3 * kMiB, 40 * kMiB}) {  // the calling thread alone, and workers
     for (const Case& c : cases) {

@@ -191,6 +191,14 @@ TEST_F(HostDosTest, PositionedReadsAndTheStateOfAFile) {
   ASSERT_EQ(d.GetFileState(h, later), dos::kOk);
   EXPECT_EQ(later.Size, size);
   EXPECT_FALSE(later == state);
+
+  // The name still stands for the open file until another file takes it, or none.
+  EXPECT_TRUE(d.StillNamed(h, "big.bin"));
+  ASSERT_TRUE(platform.WriteFile("OTHER.BIN", "other"));
+  std::filesystem::rename(platform.HostPath("OTHER.BIN"), platform.HostPath("BIG.BIN"));
+  EXPECT_FALSE(d.StillNamed(h, "BIG.BIN"));
+  std::filesystem::remove(platform.HostPath("BIG.BIN"));
+  EXPECT_FALSE(d.StillNamed(h, "BIG.BIN"));
   EXPECT_EQ(d.Close(h), dos::kOk);
 }
 

@@ -238,6 +238,26 @@ TEST_F(HelpWindowTest, TheTopicListOpensTopicsGoesBackAndLeaves) {
   EXPECT_EQ(Terminal().Lines(), before);
 }
 
+TEST_F(HelpWindowTest, TheTopicListHasFewerColumnsWhenTheNamesAreTooWide) {
+  // (40 - 4) div (L - 1) columns at most: names of 18 fit two, of 19 only one.
+  for (int length : {18, 19}) {
+    SCOPED_TRACE(length);
+    toolkit::FreeHelpFile(handle_);
+    const std::string a(static_cast<std::size_t>(length), 'A'), b(static_cast<std::size_t>(length), 'B');
+    LoadSource(".width 40\n\n.topic 1 " + a + "\nx\n\n.topic 2 " + b + "\ny\n\n.list " + a + "\n.list " + b + "\n");
+    ASSERT_TRUE(toolkit::BindHelpKey(toolkit::HelpCommand::TopicList, keys::kF1));
+    const std::size_t from = Terminal().Snapshots().size();
+    const auto& shots = Show(1, {keys::kF1, keys::kEsc});
+    const testkit::KeySnapshot& list = shots.at(from + 1);
+    if (length == 18) {
+      EXPECT_EQ(list.Lines[kTextRow - 1].substr(21, 2), " B");
+      EXPECT_EQ(Text(list, 2, 1), " ");
+    } else {
+      EXPECT_EQ(Text(list, 2, 1), "B");
+    }
+  }
+}
+
 TEST_F(HelpWindowTest, TheFiftyFirstCrossReferenceCannotBeChosen) {
   toolkit::HelpFileContents contents;
   contents.WindowWidth = 79;
