@@ -110,7 +110,7 @@ class Engine : public EngineStatus {
   // Repair from the save-mode journal.
   bool RepairFileblock(Fileblock& fileblock);
   bool ReplayJournal(Fileblock& fileblock);
-  bool ReplayPageEntry(Fileblock& fileblock, int itemCount);
+  bool ReplayPageEntry(Fileblock& fileblock, int item_count);
   bool ReplayHeaderEntry(Fileblock& fileblock);
   bool PushFreeItem(Fileblock& fileblock, int k, std::int32_t item);
   bool EmptyJournal(Fileblock& fileblock);
@@ -147,7 +147,7 @@ class Engine : public EngineStatus {
   void DropAside(const AsideFiles& aside);
   void CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, ErrorCode code);
   void OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code);
-  bool OpenDialogFile(OpenState& open, bool readOnly, bool needsDialog);
+  bool OpenDialogFile(OpenState& open, bool read_only, bool needs_dialog);
   bool ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog, bool& repair,
                        bool& clean);
   bool PrepareDialog(OpenState& open, bool network, bool repair);

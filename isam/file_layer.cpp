@@ -153,7 +153,7 @@ bool FileLayer::CreateFile(EngineFile& file) {
   return true;
 }
 
-bool FileLayer::CreateNewFile(EngineFile& file, bool& nameTaken) {
+bool FileLayer::CreateNewFile(EngineFile& file, bool& name_taken) {
   NoteFunction(fn::kCreateNew);
   int handle = -1;
   platform::DosError result;
@@ -161,7 +161,7 @@ bool FileLayer::CreateNewFile(EngineFile& file, bool& nameTaken) {
     CallScope call(*this);
     result = dos_->CreateNew(file.GetFileName(), 0, handle);
   }
-  nameTaken = result == platform::dos::kFileExists;
+  name_taken = result == platform::dos::kFileExists;
   if (!Check(result, MapCreate)) return false;
   file.Handle = handle;
   return true;
@@ -372,13 +372,13 @@ bool FileLayer::UnlockBytes(const EngineFile& file, std::int32_t offset, std::in
 }
 
 std::uint8_t FileLayer::LogPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length,
-                                          std::uint16_t timeoutTicks) {
+                                          std::uint16_t timeout_ticks) {
   NoteFunction(fn::kLogPhysicalRecord);
   std::uint8_t code;
   {
     CallScope call(*this);
     code = dos_->LogPhysicalRecord(file.Handle, static_cast<std::uint32_t>(offset),
-                                   static_cast<std::uint32_t>(length), timeoutTicks);
+                                   static_cast<std::uint32_t>(length), timeout_ticks);
   }
   if (status_.FirstDosError == 0) status_.FirstDosError = code;
   return code;

@@ -49,8 +49,8 @@ class FileLayer {
 
   // Each returns EngineOk; the error is in the status.
   bool CreateFile(EngineFile& file);
-  // Creates a file that does not exist yet (5Bh); nameTaken when another one got there first.
-  bool CreateNewFile(EngineFile& file, bool& nameTaken);
+  // Creates a file that does not exist yet (5Bh); name_taken when another one got there first.
+  bool CreateNewFile(EngineFile& file, bool& name_taken);
   bool OpenFile(EngineFile& file, bool shared, bool readOnly);
   bool CloseFile(EngineFile& file);
   bool DeleteFile(const EngineFile& file);
@@ -82,7 +82,7 @@ class FileLayer {
   bool LockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length);
   bool UnlockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length);
   std::uint8_t LogPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length,
-                                 std::uint16_t timeoutTicks);
+                                 std::uint16_t timeout_ticks);
   std::uint8_t ClearPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length);
 
   // The station's DOS, for the network start-up's questions (SHARE, remote drives, retries).

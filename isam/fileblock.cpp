@@ -324,21 +324,21 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
 
 // Opens the dialog file, creating it with its placeholder byte when the open needs one.  The
 // create never empties a file: a station that got there first keeps its dialog file.
-bool Engine::OpenDialogFile(OpenState& open, bool readOnly, bool needsDialog) {
+bool Engine::OpenDialogFile(OpenState& open, bool read_only, bool needs_dialog) {
   for (;;) {
-    if (files_.OpenFile(open.Dialog, open.NetFileblock, readOnly)) return true;
+    if (files_.OpenFile(open.Dialog, open.NetFileblock, read_only)) return true;
     if (EngineError != error::kFileNotFound) return false;
     ClearEngineStatus();
     open.DialogExisted = false;
-    if (!needsDialog) return true;
-    if (readOnly) {
+    if (!needs_dialog) return true;
+    if (read_only) {
       Fail(error::kNoDialogReadOnly);
       return false;
     }
     static const std::uint8_t kPlaceholder = 0;
-    bool nameTaken = false;
-    if (!files_.CreateNewFile(open.Dialog, nameTaken)) {
-      if (!nameTaken) return false;
+    bool name_taken = false;
+    if (!files_.CreateNewFile(open.Dialog, name_taken)) {
+      if (!name_taken) return false;
       ClearEngineStatus();
       open.DialogExisted = true;
       continue;
@@ -359,8 +359,8 @@ bool Engine::PrepareDialog(OpenState& open, bool network, bool repair) {
   bool ready = !repair || RepairFileblock(opened);
   if (ready && network) {
     ready = InitialiseChangeSets(opened, ChangeSet::Full());
-    bool inPlace = true;
-    if (ready && opened.SaveMode && noNetwork_) ready = files_.FlushFile(opened.DialogFile, MayReopen(opened), inPlace);
+    bool in_place = true;
+    if (ready && opened.SaveMode && noNetwork_) ready = files_.FlushFile(opened.DialogFile, MayReopen(opened), in_place);
   }
   if (open.UsesLocks) {
     ErrorCode code = EngineError;

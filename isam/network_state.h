@@ -33,7 +33,7 @@ struct ChangeSet {
 
 constexpr std::int32_t kOpenLockOffset = kChangeSetsOffset;  // the first byte of set 0
 constexpr std::int32_t kOpenLockLength = 1;
-constexpr std::int32_t ChangeSetOffset(int slot, int setSize) { return kChangeSetsOffset + slot * setSize; }
+constexpr std::int32_t ChangeSetOffset(int slot, int set_size) { return kChangeSetsOffset + slot * set_size; }
 // Slot locks take one byte each, counting down from the end of the positions DOS can lock.
 constexpr std::int32_t SlotLockOffset(int slot) { return 0x7FFFFFFF - slot; }
 
