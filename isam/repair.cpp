@@ -22,7 +22,7 @@ bool WithinFile(std::int64_t position) { return position >= 0 && position + 4 <=
 
 }  // namespace
 
-bool Engine::MayReopen(const Fileblock& fileblock) const { return !(fileblock.Network && networkType_ != 0); }
+bool Engine::MayReopen(const Fileblock& fileblock) const { return !(fileblock.Network && network_type_ != 0); }
 
 bool Engine::RepairFileblock(Fileblock& fileblock) {
   if (fileblock.ReadOnly) {
@@ -31,7 +31,7 @@ bool Engine::RepairFileblock(Fileblock& fileblock) {
   }
   bool repaired = true;
   if (ReplayJournal(fileblock)) {
-    if (!fileblock.Network || noNetwork_) {
+    if (!fileblock.Network || no_network_) {
       bool in_place = true;
       KeyDescriptor& data = fileblock.Keys[0];
       if (data.HeaderDirty || !fileblock.SaveMode) {
@@ -173,7 +173,7 @@ bool Engine::PushFreeItem(Fileblock& fileblock, int k, std::int32_t item) {
 // Cuts the dialog file back to its placeholder byte.
 bool Engine::EmptyJournal(Fileblock& fileblock) {
   if (!files_.WriteBlock(fileblock.DialogFile, 1, 0, nullptr)) return false;
-  if (fileblock.Network && !noNetwork_) return true;
+  if (fileblock.Network && !no_network_) return true;
   bool in_place = true;
   if (!files_.FlushFile(fileblock.DialogFile, MayReopen(fileblock), in_place)) return false;
   std::int32_t size = 0;

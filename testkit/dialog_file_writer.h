@@ -36,7 +36,7 @@ class Journal {
  public:
   // A page entry of key k (keys of key_length characters) for page number page.
   Journal& Page(int k, int key_length, std::int32_t page, std::int32_t left_child, const std::vector<JournalItem>& items);
-  // A header entry; for k = 0 pageSize is the record length and key_count goes into byte 18.
+  // A header entry; for k = 0 page_size is the record length and key_count goes into byte 18.
   struct Header {
     int Key = 0;
     std::int32_t FreeListHead = -1;
