@@ -1,5 +1,6 @@
 #include "hatch/tic_name_search.h"
 
+#include "platform/dos_names.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -10,17 +11,8 @@ namespace dos = platform::dos;
 constexpr std::string_view kControlExtension = ".TIC";
 constexpr std::string_view kTemporaryExtension = ".TMP";
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
 int Base36Digit(char c) {
-  c = Upper(c);
+  c = platform::UpperAscii(c);
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
   return -1;
@@ -35,10 +27,10 @@ struct OwnName {
 };
 
 bool ParseOwnName(std::string_view name, OwnName& own) {
-  if (name.size() != 12 || !SameIgnoringCase(name.substr(0, 2), "VR")) return false;
+  if (name.size() != 12 || !platform::EqualIgnoringCase(name.substr(0, 2), "VR")) return false;
   const std::string_view extension = name.substr(8);
-  own.Temporary = SameIgnoringCase(extension, kTemporaryExtension);
-  if (!own.Temporary && !SameIgnoringCase(extension, kControlExtension)) return false;
+  own.Temporary = platform::EqualIgnoringCase(extension, kTemporaryExtension);
+  if (!own.Temporary && !platform::EqualIgnoringCase(extension, kControlExtension)) return false;
   const int high = Base36Digit(name[6]);
   const int low = Base36Digit(name[7]);
   if (high < 0 || low < 0) return false;
@@ -70,7 +62,8 @@ void ReadWindow(std::string_view tic_dir, TicNameWindow& window) {
     if (own.Temporary && !(entry.Attributes & dos::kAttrDirectory) && AgeInSeconds(entry) > kStaleTemporarySeconds &&
         dos.Delete(directory + entry.Name) == dos::kOk)
       continue;
-    if (SameIgnoringCase(own.Digits, window.Digits.View())) window.Taken.set(static_cast<std::size_t>(own.Suffix));
+    if (platform::EqualIgnoringCase(own.Digits, window.Digits.View()))
+      window.Taken.set(static_cast<std::size_t>(own.Suffix));
   }
 }
 
