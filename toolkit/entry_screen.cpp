@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/control_characters.h"
 #include "toolkit/beep.h"
 #include "toolkit/entry_keys.h"
 #include "toolkit/keyboard.h"
@@ -103,7 +104,7 @@ void DrawFieldText(const EntryScreen& screen, int field, std::string_view text, 
     const std::size_t index = static_cast<std::size_t>(scroll + i);
     std::uint8_t ch = index < text.size() ? static_cast<std::uint8_t>(text[index]) : ' ';
     std::uint8_t cell_attr = attr;
-    if (IsControlCharacter(ch) && f.Rules.ControlChars) {
+    if (platform::IsControlCharacter(static_cast<char>(ch)) && f.Rules.ControlChars) {
       ch = ch == 0x7F ? '?' : static_cast<std::uint8_t>(ch + '@');
       cell_attr = f.Colours.ControlChar;
     }

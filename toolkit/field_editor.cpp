@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/control_characters.h"
 #include "toolkit/keyboard.h"
 
 namespace toolkit {
@@ -29,7 +30,7 @@ int FieldEditor::CursorLimit() const {
 }
 
 bool FieldEditor::Accepts(std::uint8_t ch) const {
-  if (IsControlCharacter(ch) && !rules_.ControlChars) return false;
+  if (platform::IsControlCharacter(static_cast<char>(ch)) && !rules_.ControlChars) return false;
   if (rules_.Numeric && !((ch >= '0' && ch <= '9') || ch == '-' || ch == '.')) return false;
   return true;
 }

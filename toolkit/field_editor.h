@@ -9,16 +9,13 @@
 
 namespace toolkit {
 
-// The bytes below 0x20 and DEL: typed into a field only where its rules allow them.
-inline bool IsControlCharacter(std::uint8_t ch) { return ch < 0x20 || ch == 0x7F; }
-
 // What a field accepts, fixed when it is added to its screen.
 struct FieldRules {
   // One picture character per place: '!' upper-cases what is typed there, 'X' (and any
   // other picture character) takes it as typed.  Its length bounds what can be typed.
   std::string Picture;
   bool Numeric = false;          // only digits, '-' and '.'
-  bool ControlChars = false;     // control characters may be typed
+  bool ControlChars = false;     // control characters (below 0x20, and DEL) may be typed
   bool InsertPushesOut = false;  // inserting into a full field drops its last character
   // A text that starts with '/' is a host path, whose letter case matters: it keeps the
   // case it is typed in, '!' places included.
