@@ -20,14 +20,14 @@ std::string Decimal(std::int64_t value, std::uint8_t width) {
   return digits;
 }
 
+}  // namespace
+
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
-
-}  // namespace
 
 CountedText<6> IntToText(std::int16_t value, std::uint8_t width) { return Decimal(value, width); }
 CountedText<7> WordToText(std::uint16_t value, std::uint8_t width) { return Decimal(value, width); }

@@ -15,6 +15,8 @@ CountedText<7> WordToText(std::uint16_t value, std::uint8_t width);
 CountedText<11> LongToText(std::int32_t value, std::uint8_t width);
 // Exactly eight upper-case hexadecimal digits, most significant first.
 CountedText<8> HexLong(std::uint32_t value);
+// The value of a hexadecimal digit in either case; -1 for any other character.
+[[nodiscard]] int HexDigitValue(char c);
 
 // The number a text spells, looking at its first 7 characters: leading blanks, an optional
 // sign, then decimal digits or "$" and hexadecimal digits, and nothing after them (a

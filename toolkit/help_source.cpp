@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "text/number_text.h"
 #include "toolkit/help_topic.h"
 
 namespace toolkit {
@@ -23,13 +24,6 @@ std::optional<int> Number(std::string_view text) {
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (failure != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 struct SourceItem {
@@ -149,8 +143,8 @@ class Compiler {
       out.push_back(text[++i]);
       return true;
     }
-    const int high = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
-    const int low = i + 3 < text.size() ? HexDigit(text[i + 3]) : -1;
+    const int high = i + 2 < text.size() ? text::HexDigitValue(text[i + 2]) : -1;
+    const int low = i + 3 < text.size() ? text::HexDigitValue(text[i + 3]) : -1;
     if (high < 0 || low < 0) return Fail(line, "\\x takes two hexadecimal digits");
     out.push_back(static_cast<char>(high << 4 | low));
     i += 3;
