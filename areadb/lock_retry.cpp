@@ -22,19 +22,7 @@ bool WaitForRetry(std::string_view name, int retry) {
   return false;
 }
 
-}  // namespace
-
-std::uint8_t& LockRetryCount() {
-  static std::uint8_t count = 0;
-  return count;
-}
-
-bool CallOutcomeDone(isam::Fileblock* fileblock) {
-  const isam::Engine& engine = isam::ProgramEngine();
-  const bool lock_pending = !engine.EngineOk && engine.ErrorClass() == kLockClass;
-  return HandleLockRetry(fileblock, lock_pending);
-}
-
+// The retry of the call just made, when lock_pending; the end of a series otherwise.
 bool HandleLockRetry(isam::Fileblock* fileblock, bool lock_pending) {
   std::uint8_t& count = LockRetryCount();
   if (!lock_pending) {
@@ -52,6 +40,19 @@ bool HandleLockRetry(isam::Fileblock* fileblock, bool lock_pending) {
   ++count;
   if (WaitForRetry(name.Empty() ? kNoName : name.View(), count)) count = kLockRetriesStopped;
   return false;
+}
+
+}  // namespace
+
+std::uint8_t& LockRetryCount() {
+  static std::uint8_t count = 0;
+  return count;
+}
+
+bool CallOutcomeDone(isam::Fileblock* fileblock) {
+  const isam::Engine& engine = isam::ProgramEngine();
+  const bool lock_pending = !engine.EngineOk && engine.ErrorClass() == kLockClass;
+  return HandleLockRetry(fileblock, lock_pending);
 }
 
 void ShowDatabaseError(isam::Fileblock* fileblock, std::string_view comment) {

@@ -28,7 +28,6 @@ std::uint8_t& LockRetryCount();
 // lock, or when the retries are given up; false when it must be made again (after the
 // second's wait).  fileblock names the file for the lock window (null during an open).
 [[nodiscard]] bool CallOutcomeDone(isam::Fileblock* fileblock);
-[[nodiscard]] bool HandleLockRetry(isam::Fileblock* fileblock, bool lock_pending);
 
 // Shows the database error window with the engine's status and the comment, and waits for
 // the user.  The status is the same afterwards: the caller still reads the failure from it.
