@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dos.h"
 #include "platform/terminal/keys.h"
 #include "screens/colour_set.h"
 #include "screens/message_box.h"
@@ -46,7 +47,7 @@ std::string StartFailure(int error, std::string_view name) {
   switch (error) {
     case toolkit::help::kInvalidFormat: return "Help file has invalid format";
     case toolkit::help::kNoHeapSpace: return "Insufficient heap space available";
-    case 2: return std::string(name) + " Help File Not Found. Help Disabled";
+    case platform::dos::kFileNotFound: return std::string(name) + " Help File Not Found. Help Disabled";
     default: return "Help initialization error " + std::to_string(error);
   }
 }
