@@ -230,11 +230,16 @@ void ExpectWholeScreen(testkit::TmuxSession& tmux) {
 
 // The line modes the shell of the run shows: line mode and echo, as before the program.
 void ExpectShellModes(testkit::InteractiveRun& run) {
-  run.ShowModes();
+  const std::string label = run.ShowModes();
   // The answer, not the command line typed for it (which holds "$(").
-  ASSERT_TRUE(WaitForMatch(run.Tmux(), std::regex("MODES: [-a-z ]*END"))) << run.Tmux().Capture();
-  EXPECT_NE(run.Tmux().Capture().find("MODES: icrnl opost isig icanon echo END"), std::string::npos)
+  ASSERT_TRUE(WaitForMatch(run.Tmux(), std::regex(label + " [-a-z ]*END"))) << run.Tmux().Capture();
+  EXPECT_NE(run.Tmux().Capture().find(label + " icrnl opost isig icanon echo END"), std::string::npos)
       << run.Tmux().Capture();
+}
+
+bool ShowsThePromptAfterTheStop(const std::string& screen) {
+  const std::size_t stopped = screen.find("Stopped");
+  return stopped != std::string::npos && screen.find(testkit::InteractiveRun::kShellPrompt, stopped) != std::string::npos;
 }
 
 TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
@@ -256,7 +261,9 @@ TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
       ASSERT_GT(run.ProgramPid(), 0);
       ASSERT_EQ(std::system(("kill -STOP " + std::to_string(run.ProgramPid())).c_str()), 0);
     }
-    ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Capture();
+    // The shell's prompt after the stop: from SIGSTOP it stands over the program's screen,
+    // and only the program's redraw takes it away again.
+    ASSERT_TRUE(WaitUntil(tmux, ShowsThePromptAfterTheStop)) << tmux.Capture();
     if (c.CtrlZ) {
       ExpectShellModes(run);
       EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
@@ -264,7 +271,8 @@ TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
 
     run.TypeShellLine("fg");
     ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
-      return screen.find("[ Hatch a File ]") != std::string::npos && screen.find(" fg") == std::string::npos &&
+      return screen.find("[ Hatch a File ]") != std::string::npos &&
+             screen.find(testkit::InteractiveRun::kShellPrompt) == std::string::npos &&
              std::regex_search(screen, StatusLine());
     })) << tmux.Capture();
     ExpectWholeScreen(tmux);
