@@ -52,22 +52,22 @@ bool SetUpEnvironment() {
     return false;
   }
 
-  const std::string nodeId = services.environment->Variable("KVNODEID");
-  if (!nodeId.empty()) TakeNodeNumber(nodeId, suite.NodeNumber);
+  const std::string node_id = services.environment->Variable("KVNODEID");
+  if (!node_id.empty()) TakeNodeNumber(node_id, suite.NodeNumber);
   if (text::FindSwitch("/T", 0, position)) TakeNodeNumber(text::ParamStr(position + 1), suite.NodeNumber);
 
-  const std::string programPath = text::ParamStr(0);
-  if (programPath.size() > Text255::kCapacity) return StoreName(programPath, suite.ProgramDir);
-  Text255 programDir = text::DirectoryPart(programPath);
-  if (programDir.Empty()) programDir = services.dos->CurrentDirectory();
-  if (!StoreName(text::AppendBackslash(programDir).Str(), suite.ProgramDir)) return false;
+  const std::string program_path = text::ParamStr(0);
+  if (program_path.size() > Text255::kCapacity) return StoreName(program_path, suite.ProgramDir);
+  Text255 program_dir = text::DirectoryPart(program_path);
+  if (program_dir.Empty()) program_dir = services.dos->CurrentDirectory();
+  if (!StoreName(text::AppendBackslash(program_dir).Str(), suite.ProgramDir)) return false;
 
-  const std::string systemVariable = services.environment->Variable("VRSYS");
-  std::string systemDir = systemVariable.size() > Text255::kCapacity
-                              ? systemVariable
-                              : text::AppendBackslash(systemVariable).Str();
-  if (systemDir.empty()) systemDir = suite.ProgramDir.Str() + "SYSTEM\\";
-  if (!StoreName(systemDir, suite.SystemDir)) return false;
+  const std::string system_variable = services.environment->Variable("VRSYS");
+  std::string system_dir = system_variable.size() > Text255::kCapacity
+                              ? system_variable
+                              : text::AppendBackslash(system_variable).Str();
+  if (system_dir.empty()) system_dir = suite.ProgramDir.Str() + "SYSTEM\\";
+  if (!StoreName(system_dir, suite.SystemDir)) return false;
 
   // Only a missing parent stops the run; another failure (access denied, a second node
   // creating it at the same moment) shows itself later on the files inside.
@@ -76,12 +76,12 @@ bool SetUpEnvironment() {
     return false;
   }
 
-  std::string configName = suite.SystemDir.Str() + "VRCFG" + text::WordToText(suite.NodeNumber, 1).Str() + ".DAT";
+  std::string config_name = suite.SystemDir.Str() + "VRCFG" + text::WordToText(suite.NodeNumber, 1).Str() + ".DAT";
   if (text::FindSwitch("/C", 0, position)) {
     const std::string value = text::ParamStr(position + 1);
-    configName = value.size() > Text255::kCapacity ? value : text::UpperCase(value).Str();
+    config_name = value.size() > Text255::kCapacity ? value : text::UpperCase(value).Str();
   }
-  return StoreName(configName, suite.ConfigFileName);
+  return StoreName(config_name, suite.ConfigFileName);
 }
 
 bool DirExists(Text255 path) {

@@ -46,6 +46,6 @@ SystemConfigRecord& SystemConfig();
 // Loads SystemConfig from the file.  False when the file cannot be opened or read whole,
 // or is of another version; for another version it writes
 // "Version MisMatch. Please Run Update Program".  The file is only read.
-[[nodiscard]] bool ReadSystemConfig(Text255 fileName);
+[[nodiscard]] bool ReadSystemConfig(Text255 file_name);
 
 }  // namespace config

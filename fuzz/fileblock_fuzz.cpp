@@ -39,9 +39,9 @@ std::string Input(std::uint8_t flags, const testkit::FileblockImage& image, cons
   return input + image.Data + image.Index + dialog;
 }
 
-testkit::FileblockImage Tree(int entries, int itemsPerPage, bool duplicates) {
+testkit::FileblockImage Tree(int entries, int items_per_page, bool duplicates) {
   testkit::FileblockWriter writer(30);
-  writer.AddKey(6, duplicates, itemsPerPage).AddKey(3, true, 3).UnusedByte(0xA7);
+  writer.AddKey(6, duplicates, items_per_page).AddKey(3, true, 3).UnusedByte(0xA7);
   for (int i = 0; i < entries; ++i) {
     std::string name = "N" + std::to_string(i * 37 % 1000);
     std::int32_t record = writer.AddRecord("....." + name);
@@ -99,14 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 9) return 0;
   std::uint8_t flags = data[0];
   std::size_t rest = size - 9;
-  std::size_t dataSize = std::min<std::size_t>(Length(data + 1), rest);
-  std::size_t indexSize = std::min<std::size_t>(Length(data + 5), rest - dataSize);
+  std::size_t data_size = std::min<std::size_t>(Length(data + 1), rest);
+  std::size_t index_size = std::min<std::size_t>(Length(data + 5), rest - data_size);
   const std::uint8_t* bytes = data + 9;
-  WriteFile(platform, "FB.DAT", bytes, dataSize);
-  WriteFile(platform, "FB.IX", bytes + dataSize, indexSize);
+  WriteFile(platform, "FB.DAT", bytes, data_size);
+  WriteFile(platform, "FB.IX", bytes + data_size, index_size);
   std::error_code ignored;
   std::filesystem::remove(platform.HostPath("FB.DIA"), ignored);
-  if (flags & kDialog) WriteFile(platform, "FB.DIA", bytes + dataSize + indexSize, rest - dataSize - indexSize);
+  if (flags & kDialog) WriteFile(platform, "FB.DIA", bytes + data_size + index_size, rest - data_size - index_size);
 
   const bool network = flags & kNetwork;
   isam::Engine engine;
@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   isam::Fileblock* fileblock = nullptr;
   engine.OpenFileblock(fileblock, "C:\\FB", flags & kReadOnly, flags & kAllReadOnly, flags & kSaveMode, network);
   if (engine.EngineOk) {
-    std::size_t recordLength = static_cast<std::size_t>(fileblock->RecordLength());
-    std::vector<std::uint8_t> record(std::min(recordLength, kLargestRecordRead));
+    std::size_t record_length = static_cast<std::size_t>(fileblock->RecordLength());
+    std::vector<std::uint8_t> record(std::min(record_length, kLargestRecordRead));
     for (std::int16_t k = 1; k <= fileblock->KeyCount; ++k) {
       std::int32_t number = 0;
       isam::KeyText key;

@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.UpdateFileBase = (data[0] & 0x80) != 0;
     // Whatever the line held, the control file has its six or seven lines and no more.
     const std::string text = hatch::ControlFileText(request, 0);
-    const auto lineEnds = std::count(text.begin(), text.end(), '\n');
-    if (lineEnds != (request.UpdateFileBase ? 6 : 7)) std::abort();
-    if (std::count(text.begin(), text.end(), '\r') != lineEnds) std::abort();
+    const auto line_ends = std::count(text.begin(), text.end(), '\n');
+    if (line_ends != (request.UpdateFileBase ? 6 : 7)) std::abort();
+    if (std::count(text.begin(), text.end(), '\r') != line_ends) std::abort();
   }
   if (offset != size && !reader.ReadFailed()) {
     // Stopped early: only a Ctrl-Z ends a list before its end.

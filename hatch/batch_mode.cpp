@@ -28,21 +28,21 @@ bool OpenList(const std::string& name, int& handle) {
 
 int RunBatchMode(std::string_view tic_dir) {
   platform::Services& services = platform::Active();
-  const std::string listName = text::ParamStr(1).substr(1);
+  const std::string list_name = text::ParamStr(1).substr(1);
   int handle = -1;
-  if (!OpenList(listName, handle)) {
-    services.output->Line("FILE NOT FOUND : " + listName);
+  if (!OpenList(list_name, handle)) {
+    services.output->Line("FILE NOT FOUND : " + list_name);
     return kExitNotDone;
   }
-  const std::string readError = "ERROR READING " + (listName.empty() ? std::string("standard input") : listName);
+  const std::string read_error = "ERROR READING " + (list_name.empty() ? std::string("standard input") : list_name);
   // A named device has no end (/dev/zero) or waits for nobody; standard input is the
   // user's own choice.
-  if (!listName.empty() && services.dos->IsDevice(handle)) {
+  if (!list_name.empty() && services.dos->IsDevice(handle)) {
     static_cast<void>(services.dos->Close(handle));  // nothing was read
-    services.output->Line(readError);
+    services.output->Line(read_error);
     return kExitNotDone;
   }
-  if (listName.empty()) services.output->InputPrompt("Reading the list from standard input until Ctrl-D");
+  if (list_name.empty()) services.output->InputPrompt("Reading the list from standard input until Ctrl-D");
 
   ListReader reader([&](char* buffer, std::size_t capacity, std::size_t& count) {
     std::uint16_t transferred = 0;
@@ -52,20 +52,20 @@ int RunBatchMode(std::string_view tic_dir) {
     return read;
   });
   const bool update_file_base = !SwitchGiven("/NU");
-  bool allHatched = true;
+  bool all_hatched = true;
   Text255 line;
   while (reader.NextLine(line)) {
     if (IsSkippedListLine(line)) continue;
     const ListEntry entry = ParseListLine(line);
     const RequestTexts texts{entry.FileName.View(), entry.AreaTag.View(), entry.Description.View(), update_file_base};
-    if (HatchAndReport(texts, tic_dir) != HatchOutcome::Hatched) allHatched = false;
+    if (HatchAndReport(texts, tic_dir) != HatchOutcome::Hatched) all_hatched = false;
   }
   static_cast<void>(services.dos->Close(handle));  // only read: the hatches stand as reported
   if (reader.ReadFailed()) {
-    services.output->Line(readError);
+    services.output->Line(read_error);
     return kExitNotDone;
   }
-  return allHatched ? kExitDone : kExitNotDone;
+  return all_hatched ? kExitDone : kExitNotDone;
 }
 
 }  // namespace hatch

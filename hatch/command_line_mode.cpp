@@ -45,19 +45,19 @@ std::string MissingValues(const std::vector<std::string_view>& missing) {
 }  // namespace
 
 int RunCommandLineMode(std::string_view tic_dir) {
-  const std::string fileName = SwitchValue("/F");
-  const std::string areaTag = SwitchValue("/T");
+  const std::string file_name = SwitchValue("/F");
+  const std::string area_tag = SwitchValue("/T");
   const std::string description = CommandLineDescription();
 
   std::vector<std::string_view> missing;
-  if (fileName.empty()) missing.push_back("/F <filename>");
-  if (areaTag.empty()) missing.push_back("/T <echotag>");
+  if (file_name.empty()) missing.push_back("/F <filename>");
+  if (area_tag.empty()) missing.push_back("/T <echotag>");
   if (description.empty()) missing.push_back("/D <description>");
   if (!missing.empty()) {
     platform::Active().output->Line("Nothing hatched: " + MissingValues(missing));
     return kExitNotDone;
   }
-  const RequestTexts texts{fileName, areaTag, description, !SwitchGiven("/NU")};
+  const RequestTexts texts{file_name, area_tag, description, !SwitchGiven("/NU")};
   return HatchAndReport(texts, tic_dir) == HatchOutcome::Hatched ? kExitDone : kExitNotDone;
 }
 

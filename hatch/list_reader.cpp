@@ -21,8 +21,8 @@ bool ListReader::Fill() {
     ended_ = true;
     return false;
   }
-  if (atStart_) SkipByteOrderMark();
-  atStart_ = false;
+  if (at_start_) SkipByteOrderMark();
+  at_start_ = false;
   return true;
 }
 
@@ -53,13 +53,13 @@ int ListReader::NextByte() {
 bool ListReader::NextLine(Text255& line) {
   line = Text255();
   int c = NextByte();
-  if (pendingCr_ && c == '\n') c = NextByte();
-  pendingCr_ = false;
+  if (pending_cr_ && c == '\n') c = NextByte();
+  pending_cr_ = false;
   if (c == kEndOfList) return false;
   for (; c != kEndOfList; c = NextByte()) {
     if (c == '\n') break;
     if (c == '\r') {
-      pendingCr_ = true;
+      pending_cr_ = true;
       break;
     }
     line += static_cast<char>(c);  // past 255 characters the rest is dropped

@@ -40,8 +40,8 @@ class ListReader {
   std::size_t position_ = 0;
   bool ended_ = false;
   bool failed_ = false;
-  bool atStart_ = true;
-  bool pendingCr_ = false;  // a CR ended the last line; an LF right after it belongs to it
+  bool at_start_ = true;
+  bool pending_cr_ = false;  // a CR ended the last line; an LF right after it belongs to it
 };
 
 // One list line as a request's texts.  The words are separated by blanks only; the texts

@@ -40,9 +40,9 @@ int RunStartAndMode() {
   }
 
   if (!config::SetUpEnvironment()) return kExitNotDone;
-  const Text79 configName = config::Suite().ConfigFileName;
-  if (!config::ReadSystemConfig(configName)) {
-    output.Line("MISSING CONTROL FILE. " + configName.Str() + " PLEASE RUN VRSETUP");
+  const Text79 config_name = config::Suite().ConfigFileName;
+  if (!config::ReadSystemConfig(config_name)) {
+    output.Line("MISSING CONTROL FILE. " + config_name.Str() + " PLEASE RUN VRSETUP");
     return kExitNotDone;
   }
   if (!config::ReadBbsConfig(config::SystemConfig().BbsDir())) {
@@ -63,9 +63,9 @@ int RunStartAndMode() {
     return kExitEngine;
   }
   const Text255 tic_dir = config::SystemConfig().TicDir();
-  int exitCode = RunMode(tic_dir.View());
+  int exit_code = RunMode(tic_dir.View());
   areadb::EngineStop();
-  return exitCode;
+  return exit_code;
 }
 
 }  // namespace

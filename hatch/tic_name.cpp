@@ -38,8 +38,8 @@ CountedText<2> SuffixFromCounter(std::uint16_t counter) {
   return std::string_view(suffix, 2);
 }
 
-std::string TicFileName(std::string_view ticDir, std::string_view digits, std::uint16_t counter) {
-  std::string name(ticDir);
+std::string TicFileName(std::string_view tic_dir, std::string_view digits, std::uint16_t counter) {
+  std::string name(tic_dir);
   name += "VR";
   name += digits;
   name += SuffixFromCounter(counter).View();

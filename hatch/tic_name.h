@@ -25,6 +25,6 @@ CountedText<2> SuffixFromCounter(std::uint16_t counter);
 // The number of distinct names in one 100-second window.
 constexpr unsigned kNamesPerWindow = 36 * 36;
 
-std::string TicFileName(std::string_view ticDir, std::string_view digits, std::uint16_t counter);
+std::string TicFileName(std::string_view tic_dir, std::string_view digits, std::uint16_t counter);
 
 }  // namespace hatch

@@ -11,27 +11,27 @@ Engine::Engine() : files_(*this, Settings), locks_(files_, clock_), pages_(*this
 // Every run ends through EngineDone; the services may be gone by the time the engine is.
 Engine::~Engine() = default;
 
-std::int32_t Engine::EngineInit(std::uint8_t networkType, std::int32_t heapArgument, std::uint16_t /*reserved*/) {
+std::int32_t Engine::EngineInit(std::uint8_t network_type, std::int32_t heap_argument, std::uint16_t /*reserved*/) {
   if (initialized_) {
     Fail(error::kAlreadyInitialized);
     return 0;
   }
   ClearEngineStatus();
-  openFileblocks_ = nullptr;
+  open_fileblocks_ = nullptr;
   platform::Services& services = platform::Active();
   files_.Bind(services.dos);
   clock_.Bind(services.clock);
   heap_ = services.heap;
-  if (!StartNetwork(networkType)) {
+  if (!StartNetwork(network_type)) {
     if (EngineError == error::kNone) Fail(error::kNetworkInit);
     return 0;
   }
-  noNetwork_ = networkType == 0;
-  networkType_ = networkType;
-  if (heapArgument < 0) heapArgument = 0;
-  bool minimalOnly = heapArgument >= kMinimalPageBuffers;
-  std::int32_t keepFree = minimalOnly ? heapArgument - kMinimalPageBuffers : heapArgument;
-  std::uint16_t frames = pages_.AllocatePageFrames(*heap_, keepFree, minimalOnly);
+  no_network_ = network_type == 0;
+  network_type_ = network_type;
+  if (heap_argument < 0) heap_argument = 0;
+  bool minimal_only = heap_argument >= kMinimalPageBuffers;
+  std::int32_t keep_free = minimal_only ? heap_argument - kMinimalPageBuffers : heap_argument;
+  std::uint16_t frames = pages_.AllocatePageFrames(*heap_, keep_free, minimal_only);
   if (EngineOk) {
     initialized_ = true;
   } else {
@@ -47,7 +47,7 @@ void Engine::EngineDone() {
     return;
   }
   ErrorCode first = error::kNone;
-  OpenNode* node = openFileblocks_;
+  OpenNode* node = open_fileblocks_;
   while (node) {
     OpenNode* next = node->Next;
     Fileblock* fileblock = node->Block;

@@ -38,10 +38,10 @@ class Engine : public EngineStatus {
   Engine& operator=(const Engine&) = delete;
 
   // Starts the engine on the services in force (platform::Active()) for a network type: 0 none,
-  // 1 NetWare, 2 DOS file sharing (10310 when that network is not there); heapArgument as
+  // 1 NetWare, 2 DOS file sharing (10310 when that network is not there); heap_argument as
   // kMinimalPageBuffers + bytes to leave free, or the bytes to leave free while taking as many
   // buffers as fit.  Returns the number of page buffers taken.
-  std::int32_t EngineInit(std::uint8_t networkType, std::int32_t heapArgument, std::uint16_t reserved);
+  std::int32_t EngineInit(std::uint8_t network_type, std::int32_t heap_argument, std::uint16_t reserved);
   // Closes every open fileblock, frees the page buffers and shuts the network layer down.
   void EngineDone();
 
@@ -50,18 +50,18 @@ class Engine : public EngineStatus {
 
   // Creates the files of a new, empty fileblock and closes them again.  The old files of the
   // name give way only once the new ones are whole: a create that fails leaves them as they were.
-  void CreateFileblock(std::string_view name, std::int32_t recordLength, std::uint16_t keyCount, const KeySpecs& keys);
+  void CreateFileblock(std::string_view name, std::int32_t record_length, std::uint16_t key_count, const KeySpecs& keys);
   // On success fileblock refers to the open fileblock; on failure it is left as it was.  With
   // network the fileblock is shared with other stations through its dialog file (a slot, the
   // open lock, change sets); a dialog file left with a save-mode journal is repaired.
-  void OpenFileblock(Fileblock*& fileblock, std::string_view name, bool readOnly, bool allReadOnly, bool saveMode,
+  void OpenFileblock(Fileblock*& fileblock, std::string_view name, bool read_only, bool all_read_only, bool save_mode,
                      bool network);
   // On success fileblock becomes null.
   void CloseFileblock(Fileblock*& fileblock);
   // Reads record n into the buffer, which must hold the fileblock's record length.  Record 0 is
   // the header record.  10205: another station holds the record's lock; the buffer then holds
   // the record except its first 4 bytes.
-  void ReadRecord(Fileblock* fileblock, std::int32_t recordNumber, std::span<std::uint8_t> buffer);
+  void ReadRecord(Fileblock* fileblock, std::int32_t record_number, std::span<std::uint8_t> buffer);
   // The data file's name; empty when the fileblock is not valid.
   FileName FileblockName(Fileblock* fileblock);
 
@@ -70,11 +70,11 @@ class Engine : public EngineStatus {
   // The next entry of key k in ascending order; 10250 at the end, leaving the variables as they
   // were.  The variables must still hold the entry of the previous call: a lost position is
   // found again from them.
-  void NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& recordNumber, KeyText& key);
+  void NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& record_number, KeyText& key);
 
   EngineSettings Settings;
   bool Initialized() const { return initialized_; }
-  std::uint8_t NetworkType() const { return networkType_; }
+  std::uint8_t NetworkType() const { return network_type_; }
   std::uint16_t Workstations() const { return workstations_; }
   FileLayer& Files() { return files_; }
   EngineClock& Clock() { return clock_; }
@@ -110,7 +110,7 @@ class Engine : public EngineStatus {
   // Repair from the save-mode journal.
   bool RepairFileblock(Fileblock& fileblock);
   bool ReplayJournal(Fileblock& fileblock);
-  bool ReplayPageEntry(Fileblock& fileblock, int itemCount);
+  bool ReplayPageEntry(Fileblock& fileblock, int item_count);
   bool ReplayHeaderEntry(Fileblock& fileblock);
   bool PushFreeItem(Fileblock& fileblock, int k, std::int32_t item);
   bool EmptyJournal(Fileblock& fileblock);
@@ -126,10 +126,10 @@ class Engine : public EngineStatus {
     bool NetFileblock = false;
     Fileblock* Block = nullptr;
   };
-  bool ReadDataHeader(Fileblock& fileblock, KeyDescriptor& into, std::uint8_t& keyCount, std::uint8_t& marker);
+  bool ReadDataHeader(Fileblock& fileblock, KeyDescriptor& into, std::uint8_t& key_count, std::uint8_t& marker);
   bool ReadKeyHeader(Fileblock& fileblock, int k);
   bool WriteHeader(Fileblock& fileblock, int k);
-  bool AllocateKeys(Fileblock& fileblock, int keyCount);
+  bool AllocateKeys(Fileblock& fileblock, int key_count);
   void FreeKeys(Fileblock& fileblock);
   bool InOpenList(const Fileblock* fileblock) const;
   bool AppendToOpenList(Fileblock* fileblock);
@@ -146,29 +146,29 @@ class Engine : public EngineStatus {
   void PutBack(AsideFiles& aside);
   void DropAside(const AsideFiles& aside);
   void CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, ErrorCode code);
-  void OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code);
-  bool OpenDialogFile(OpenState& open, bool readOnly, bool needsDialog);
-  bool ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog, bool& repair,
+  void OpenCleanup(OpenState& open, bool free_fileblock, ErrorCode code);
+  bool OpenDialogFile(OpenState& open, bool read_only, bool needs_dialog);
+  bool ReadDialogState(EngineFile& dialog, std::int32_t dialog_size, bool read_only, bool needs_dialog, bool& repair,
                        bool& clean);
   bool PrepareDialog(OpenState& open, bool network, bool repair);
-  Fileblock* OpenFiles(const FileblockFileNames& names, bool readOnly, bool shared);
+  Fileblock* OpenFiles(const FileblockFileNames& names, bool read_only, bool shared);
   Fileblock* OpenFilesCleanup(Fileblock* fileblock, int level, ErrorCode code);
   void FreeFileblock(Fileblock*& fileblock);
   void CloseOpenFileblock(Fileblock*& fileblock);
 
   // Traversal.
   bool PushPathPage(KeyDescriptor& d, std::int32_t page);
-  bool SearchKey(Fileblock& fileblock, int k, const KeyText& key, std::int32_t& recordNumber);
+  bool SearchKey(Fileblock& fileblock, int k, const KeyText& key, std::int32_t& record_number);
 
   FileLayer files_;
   EngineClock clock_;
   NetworkLocks locks_;
   PageBuffer pages_;
   platform::Heap* heap_ = nullptr;
-  OpenNode* openFileblocks_ = nullptr;
+  OpenNode* open_fileblocks_ = nullptr;
   bool initialized_ = false;
-  std::uint8_t networkType_ = 0;
-  bool noNetwork_ = true;
+  std::uint8_t network_type_ = 0;
+  bool no_network_ = true;
   std::uint16_t workstations_ = 0;
 };
 

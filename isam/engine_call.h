@@ -13,22 +13,22 @@ namespace isam {
 // fileblock while they run, so another station cannot change the key under them.
 class Engine::Call {
  public:
-  // A null fileblock with noFileblock set is the sentinel of create and open.
-  Call(Engine& engine, Fileblock* fileblock, bool noFileblock, std::optional<std::int16_t> keyNumber = {})
-      : engine_(engine), fileblock_(noFileblock ? nullptr : fileblock) {
+  // A null fileblock with no_fileblock set is the sentinel of create and open.
+  Call(Engine& engine, Fileblock* fileblock, bool no_fileblock, std::optional<std::int16_t> key_number = {})
+      : engine_(engine), fileblock_(no_fileblock ? nullptr : fileblock) {
     engine.ClearEngineStatus();
     if (!engine.initialized_) {
       engine.Fail(error::kNotInitialized);
-    } else if (!noFileblock && (!fileblock || fileblock->Signature != kOpenSignature)) {
+    } else if (!no_fileblock && (!fileblock || fileblock->Signature != kOpenSignature)) {
       engine.Fail(error::kInvalidFileblock);
-    } else if (keyNumber) {
-      auto k = static_cast<std::uint16_t>(*keyNumber);
+    } else if (key_number) {
+      auto k = static_cast<std::uint16_t>(*key_number);
       if (k < 1 || k > fileblock->KeyCount) engine.Fail(error::kInvalidKeyNumber);
     }
     if (engine.EngineOk && fileblock_ && fileblock_->Network) {
       NetworkState& network = *fileblock_->Network;
       network.TemporaryReadLock = false;
-      if (keyNumber && !network.AllReadOnly) {
+      if (key_number && !network.AllReadOnly) {
         if (engine.TakeReadLock(*fileblock_)) {
           network.TemporaryReadLock = true;
         } else if (engine.EngineError == error::kAccessImpossible) {

@@ -89,8 +89,8 @@ struct CriticalFaultCatcher {
     bool ours = link.Status && *link.InCall && code != platform::dos::kCritDriveNotReady &&
                 code != kCritPrinterOutOfPaper;
     if (ours) {
-      std::uint8_t errorClass = link.Dos->LastExtendedError().Class;
-      if (errorClass == platform::dos::kClassTemporary || errorClass == platform::dos::kClassLocked) {
+      std::uint8_t error_class = link.Dos->LastExtendedError().Class;
+      if (error_class == platform::dos::kClassTemporary || error_class == platform::dos::kClassLocked) {
         link.Status->CriticalFault = true;
         return platform::CriticalAnswer::Fail;
       }
@@ -105,8 +105,8 @@ struct CriticalFaultCatcher {
 // Marks this station's DOS call, so that its handler claims only the faults of its own calls.
 class FileLayer::CallScope {
  public:
-  explicit CallScope(FileLayer& layer) : layer_(layer) { layer_.inCall_ = true; }
-  ~CallScope() { layer_.inCall_ = false; }
+  explicit CallScope(FileLayer& layer) : layer_(layer) { layer_.in_call_ = true; }
+  ~CallScope() { layer_.in_call_ = false; }
 
  private:
   FileLayer& layer_;
@@ -153,7 +153,7 @@ bool FileLayer::CreateFile(EngineFile& file) {
   return true;
 }
 
-bool FileLayer::CreateNewFile(EngineFile& file, bool& nameTaken) {
+bool FileLayer::CreateNewFile(EngineFile& file, bool& name_taken) {
   NoteFunction(fn::kCreateNew);
   int handle = -1;
   platform::DosError result;
@@ -161,14 +161,14 @@ bool FileLayer::CreateNewFile(EngineFile& file, bool& nameTaken) {
     CallScope call(*this);
     result = dos_->CreateNew(file.GetFileName(), 0, handle);
   }
-  nameTaken = result == platform::dos::kFileExists;
+  name_taken = result == platform::dos::kFileExists;
   if (!Check(result, MapCreate)) return false;
   file.Handle = handle;
   return true;
 }
 
-bool FileLayer::OpenFile(EngineFile& file, bool shared, bool readOnly) {
-  std::uint8_t mode = (readOnly ? platform::dos::kReadOnly : platform::dos::kReadWrite) | platform::dos::kNoInherit;
+bool FileLayer::OpenFile(EngineFile& file, bool shared, bool read_only) {
+  std::uint8_t mode = (read_only ? platform::dos::kReadOnly : platform::dos::kReadWrite) | platform::dos::kNoInherit;
   if (shared) mode |= platform::dos::kDenyNone;
   NoteFunction(static_cast<std::uint16_t>(fn::kOpen | mode));
   int handle = -1;
@@ -204,12 +204,12 @@ bool FileLayer::DeleteFile(const EngineFile& file) {
   return Check(result, MapDelete);
 }
 
-bool FileLayer::RenameFile(const EngineFile& file, std::string_view newName) {
+bool FileLayer::RenameFile(const EngineFile& file, std::string_view new_name) {
   NoteFunction(fn::kRename);
   platform::DosError result;
   {
     CallScope call(*this);
-    result = dos_->Rename(file.GetFileName(), newName);
+    result = dos_->Rename(file.GetFileName(), new_name);
   }
   return Check(result, MapDelete);
 }
@@ -270,15 +270,15 @@ bool FileLayer::WriteBytes(const EngineFile& file, const void* buffer, std::uint
   return true;
 }
 
-bool FileLayer::Transfer(const EngineFile& file, std::int64_t position, std::int32_t length, void* readInto,
-                         const void* writeFrom) {
+bool FileLayer::Transfer(const EngineFile& file, std::int64_t position, std::int32_t length, void* read_into,
+                         const void* write_from) {
   if (!SeekablePosition(position) || length < 0) {
-    status_.Fail(readInto ? error::kReadError : error::kWriteError);
+    status_.Fail(read_into ? error::kReadError : error::kWriteError);
     return false;
   }
   if (!SeekFile(file, position)) return false;
-  std::uint8_t* into = static_cast<std::uint8_t*>(readInto);
-  const std::uint8_t* from = static_cast<const std::uint8_t*>(writeFrom);
+  std::uint8_t* into = static_cast<std::uint8_t*>(read_into);
+  const std::uint8_t* from = static_cast<const std::uint8_t*>(write_from);
   std::int32_t remaining = length;
   do {
     auto piece = static_cast<std::uint16_t>(std::min(remaining, kTransferPiece));
@@ -314,8 +314,8 @@ bool FileLayer::WriteZeros(const EngineFile& file, std::int64_t position, std::i
   return WriteBytes(file, kZeros, static_cast<std::uint16_t>(remaining));
 }
 
-bool FileLayer::FlushFile(EngineFile& file, bool mayReopen, bool& flushedInPlace) {
-  flushedInPlace = true;
+bool FileLayer::FlushFile(EngineFile& file, bool may_reopen, bool& flushed_in_place) {
+  flushed_in_place = true;
   if (settings_.UseCommitFile) {
     NoteFunction(fn::kCommit);
     CallScope call(*this);
@@ -340,12 +340,12 @@ bool FileLayer::FlushFile(EngineFile& file, bool mayReopen, bool& flushedInPlace
     status_.Fail(MapHandleCall(closed));
     return false;
   }
-  if (!mayReopen) {
+  if (!may_reopen) {
     if (status_.FirstDosError == 0) status_.FirstDosError = result;
     status_.Fail(error::kNoHandleForFlush);
     return false;
   }
-  flushedInPlace = false;
+  flushed_in_place = false;
   return CloseFile(file) && OpenFile(file, false, false);
 }
 
@@ -372,13 +372,13 @@ bool FileLayer::UnlockBytes(const EngineFile& file, std::int32_t offset, std::in
 }
 
 std::uint8_t FileLayer::LogPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length,
-                                          std::uint16_t timeoutTicks) {
+                                          std::uint16_t timeout_ticks) {
   NoteFunction(fn::kLogPhysicalRecord);
   std::uint8_t code;
   {
     CallScope call(*this);
     code = dos_->LogPhysicalRecord(file.Handle, static_cast<std::uint32_t>(offset),
-                                   static_cast<std::uint32_t>(length), timeoutTicks);
+                                   static_cast<std::uint32_t>(length), timeout_ticks);
   }
   if (status_.FirstDosError == 0) status_.FirstDosError = code;
   return code;
@@ -399,7 +399,7 @@ void FileLayer::InstallCriticalErrorHandler() {
   if (handler_) return;
   handler_ = std::make_shared<CriticalFaultLink>();
   handler_->Status = &status_;
-  handler_->InCall = &inCall_;
+  handler_->InCall = &in_call_;
   handler_->Dos = dos_;
   handler_->Previous = dos_->GetCriticalErrorHandler();
   dos_->SetCriticalErrorHandler(CriticalFaultCatcher{handler_});

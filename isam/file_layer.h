@@ -49,13 +49,13 @@ class FileLayer {
 
   // Each returns EngineOk; the error is in the status.
   bool CreateFile(EngineFile& file);
-  // Creates a file that does not exist yet (5Bh); nameTaken when another one got there first.
-  bool CreateNewFile(EngineFile& file, bool& nameTaken);
-  bool OpenFile(EngineFile& file, bool shared, bool readOnly);
+  // Creates a file that does not exist yet (5Bh); name_taken when another one got there first.
+  bool CreateNewFile(EngineFile& file, bool& name_taken);
+  bool OpenFile(EngineFile& file, bool shared, bool read_only);
   bool CloseFile(EngineFile& file);
   bool DeleteFile(const EngineFile& file);
   // Gives the file another name; never over an existing file.
-  bool RenameFile(const EngineFile& file, std::string_view newName);
+  bool RenameFile(const EngineFile& file, std::string_view new_name);
   bool SeekFile(const EngineFile& file, std::int64_t position);
   // Leaves the position at the end of the file.
   bool FileSize(const EngineFile& file, std::int32_t& size);
@@ -71,9 +71,9 @@ class FileLayer {
   bool WriteZeros(const EngineFile& file, std::int64_t position, std::int32_t count);
 
   // Flushes the file to disk: commit, else duplicate and close the duplicate, else (no free
-  // handle) close and reopen when mayReopen allows it (10150 when it does not).  flushedInPlace
+  // handle) close and reopen when may_reopen allows it (10150 when it does not).  flushed_in_place
   // is false when the file was reopened, its position then being 0.
-  bool FlushFile(EngineFile& file, bool mayReopen, bool& flushedInPlace);
+  bool FlushFile(EngineFile& file, bool may_reopen, bool& flushed_in_place);
 
   // Byte-range locks: DOS lock and unlock region (5Ch) and the NetWare shell's log and clear
   // physical record (BCh, BEh, giving the completion code).  They note their function and
@@ -82,7 +82,7 @@ class FileLayer {
   bool LockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length);
   bool UnlockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length);
   std::uint8_t LogPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length,
-                                 std::uint16_t timeoutTicks);
+                                 std::uint16_t timeout_ticks);
   std::uint8_t ClearPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length);
 
   // The station's DOS, for the network start-up's questions (SHARE, remote drives, retries).
@@ -100,13 +100,13 @@ class FileLayer {
   using ErrorMap = ErrorCode (*)(platform::DosError);
   void NoteFunction(std::uint16_t function);
   bool Check(platform::DosError result, ErrorMap map);
-  bool Transfer(const EngineFile& file, std::int64_t position, std::int32_t length, void* readInto,
-                const void* writeFrom);
+  bool Transfer(const EngineFile& file, std::int64_t position, std::int32_t length, void* read_into,
+                const void* write_from);
 
   EngineStatus& status_;
   const EngineSettings& settings_;
   platform::Dos* dos_ = nullptr;
-  bool inCall_ = false;
+  bool in_call_ = false;
   std::shared_ptr<CriticalFaultLink> handler_;
 };
 

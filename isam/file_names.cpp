@@ -32,8 +32,8 @@ SplitName SplitFileblockName(std::string_view name) {
   std::size_t first = squeezed.find(';');
   if (first == std::string::npos) return {squeezed, squeezed};
   std::size_t second = squeezed.find(';', first + 1);
-  std::size_t indexLength = second == std::string::npos ? std::string::npos : second - first - 1;
-  return {squeezed.substr(0, first), squeezed.substr(first + 1, indexLength)};
+  std::size_t index_length = second == std::string::npos ? std::string::npos : second - first - 1;
+  return {squeezed.substr(0, first), squeezed.substr(first + 1, index_length)};
 }
 
 FileName ReplaceExtension(std::string_view name, std::string_view extension) {

@@ -27,11 +27,11 @@ void ToDescriptor(const KeyHeader& header, KeyDescriptor& d) {
   d.KeyCounter = header.KeyCounter;
 }
 
-void NewDescriptor(KeyDescriptor& d, std::int32_t pageSize) {
+void NewDescriptor(KeyDescriptor& d, std::int32_t page_size) {
   d.FreeListHead = kNoFreeItem;
   d.FreeCount = 0;
   d.AllocatedCount = 0;
-  d.PageSize = pageSize;
+  d.PageSize = page_size;
   d.RootPage = 0;
   d.KeyCounter = 0;
   d.HeaderDirty = true;
@@ -41,13 +41,13 @@ void NewDescriptor(KeyDescriptor& d, std::int32_t pageSize) {
 
 // ---- Headers and allocation ------------------------------------------------------------------
 
-bool Engine::ReadDataHeader(Fileblock& fileblock, KeyDescriptor& into, std::uint8_t& keyCount,
+bool Engine::ReadDataHeader(Fileblock& fileblock, KeyDescriptor& into, std::uint8_t& key_count,
                             std::uint8_t& marker) {
   std::uint8_t bytes[kDataHeaderSize];
   if (!files_.ReadBlock(fileblock.DataFile, 0, kDataHeaderSize, bytes)) return false;
   DataHeader header = DecodeDataHeader(bytes);
   ToDescriptor(header, into);
-  keyCount = header.KeyCount;
+  key_count = header.KeyCount;
   marker = header.UpdateMarker;
   return true;
 }
@@ -77,9 +77,9 @@ bool Engine::WriteHeader(Fileblock& fileblock, int k) {
   return files_.WriteBlock(fileblock.IndexFile, d.BaseOffset, kKeyHeaderSize, bytes);
 }
 
-bool Engine::AllocateKeys(Fileblock& fileblock, int keyCount) {
-  fileblock.KeyCount = static_cast<std::int8_t>(keyCount);
-  fileblock.Keys = HeapNewArray<KeyDescriptor>(*heap_, static_cast<std::size_t>(keyCount) + 1);
+bool Engine::AllocateKeys(Fileblock& fileblock, int key_count) {
+  fileblock.KeyCount = static_cast<std::int8_t>(key_count);
+  fileblock.Keys = HeapNewArray<KeyDescriptor>(*heap_, static_cast<std::size_t>(key_count) + 1);
   return fileblock.Keys != nullptr;
 }
 
@@ -89,7 +89,7 @@ void Engine::FreeKeys(Fileblock& fileblock) {
 }
 
 bool Engine::InOpenList(const Fileblock* fileblock) const {
-  for (const OpenNode* node = openFileblocks_; node; node = node->Next) {
+  for (const OpenNode* node = open_fileblocks_; node; node = node->Next) {
     if (node->Block == fileblock) return true;
   }
   return false;
@@ -99,14 +99,14 @@ bool Engine::AppendToOpenList(Fileblock* fileblock) {
   auto* node = HeapNew<OpenNode>(*heap_);
   if (!node) return false;
   node->Block = fileblock;
-  OpenNode** tail = &openFileblocks_;
+  OpenNode** tail = &open_fileblocks_;
   while (*tail) tail = &(*tail)->Next;
   *tail = node;
   return true;
 }
 
 void Engine::Unlink(const Fileblock* fileblock) {
-  for (OpenNode** link = &openFileblocks_; *link; link = &(*link)->Next) {
+  for (OpenNode** link = &open_fileblocks_; *link; link = &(*link)->Next) {
     if ((*link)->Block == fileblock) {
       OpenNode* node = *link;
       *link = node->Next;
@@ -118,7 +118,7 @@ void Engine::Unlink(const Fileblock* fileblock) {
 
 // ---- Create ----------------------------------------------------------------------------------
 
-void Engine::CreateFileblock(std::string_view name, std::int32_t recordLength, std::uint16_t keyCount,
+void Engine::CreateFileblock(std::string_view name, std::int32_t record_length, std::uint16_t key_count,
                              const KeySpecs& keys) {
   Call call(*this, nullptr, true);
   if (!call.Entered()) return;
@@ -128,12 +128,12 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t recordLength, s
     return;
   }
   ErrorCode refused = error::kNone;
-  if (recordLength < kMinRecordLength) refused = error::kRecordLength;
-  if (keyCount > kMaxKeys) refused = error::kKeyCount;
+  if (record_length < kMinRecordLength) refused = error::kRecordLength;
+  if (key_count > kMaxKeys) refused = error::kKeyCount;
   if (heap_->LargestFreeBlock() < sizeof(Fileblock)) refused = error::kNoMemoryForCreate;
   // Key lengths are checked before the old files are touched: a create that is bound to fail
   // must not disturb the fileblock it would have replaced.
-  for (int k = 1; refused == error::kNone && k <= keyCount; ++k) {
+  for (int k = 1; refused == error::kNone && k <= key_count; ++k) {
     std::uint8_t length = keys[static_cast<std::size_t>(k - 1)].Length;
     if (length < 1 || length > kMaxKeyLength) refused = error::kKeyTooLong;
   }
@@ -144,7 +144,7 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t recordLength, s
 
   AsideFiles aside;
   auto* fileblock = HeapNew<Fileblock>(*heap_);
-  if (!fileblock || !AllocateKeys(*fileblock, keyCount)) {
+  if (!fileblock || !AllocateKeys(*fileblock, key_count)) {
     CreateCleanup(fileblock, aside, 1, error::kNoMemory);
     return;
   }
@@ -152,16 +152,16 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t recordLength, s
   fileblock->DataFile.SetFileName(names.Data);
   fileblock->IndexFile.SetFileName(names.Index);
   if (!files_.CreateFile(fileblock->DataFile)) return CreateCleanup(fileblock, aside, 1, EngineError);
-  NewDescriptor(fileblock->Keys[0], recordLength);
-  if (!files_.WriteZeros(fileblock->DataFile, 0, recordLength) || !WriteHeader(*fileblock, 0) ||
+  NewDescriptor(fileblock->Keys[0], record_length);
+  if (!files_.WriteZeros(fileblock->DataFile, 0, record_length) || !WriteHeader(*fileblock, 0) ||
       !files_.CloseFile(fileblock->DataFile)) {
     return CreateCleanup(fileblock, aside, 2, EngineError);
   }
-  if (keyCount == 0) return CreateCleanup(fileblock, aside, 1, error::kNone);
+  if (key_count == 0) return CreateCleanup(fileblock, aside, 1, error::kNone);
 
   if (!files_.CreateFile(fileblock->IndexFile)) return CreateCleanup(fileblock, aside, 2, EngineError);
   std::int32_t size = 0;
-  for (int k = 1; k <= keyCount; ++k) {
+  for (int k = 1; k <= key_count; ++k) {
     const KeySpec& spec = keys[static_cast<std::size_t>(k - 1)];
     KeyDescriptor& d = fileblock->Keys[k];
     d.KeyLength = spec.Length;
@@ -172,7 +172,7 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t recordLength, s
   }
   fileblock->IndexRecordSize = size;
   bool written = files_.WriteZeros(fileblock->IndexFile, 0, size);
-  for (int k = 1; written && k <= keyCount; ++k) {
+  for (int k = 1; written && k <= key_count; ++k) {
     KeyDescriptor& d = fileblock->Keys[k];
     if (!d.HeaderDirty) continue;
     written = WriteHeader(*fileblock, k);
@@ -252,8 +252,8 @@ void Engine::CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, E
 
 // ---- Open ------------------------------------------------------------------------------------
 
-void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool readOnly, bool allReadOnly,
-                           bool saveMode, bool network) {
+void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool read_only, bool all_read_only,
+                           bool save_mode, bool network) {
   Call call(*this, nullptr, true);
   if (!call.Entered()) return;
   FileblockFileNames names;
@@ -261,17 +261,17 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
     Fail(error::kInvalidPathName);
     return;
   }
-  if (allReadOnly) readOnly = true;
-  if (readOnly) saveMode = false;
+  if (all_read_only) read_only = true;
+  if (read_only) save_mode = false;
   OpenState open;
-  open.NetFileblock = networkType_ != 0 && network;
-  open.UsesLocks = open.NetFileblock && !allReadOnly;
+  open.NetFileblock = network_type_ != 0 && network;
+  open.UsesLocks = open.NetFileblock && !all_read_only;
   // A station sharing the fileblock keeps its change set in the dialog file; alone, only save
   // mode keeps one.
-  const bool needsDialog = network ? !allReadOnly : saveMode;
+  const bool needs_dialog = network ? !all_read_only : save_mode;
 
   open.Dialog.SetFileName(names.Dialog);
-  if (!OpenDialogFile(open, readOnly, needsDialog)) return OpenCleanup(open, false, EngineError);
+  if (!OpenDialogFile(open, read_only, needs_dialog)) return OpenCleanup(open, false, EngineError);
   if (open.UsesLocks) {
     constexpr std::uint16_t kOpenLockWaitMs = kLockWaitMs * kOpenLockWaitFactor;
     if (!locks_.LockRegion(kOpenLockOffset, kOpenLockLength, open.Dialog, kOpenLockWaitMs, kLockStepMs)) {
@@ -280,25 +280,25 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
     open.OpenLockHeld = true;
   }
 
-  open.Block = OpenFiles(names, readOnly, open.NetFileblock);
+  open.Block = OpenFiles(names, read_only, open.NetFileblock);
   if (!open.Block) return OpenCleanup(open, false, EngineError);
   Fileblock& opened = *open.Block;
-  const std::int32_t dialogSize = DialogSize(opened.KeyCount, workstations_);
+  const std::int32_t dialog_size = DialogSize(opened.KeyCount, workstations_);
 
   // new: one byte (or just created); clean: the marker and the change sets; repair: anything
   // else, a journal to replay.
   bool repair = false;
-  bool clean = !needsDialog;
-  if (open.DialogExisted && !ReadDialogState(open.Dialog, dialogSize, readOnly, needsDialog, repair, clean)) {
+  bool clean = !needs_dialog;
+  if (open.DialogExisted && !ReadDialogState(open.Dialog, dialog_size, read_only, needs_dialog, repair, clean)) {
     return OpenCleanup(open, true, EngineError);
   }
   opened.DialogFile = open.Dialog;
-  opened.ReadOnly = readOnly;
-  opened.SaveMode = saveMode;
+  opened.ReadOnly = read_only;
+  opened.SaveMode = save_mode;
   if (network) {
     opened.Network = HeapNew<NetworkState>(*heap_);
     if (!opened.Network) return OpenCleanup(open, true, error::kNoMemoryForNetwork);
-    opened.Network->AllReadOnly = allReadOnly;
+    opened.Network->AllReadOnly = all_read_only;
     opened.Network->SetSize = static_cast<std::uint16_t>(ChangeSetSize(opened.KeyCount));
     if (open.UsesLocks && !TakeSlot(opened)) return OpenCleanup(open, true, EngineError);
   }
@@ -313,10 +313,10 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
       return OpenCleanup(open, true, error::kOpenUnlockFailed);
     }
   }
-  if (!needsDialog && open.Dialog.IsOpen()) {
+  if (!needs_dialog && open.Dialog.IsOpen()) {
     if (!files_.CloseFile(open.Dialog)) return OpenCleanup(open, true, EngineError);
     opened.DialogFile = open.Dialog;
-    if (!readOnly && open.DialogExisted && !files_.DeleteFile(open.Dialog)) return OpenCleanup(open, true, EngineError);
+    if (!read_only && open.DialogExisted && !files_.DeleteFile(open.Dialog)) return OpenCleanup(open, true, EngineError);
   }
   opened.Signature = kOpenSignature;
   fileblock = open.Block;
@@ -324,21 +324,21 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
 
 // Opens the dialog file, creating it with its placeholder byte when the open needs one.  The
 // create never empties a file: a station that got there first keeps its dialog file.
-bool Engine::OpenDialogFile(OpenState& open, bool readOnly, bool needsDialog) {
+bool Engine::OpenDialogFile(OpenState& open, bool read_only, bool needs_dialog) {
   for (;;) {
-    if (files_.OpenFile(open.Dialog, open.NetFileblock, readOnly)) return true;
+    if (files_.OpenFile(open.Dialog, open.NetFileblock, read_only)) return true;
     if (EngineError != error::kFileNotFound) return false;
     ClearEngineStatus();
     open.DialogExisted = false;
-    if (!needsDialog) return true;
-    if (readOnly) {
+    if (!needs_dialog) return true;
+    if (read_only) {
       Fail(error::kNoDialogReadOnly);
       return false;
     }
     static const std::uint8_t kPlaceholder = 0;
-    bool nameTaken = false;
-    if (!files_.CreateNewFile(open.Dialog, nameTaken)) {
-      if (!nameTaken) return false;
+    bool name_taken = false;
+    if (!files_.CreateNewFile(open.Dialog, name_taken)) {
+      if (!name_taken) return false;
       ClearEngineStatus();
       open.DialogExisted = true;
       continue;
@@ -359,8 +359,8 @@ bool Engine::PrepareDialog(OpenState& open, bool network, bool repair) {
   bool ready = !repair || RepairFileblock(opened);
   if (ready && network) {
     ready = InitialiseChangeSets(opened, ChangeSet::Full());
-    bool inPlace = true;
-    if (ready && opened.SaveMode && noNetwork_) ready = files_.FlushFile(opened.DialogFile, true, inPlace);
+    bool in_place = true;
+    if (ready && opened.SaveMode && no_network_) ready = files_.FlushFile(opened.DialogFile, MayReopen(opened), in_place);
   }
   if (open.UsesLocks) {
     ErrorCode code = EngineError;
@@ -379,8 +379,8 @@ bool Engine::PrepareDialog(OpenState& open, bool network, bool repair) {
 
 // Undoes an open that stopped: the fileblock once it exists, its locks, and the dialog file,
 // which is deleted again when the open created it.
-void Engine::OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code) {
-  if (freeFileblock) FreeFileblock(open.Block);
+void Engine::OpenCleanup(OpenState& open, bool free_fileblock, ErrorCode code) {
+  if (free_fileblock) FreeFileblock(open.Block);
   if (open.OpenLockHeld) (void)locks_.UnlockRegion(kOpenLockOffset, kOpenLockLength, open.Dialog);
   if (open.Dialog.IsOpen()) files_.CloseFile(open.Dialog);
   if (open.DialogCreated) files_.DeleteFile(open.Dialog);
@@ -391,12 +391,12 @@ void Engine::OpenCleanup(OpenState& open, bool freeFileblock, ErrorCode code) {
 // Tells a dialog file clean (its marker and change sets) from one that is new (one byte) or
 // holds a journal to replay (repair); false when it cannot be read, or when a read-only open
 // finds it needing work (10440).
-bool Engine::ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool readOnly, bool needsDialog,
+bool Engine::ReadDialogState(EngineFile& dialog, std::int32_t dialog_size, bool read_only, bool needs_dialog,
                              bool& repair, bool& clean) {
   std::int32_t size = 0;
   if (!files_.FileSize(dialog, size)) return false;
   clean = false;
-  if (size == dialogSize) {
+  if (size == dialog_size) {
     std::uint8_t marker[2];
     if (!files_.ReadBlock(dialog, 1, 2, marker)) return false;
     if (text::GetUint16(marker) == kDialogMarker) {
@@ -404,7 +404,7 @@ bool Engine::ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool r
       return true;
     }
   }
-  if (readOnly && (needsDialog || size != 1)) {
+  if (read_only && (needs_dialog || size != 1)) {
     Fail(error::kNoDialogReadOnly);
     return false;
   }
@@ -414,7 +414,7 @@ bool Engine::ReadDialogState(EngineFile& dialog, std::int32_t dialogSize, bool r
 
 // Opens the data and index files and reads their headers into a new fileblock, which joins the
 // list of open fileblocks; nullptr with the status set when anything fails.
-Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool readOnly, bool shared) {
+Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool read_only, bool shared) {
   if (heap_->LargestFreeBlock() < sizeof(Fileblock)) {
     Fail(error::kNoMemoryForOpen);
     return nullptr;
@@ -426,17 +426,17 @@ Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool readOnly, boo
   }
   fileblock->DataFile.SetFileName(names.Data);
   fileblock->IndexFile.SetFileName(names.Index);
-  if (!files_.OpenFile(fileblock->DataFile, shared, readOnly)) return OpenFilesCleanup(fileblock, 1, EngineError);
+  if (!files_.OpenFile(fileblock->DataFile, shared, read_only)) return OpenFilesCleanup(fileblock, 1, EngineError);
 
   KeyDescriptor data;
-  std::uint8_t keyCount = 0;
+  std::uint8_t key_count = 0;
   std::uint8_t marker = 0;
-  if (!ReadDataHeader(*fileblock, data, keyCount, marker)) return OpenFilesCleanup(fileblock, 2, EngineError);
-  if (keyCount > kMaxKeys) return OpenFilesCleanup(fileblock, 2, error::kTooManyKeys);
+  if (!ReadDataHeader(*fileblock, data, key_count, marker)) return OpenFilesCleanup(fileblock, 2, EngineError);
+  if (key_count > kMaxKeys) return OpenFilesCleanup(fileblock, 2, error::kTooManyKeys);
   // No create writes a record shorter than this; a shorter one is a damaged header.
   if (data.PageSize < kMinRecordLength) return OpenFilesCleanup(fileblock, 2, error::kFileDefect);
-  if (!AllocateKeys(*fileblock, keyCount)) return OpenFilesCleanup(fileblock, 2, error::kNoMemory);
-  if (keyCount > 0 && !files_.OpenFile(fileblock->IndexFile, shared, readOnly)) {
+  if (!AllocateKeys(*fileblock, key_count)) return OpenFilesCleanup(fileblock, 2, error::kNoMemory);
+  if (key_count > 0 && !files_.OpenFile(fileblock->IndexFile, shared, read_only)) {
     ErrorCode code = EngineError;
     if (code != error::kTooManyOpenFiles && code != error::kDriveNotReady) code = error::kFileDefect;
     return OpenFilesCleanup(fileblock, 3, code);
@@ -444,14 +444,14 @@ Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool readOnly, boo
   data.HeaderDirty = false;
   fileblock->Keys[0] = data;
   std::int32_t size = 0;
-  for (int k = 1; k <= keyCount; ++k) {
+  for (int k = 1; k <= key_count; ++k) {
     KeyDescriptor& d = fileblock->Keys[k];
     d.BaseOffset = size;
     if (!ReadKeyHeader(*fileblock, k)) return OpenFilesCleanup(fileblock, 4, EngineError);
-    std::int64_t keyLength = 0;
-    if (!KeyLengthOfPageSize(d.PageSize, keyLength)) return OpenFilesCleanup(fileblock, 4, error::kPageSize);
-    if (keyLength < 1 || keyLength > kMaxKeyLength) return OpenFilesCleanup(fileblock, 4, error::kKeyLength);
-    d.KeyLength = static_cast<std::uint8_t>(keyLength);
+    std::int64_t key_length = 0;
+    if (!KeyLengthOfPageSize(d.PageSize, key_length)) return OpenFilesCleanup(fileblock, 4, error::kPageSize);
+    if (key_length < 1 || key_length > kMaxKeyLength) return OpenFilesCleanup(fileblock, 4, error::kKeyLength);
+    d.KeyLength = static_cast<std::uint8_t>(key_length);
     size += d.PageSize;
     d.PathDepth = 0;
     d.HeaderDirty = false;
@@ -503,7 +503,7 @@ void Engine::CloseFileblock(Fileblock*& fileblock) {
 // A shared fileblock writes no headers: it changes nothing another station must see.
 void Engine::CloseOpenFileblock(Fileblock*& fileblock) {
   Fileblock& closing = *fileblock;
-  if ((!closing.Network || networkType_ == 0) && !closing.SaveMode && !closing.ReadOnly) {
+  if ((!closing.Network || network_type_ == 0) && !closing.SaveMode && !closing.ReadOnly) {
     if (closing.KeyCount > 0) {
       pages_.InvalidateFileblockPages(closing);
       pages_.MoveFreeFramesToLeastRecentEnd();
@@ -516,19 +516,19 @@ void Engine::CloseOpenFileblock(Fileblock*& fileblock) {
     if (!WriteHeader(closing, 0)) return;
   }
   bool ok = true;
-  bool closeDialog = closing.SaveMode;
+  bool close_dialog = closing.SaveMode;
   if (closing.Network) {
     if (closing.Network->Slot != 0 && !ReleaseSlot(closing)) ok = false;
-    closeDialog = !closing.Network->AllReadOnly;
+    close_dialog = !closing.Network->AllReadOnly;
   }
-  if (closeDialog && !files_.CloseFile(closing.DialogFile)) ok = false;
+  if (close_dialog && !files_.CloseFile(closing.DialogFile)) ok = false;
   FreeFileblock(fileblock);
   if (!(ok && EngineOk)) Fail(error::kNotClosedCorrectly);
 }
 
 // ---- Records and names -----------------------------------------------------------------------
 
-void Engine::ReadRecord(Fileblock* fileblock, std::int32_t recordNumber, std::span<std::uint8_t> buffer) {
+void Engine::ReadRecord(Fileblock* fileblock, std::int32_t record_number, std::span<std::uint8_t> buffer) {
   Call call(*this, fileblock, false);
   if (!call.Entered()) return;
   std::int32_t length = fileblock->RecordLength();
@@ -537,7 +537,7 @@ void Engine::ReadRecord(Fileblock* fileblock, std::int32_t recordNumber, std::sp
     Fail(error::kFileDefect);
     return;
   }
-  std::int64_t position = static_cast<std::int64_t>(recordNumber) * length;
+  std::int64_t position = static_cast<std::int64_t>(record_number) * length;
   if (files_.ReadBlock(fileblock->DataFile, position, length, buffer.data())) return;
   if (EngineError != error::kAccessImpossible) return;
   // The first 4 bytes of a record are its lock: another station holds it.

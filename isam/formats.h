@@ -24,23 +24,23 @@ constexpr std::size_t kKeyHeaderSize = 26;
 constexpr std::size_t kPageHeaderSize = 6;
 
 // An item is its record number, its right child and its key (length byte and Lk characters).
-constexpr std::size_t ItemSize(int keyLength) { return static_cast<std::size_t>(keyLength) + 9; }
+constexpr std::size_t ItemSize(int key_length) { return static_cast<std::size_t>(key_length) + 9; }
 // The page of a key of length Lk: a full page of 62 items with its header.
-constexpr std::int32_t PageSizeFor(int keyLength) { return kMaxItems * keyLength + 564; }
+constexpr std::int32_t PageSizeFor(int key_length) { return kMaxItems * key_length + 564; }
 constexpr std::size_t kMaxPageSize = static_cast<std::size_t>(PageSizeFor(kMaxKeyLength));
 static_assert(kPageHeaderSize + kMaxItems * ItemSize(kMaxKeyLength) == kMaxPageSize);
 
 // The bytes a page of count items occupies on disk.
-constexpr std::size_t UsedPageBytes(int keyLength, int count) {
-  return kPageHeaderSize + static_cast<std::size_t>(count) * ItemSize(keyLength);
+constexpr std::size_t UsedPageBytes(int key_length, int count) {
+  return kPageHeaderSize + static_cast<std::size_t>(count) * ItemSize(key_length);
 }
 
 // Dialog file: the placeholder byte, then the marker word and the change sets.
 constexpr std::uint16_t kDialogMarker = 2000;
 constexpr std::int32_t kChangeSetsOffset = 3;
-constexpr int ChangeSetSize(int keyCount) { return (keyCount + 1) / 8 + 1; }
-constexpr std::int32_t DialogSize(int keyCount, int workstations) {
-  return kChangeSetsOffset + (workstations + 1) * ChangeSetSize(keyCount);
+constexpr int ChangeSetSize(int key_count) { return (key_count + 1) / 8 + 1; }
+constexpr std::int32_t DialogSize(int key_count, int workstations) {
+  return kChangeSetsOffset + (workstations + 1) * ChangeSetSize(key_count);
 }
 
 // Record 0 of the data file.
@@ -70,9 +70,9 @@ struct KeyHeader {
 void EncodeKeyHeader(const KeyHeader& header, std::uint8_t (&bytes)[kKeyHeaderSize]);
 KeyHeader DecodeKeyHeader(const std::uint8_t (&bytes)[kKeyHeaderSize]);
 
-// Whether the page size is 62 x Lk + 564 for a whole Lk, which keyLength receives; the caller
+// Whether the page size is 62 x Lk + 564 for a whole Lk, which key_length receives; the caller
 // checks that it lies in 1..35.
-bool KeyLengthOfPageSize(std::int32_t pageSize, std::int64_t& keyLength);
+bool KeyLengthOfPageSize(std::int32_t page_size, std::int64_t& key_length);
 
 using KeyText = CountedText<kMaxKeyLength>;
 
@@ -99,11 +99,11 @@ struct PageImage {
 };
 
 // Expands the packed page of size bytes.  False (a damaged page) when the item count exceeds
-// 62, the items do not fit in size, a key's length byte exceeds keyLength, or a child page
+// 62, the items do not fit in size, a key's length byte exceeds key_length, or a child page
 // number is negative.
-bool DecodePage(const std::uint8_t* bytes, std::size_t size, int keyLength, PageImage& image);
+bool DecodePage(const std::uint8_t* bytes, std::size_t size, int key_length, PageImage& image);
 
 // Packs the page's used part into bytes (room for UsedPageBytes); returns its size.
-std::size_t EncodePage(const PageImage& image, int keyLength, std::uint8_t* bytes);
+std::size_t EncodePage(const PageImage& image, int key_length, std::uint8_t* bytes);
 
 }  // namespace isam

@@ -4,7 +4,7 @@
 
 namespace isam {
 
-int CompareKeys(std::string_view a, std::string_view b, std::int32_t recordA, std::int32_t recordB, bool useRecord) {
+int CompareKeys(std::string_view a, std::string_view b, std::int32_t record_a, std::int32_t record_b, bool use_record) {
   std::size_t shorter = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < shorter; ++i) {
     auto ca = static_cast<unsigned char>(a[i]);
@@ -12,8 +12,8 @@ int CompareKeys(std::string_view a, std::string_view b, std::int32_t recordA, st
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  if (!useRecord || recordA == recordB) return 0;
-  return recordA < recordB ? -1 : 1;
+  if (!use_record || record_a == record_b) return 0;
+  return record_a < record_b ? -1 : 1;
 }
 
 }  // namespace isam

@@ -8,6 +8,6 @@
 namespace isam {
 
 // -1, 0 or 1 as a sorts before, with or after b.
-int CompareKeys(std::string_view a, std::string_view b, std::int32_t recordA, std::int32_t recordB, bool useRecord);
+int CompareKeys(std::string_view a, std::string_view b, std::int32_t record_a, std::int32_t record_b, bool use_record);
 
 }  // namespace isam

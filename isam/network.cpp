@@ -74,11 +74,11 @@ bool Engine::TakeReadLock(Fileblock& fileblock) {
   }
   std::uint8_t head[kChangeSetsOffset];
   ChangeSet set;
-  bool markerOk = files_.ReadBlock(fileblock.DialogFile, 0, kChangeSetsOffset, head) &&
+  bool marker_ok = files_.ReadBlock(fileblock.DialogFile, 0, kChangeSetsOffset, head) &&
                   text::GetUint16(head + 1) == kDialogMarker;
-  if (markerOk) files_.ReadBlock(fileblock.DialogFile, own, net.SetSize, set.Bytes.data());
+  if (marker_ok) files_.ReadBlock(fileblock.DialogFile, own, net.SetSize, set.Bytes.data());
   if (EngineError == error::kAccessImpossible) return fail(error::kAccessImpossible);
-  if (markerOk && EngineOk) {
+  if (marker_ok && EngineOk) {
     if (net.RefreshAll) {
       set = ChangeSet::Full();
       net.RefreshAll = false;
@@ -155,10 +155,10 @@ bool Engine::RefreshHeader(Fileblock& fileblock, int i) {
   KeyDescriptor& d = fileblock.Keys[i];
   if (i == 0) {
     KeyDescriptor read;
-    std::uint8_t keyCount = 0;
+    std::uint8_t key_count = 0;
     std::uint8_t marker = 0;
-    if (!ReadDataHeader(fileblock, read, keyCount, marker)) return false;
-    if (keyCount != fileblock.KeyCount || read.PageSize != d.PageSize) {
+    if (!ReadDataHeader(fileblock, read, key_count, marker)) return false;
+    if (key_count != fileblock.KeyCount || read.PageSize != d.PageSize) {
       Fail(error::kFileDefect);
       return false;
     }
@@ -167,10 +167,10 @@ bool Engine::RefreshHeader(Fileblock& fileblock, int i) {
     d.AllocatedCount = read.AllocatedCount;
     return true;
   }
-  const std::int32_t pageSize = d.PageSize;
+  const std::int32_t page_size = d.PageSize;
   if (!ReadKeyHeader(fileblock, i)) return false;
-  if (d.PageSize != pageSize) {
-    d.PageSize = pageSize;
+  if (d.PageSize != page_size) {
+    d.PageSize = page_size;
     Fail(error::kFileDefect);
     return false;
   }
@@ -182,11 +182,11 @@ bool Engine::InitialiseChangeSets(Fileblock& fileblock, const ChangeSet& set) {
   const int z = net.SetSize;
   bool full = true;
   for (int i = 0; i <= fileblock.KeyCount; ++i) full = full && set.Test(i);
-  const int perChunk = kChangeSetChunk / z;
+  const int per_chunk = kChangeSetChunk / z;
   const int sets = workstations_ + 1;
   std::uint8_t chunk[2 + kChangeSetChunk];
-  for (int first = 0; first < sets; first += perChunk) {
-    const int count = std::min(perChunk, sets - first);
+  for (int first = 0; first < sets; first += per_chunk) {
+    const int count = std::min(per_chunk, sets - first);
     std::uint8_t* bytes = chunk + 2;
     const std::int32_t offset = ChangeSetOffset(first, z);
     if (full) {

@@ -1,6 +1,6 @@
 // The lock primitives of the network types, chosen when the network starts: none (every lock
 // granted at once), NetWare (the shell's physical-record locks) and DOS file sharing (lock
-// region, 5Ch).  A lock that is not granted at once is tried again every stepMs until maxWaitMs
+// region, 5Ch).  A lock that is not granted at once is tried again every step_ms until max_wait_ms
 // have passed; the pauses sleep.
 #pragma once
 
@@ -18,17 +18,16 @@ class NetworkLocks {
   NetworkLocks(FileLayer& files, EngineClock& clock) : files_(files), clock_(clock) {}
 
   void Choose(NetworkKind kind) { kind_ = kind; }
-  NetworkKind Kind() const { return kind_; }
 
   [[nodiscard]] bool LockRegion(std::int32_t offset, std::int32_t length, const EngineFile& file,
-                                std::uint16_t maxWaitMs, std::uint16_t stepMs);
+                                std::uint16_t max_wait_ms, std::uint16_t step_ms);
   [[nodiscard]] bool UnlockRegion(std::int32_t offset, std::int32_t length, const EngineFile& file);
 
  private:
-  bool LockDos(std::int32_t offset, std::int32_t length, const EngineFile& file, std::uint16_t maxWaitMs,
-               std::uint16_t stepMs);
-  bool LockNetware(std::int32_t offset, std::int32_t length, const EngineFile& file, std::uint16_t maxWaitMs,
-                   std::uint16_t stepMs);
+  bool LockDos(std::int32_t offset, std::int32_t length, const EngineFile& file, std::uint16_t max_wait_ms,
+               std::uint16_t step_ms);
+  bool LockNetware(std::int32_t offset, std::int32_t length, const EngineFile& file, std::uint16_t max_wait_ms,
+                   std::uint16_t step_ms);
 
   FileLayer& files_;
   EngineClock& clock_;

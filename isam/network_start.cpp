@@ -32,8 +32,8 @@ bool Engine::StartNetwork(std::uint8_t type) {
       break;
     case 2: {
       if (FirstDosError == 0) FirstDosFunction = fn::kSetSharingRetry;
-      bool retriesSet = files_.Dos().SetSharingRetry(1, 0) == platform::dos::kOk;
-      if (!retriesSet && !Settings.IgnoreRetryCountFailure) return false;
+      bool retries_set = files_.Dos().SetSharingRetry(1, 0) == platform::dos::kOk;
+      if (!retries_set && !Settings.IgnoreRetryCountFailure) return false;
       if (Settings.CheckNetworkPresence && !files_.Dos().ShareLoaded() && !SomeDriveRemote()) return false;
       workstations_ = kMaxWorkstations;
       locks_.Choose(NetworkKind::DosSharing);

@@ -24,7 +24,6 @@ struct ChangeSet {
   std::array<std::uint8_t, kMaxChangeSetSize> Bytes{};
 
   bool Test(int bit) const { return (Bytes[static_cast<std::size_t>(bit / 8)] >> (bit % 8)) & 1; }
-  void Set(int bit) { Bytes[static_cast<std::size_t>(bit / 8)] |= static_cast<std::uint8_t>(1u << (bit % 8)); }
   static ChangeSet Full() {
     ChangeSet set;
     set.Bytes.fill(0xFF);
@@ -34,7 +33,7 @@ struct ChangeSet {
 
 constexpr std::int32_t kOpenLockOffset = kChangeSetsOffset;  // the first byte of set 0
 constexpr std::int32_t kOpenLockLength = 1;
-constexpr std::int32_t ChangeSetOffset(int slot, int setSize) { return kChangeSetsOffset + slot * setSize; }
+constexpr std::int32_t ChangeSetOffset(int slot, int set_size) { return kChangeSetsOffset + slot * set_size; }
 // Slot locks take one byte each, counting down from the end of the positions DOS can lock.
 constexpr std::int32_t SlotLockOffset(int slot) { return 0x7FFFFFFF - slot; }
 

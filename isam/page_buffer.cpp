@@ -9,12 +9,12 @@ namespace {
 constexpr std::uint16_t kMostFrames = 65535;
 }  // namespace
 
-std::uint16_t PageBuffer::AllocatePageFrames(platform::Heap& heap, std::int32_t keepFree, bool minimalOnly) {
+std::uint16_t PageBuffer::AllocatePageFrames(platform::Heap& heap, std::int32_t keep_free, bool minimal_only) {
   FreePageFrames();
   heap_ = &heap;
-  std::uint16_t target = minimalOnly ? kMinPageFrames : kMostFrames;
-  while (frameCount_ < target) {
-    if (static_cast<std::int64_t>(heap.FreeHeap()) < static_cast<std::int64_t>(keepFree) + kFrameCost) break;
+  std::uint16_t target = minimal_only ? kMinPageFrames : kMostFrames;
+  while (frame_count_ < target) {
+    if (static_cast<std::int64_t>(heap.FreeHeap()) < static_cast<std::int64_t>(keep_free) + kFrameCost) break;
     if (heap.LargestFreeBlock() < sizeof(PageImage)) break;
     auto* image = HeapNew<PageImage>(heap);
     if (!image) break;
@@ -28,53 +28,53 @@ std::uint16_t PageBuffer::AllocatePageFrames(platform::Heap& heap, std::int32_t 
       break;
     }
     frame->Image = image;
-    if (!ringHead_) {
+    if (!ring_head_) {
       frame->Next = frame->Prev = frame;
-      ringHead_ = frame;
+      ring_head_ = frame;
     } else {
-      frame->Next = ringHead_;
-      frame->Prev = ringHead_->Prev;
-      ringHead_->Prev->Next = frame;
-      ringHead_->Prev = frame;
+      frame->Next = ring_head_;
+      frame->Prev = ring_head_->Prev;
+      ring_head_->Prev->Next = frame;
+      ring_head_->Prev = frame;
     }
-    ++frameCount_;
+    ++frame_count_;
   }
-  if (frameCount_ < kMinPageFrames) {
+  if (frame_count_ < kMinPageFrames) {
     FreePageFrames();
     status_.Fail(error::kPageBufferTooSmall);
   }
-  return frameCount_;
+  return frame_count_;
 }
 
 void PageBuffer::FreePageFrames() {
-  PageFrame* frame = ringHead_;
-  for (std::uint16_t i = 0; i < frameCount_; ++i) {
+  PageFrame* frame = ring_head_;
+  for (std::uint16_t i = 0; i < frame_count_; ++i) {
     PageFrame* next = frame->Next;
     HeapDelete(*heap_, frame->Image);
     HeapDelete(*heap_, frame);
     frame = next;
   }
-  ringHead_ = nullptr;
-  frameCount_ = 0;
+  ring_head_ = nullptr;
+  frame_count_ = 0;
 }
 
 void PageBuffer::MakeMostRecent(PageFrame* frame) {
-  if (frame == ringHead_->Next) return;
-  if (frame == ringHead_) {
-    ringHead_ = ringHead_->Prev;
+  if (frame == ring_head_->Next) return;
+  if (frame == ring_head_) {
+    ring_head_ = ring_head_->Prev;
     return;
   }
   frame->Prev->Next = frame->Next;
   frame->Next->Prev = frame->Prev;
-  frame->Prev = ringHead_;
-  frame->Next = ringHead_->Next;
-  ringHead_->Next->Prev = frame;
-  ringHead_->Next = frame;
+  frame->Prev = ring_head_;
+  frame->Next = ring_head_->Next;
+  ring_head_->Next->Prev = frame;
+  ring_head_->Next = frame;
 }
 
 const PageImage* PageBuffer::GetPage(const Fileblock& fileblock, int k, std::int32_t n) {
-  PageFrame* frame = ringHead_->Next;
-  for (std::uint16_t i = 0; i < frameCount_; ++i, frame = frame->Next) {
+  PageFrame* frame = ring_head_->Next;
+  for (std::uint16_t i = 0; i < frame_count_; ++i, frame = frame->Next) {
     if (frame->Owner == &fileblock && frame->KeyNumber == k && frame->PageNumber == n) {
       MakeMostRecent(frame);
       return frame->Image;
@@ -85,7 +85,7 @@ const PageImage* PageBuffer::GetPage(const Fileblock& fileblock, int k, std::int
     status_.Fail(error::kFileDefect);
     return nullptr;
   }
-  frame = ringHead_;
+  frame = ring_head_;
   frame->Owner = nullptr;
   const KeyDescriptor& key = fileblock.Keys[k];
   std::int64_t position = static_cast<std::int64_t>(n) * fileblock.IndexRecordSize + key.BaseOffset;
@@ -110,15 +110,15 @@ bool PageBuffer::WritePage(const PageFrame& frame) {
 }
 
 void PageBuffer::InvalidateFileblockPages(const Fileblock& fileblock) {
-  PageFrame* frame = ringHead_;
-  for (std::uint16_t i = 0; i < frameCount_; ++i, frame = frame->Next) {
+  PageFrame* frame = ring_head_;
+  for (std::uint16_t i = 0; i < frame_count_; ++i, frame = frame->Next) {
     if (frame->Owner == &fileblock) frame->Owner = nullptr;
   }
 }
 
 void PageBuffer::InvalidateKeyPages(const Fileblock& fileblock, int k) {
-  PageFrame* frame = ringHead_;
-  for (std::uint16_t i = 0; i < frameCount_; ++i, frame = frame->Next) {
+  PageFrame* frame = ring_head_;
+  for (std::uint16_t i = 0; i < frame_count_; ++i, frame = frame->Next) {
     if (frame->Owner == &fileblock && frame->KeyNumber == k) frame->Owner = nullptr;
   }
 }
@@ -126,11 +126,11 @@ void PageBuffer::InvalidateKeyPages(const Fileblock& fileblock, int k) {
 // Walks from the least recently used frame towards the most recent one, making each owned frame
 // the most recent in turn: they keep their order and the free ones gather at the victim's end.
 void PageBuffer::MoveFreeFramesToLeastRecentEnd() {
-  PageFrame* frame = ringHead_;
-  for (std::uint16_t i = 0; i < frameCount_; ++i) {
-    PageFrame* towardsRecent = frame->Prev;
+  PageFrame* frame = ring_head_;
+  for (std::uint16_t i = 0; i < frame_count_; ++i) {
+    PageFrame* towards_recent = frame->Prev;
     if (frame->Owner) MakeMostRecent(frame);
-    frame = towardsRecent;
+    frame = towards_recent;
   }
 }
 

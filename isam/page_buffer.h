@@ -33,9 +33,9 @@ class PageBuffer {
   PageBuffer(const PageBuffer&) = delete;
   PageBuffer& operator=(const PageBuffer&) = delete;
 
-  // Takes frames (8 when minimalOnly, else as many as fit) while keepFree bytes stay free; with
+  // Takes frames (8 when minimal_only, else as many as fit) while keep_free bytes stay free; with
   // fewer than 8, frees them all and fails with 10000.  Returns the number taken.
-  std::uint16_t AllocatePageFrames(platform::Heap& heap, std::int32_t keepFree, bool minimalOnly);
+  std::uint16_t AllocatePageFrames(platform::Heap& heap, std::int32_t keep_free, bool minimal_only);
   void FreePageFrames();
 
   // Page n of key k of the fileblock, expanded, now the most recently used; nullptr with the
@@ -50,9 +50,9 @@ class PageBuffer {
   // Moves the free frames to the least-recently-used end, keeping the order of the others.
   void MoveFreeFramesToLeastRecentEnd();
 
-  std::uint16_t FrameCount() const { return frameCount_; }
+  std::uint16_t FrameCount() const { return frame_count_; }
   // The least recently used frame, the next victim.
-  PageFrame* RingHead() const { return ringHead_; }
+  PageFrame* RingHead() const { return ring_head_; }
 
   // What one frame costs the heap.
   static constexpr std::uint32_t kFrameCost = sizeof(PageFrame) + sizeof(PageImage);
@@ -61,8 +61,8 @@ class PageBuffer {
   EngineStatus& status_;
   FileLayer& files_;
   platform::Heap* heap_ = nullptr;
-  PageFrame* ringHead_ = nullptr;
-  std::uint16_t frameCount_ = 0;
+  PageFrame* ring_head_ = nullptr;
+  std::uint16_t frame_count_ = 0;
   std::array<std::uint8_t, kMaxPageSize> packed_{};  // a page in its on-disk form
 };
 

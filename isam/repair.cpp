@@ -22,7 +22,7 @@ bool WithinFile(std::int64_t position) { return position >= 0 && position + 4 <=
 
 }  // namespace
 
-bool Engine::MayReopen(const Fileblock& fileblock) const { return !(fileblock.Network && networkType_ != 0); }
+bool Engine::MayReopen(const Fileblock& fileblock) const { return !(fileblock.Network && network_type_ != 0); }
 
 bool Engine::RepairFileblock(Fileblock& fileblock) {
   if (fileblock.ReadOnly) {
@@ -31,15 +31,15 @@ bool Engine::RepairFileblock(Fileblock& fileblock) {
   }
   bool repaired = true;
   if (ReplayJournal(fileblock)) {
-    if (!fileblock.Network || noNetwork_) {
-      bool inPlace = true;
+    if (!fileblock.Network || no_network_) {
+      bool in_place = true;
       KeyDescriptor& data = fileblock.Keys[0];
       if (data.HeaderDirty || !fileblock.SaveMode) {
         data.HeaderDirty = false;
         repaired = WriteHeader(fileblock, 0);
       }
-      repaired = repaired && files_.FlushFile(fileblock.DataFile, MayReopen(fileblock), inPlace);
-      if (fileblock.KeyCount > 0) repaired = repaired && files_.FlushFile(fileblock.IndexFile, MayReopen(fileblock), inPlace);
+      repaired = repaired && files_.FlushFile(fileblock.DataFile, MayReopen(fileblock), in_place);
+      if (fileblock.KeyCount > 0) repaired = repaired && files_.FlushFile(fileblock.IndexFile, MayReopen(fileblock), in_place);
     }
   } else if (EngineError == error::kReadError) {
     // The journal breaks off inside an entry: the complete ones before it are back in place.
@@ -82,7 +82,7 @@ bool Engine::ReplayJournal(Fileblock& fileblock) {
 }
 
 // The least recently used frame is the work area and is left free, so entries reuse it.
-bool Engine::ReplayPageEntry(Fileblock& fileblock, int itemCount) {
+bool Engine::ReplayPageEntry(Fileblock& fileblock, int item_count) {
   PageFrame& frame = *pages_.RingHead();
   frame.Owner = nullptr;
   std::uint8_t head[kPageEntryHead];
@@ -95,14 +95,14 @@ bool Engine::ReplayPageEntry(Fileblock& fileblock, int itemCount) {
   const KeyDescriptor& key = fileblock.Keys[k];
   // The entry in the page's own packed form: item count and left child, then the items.
   std::uint8_t packed[kMaxPageSize];
-  const std::size_t items = static_cast<std::size_t>(itemCount) * ItemSize(key.KeyLength);
+  const std::size_t items = static_cast<std::size_t>(item_count) * ItemSize(key.KeyLength);
   std::uint8_t tail[kPageEntryTail];
   if (!files_.ReadBytes(fileblock.DialogFile, packed + kPageHeaderSize, static_cast<std::uint16_t>(items)) ||
       !files_.ReadBytes(fileblock.DialogFile, tail, kPageEntryTail)) {
     return false;
   }
   const std::int32_t page = text::GetInt32(tail);
-  text::PutUint16(packed, static_cast<std::uint16_t>(itemCount));
+  text::PutUint16(packed, static_cast<std::uint16_t>(item_count));
   std::copy(tail + 4, tail + 8, packed + 2);
   const std::int64_t position = static_cast<std::int64_t>(page) * fileblock.IndexRecordSize + key.BaseOffset;
   if (page < 1 || !WithinFile(position + key.PageSize) ||
@@ -122,8 +122,8 @@ bool Engine::ReplayHeaderEntry(Fileblock& fileblock) {
   std::uint8_t entry[kHeaderEntrySize];
   if (!files_.ReadBytes(fileblock.DialogFile, entry, kHeaderEntrySize)) return false;
   const int k = text::GetUint16(entry);
-  const std::int32_t freeListHead = text::GetInt32(entry + 2);
-  const std::int32_t pageSize = text::GetInt32(entry + 14);
+  const std::int32_t free_list_head = text::GetInt32(entry + 2);
+  const std::int32_t page_size = text::GetInt32(entry + 14);
   const std::int32_t link = text::GetInt32(entry + 28);
   if (k > fileblock.KeyCount) {
     Fail(error::kRepairFailed);
@@ -131,18 +131,18 @@ bool Engine::ReplayHeaderEntry(Fileblock& fileblock) {
   }
   KeyDescriptor& d = fileblock.Keys[k];
   // The shape this open was built on stays: a journal that changes it is not of this fileblock.
-  const bool sameShape = pageSize == d.PageSize && (k != 0 || entry[18] == fileblock.KeyCount);
-  const std::int64_t itemPosition = k == 0 ? static_cast<std::int64_t>(freeListHead) * fileblock.RecordLength()
-                                           : static_cast<std::int64_t>(freeListHead) * fileblock.IndexRecordSize + d.BaseOffset;
-  if (!sameShape || (link != kNoLink && (freeListHead < 1 || !WithinFile(itemPosition)))) {
+  const bool same_shape = page_size == d.PageSize && (k != 0 || entry[18] == fileblock.KeyCount);
+  const std::int64_t item_position = k == 0 ? static_cast<std::int64_t>(free_list_head) * fileblock.RecordLength()
+                                           : static_cast<std::int64_t>(free_list_head) * fileblock.IndexRecordSize + d.BaseOffset;
+  if (!same_shape || (link != kNoLink && (free_list_head < 1 || !WithinFile(item_position)))) {
     Fail(error::kRepairFailed);
     return false;
   }
   if (link != kNoLink) {
     d.FreeListHead = link;
-    if (!PushFreeItem(fileblock, k, freeListHead)) return false;
+    if (!PushFreeItem(fileblock, k, free_list_head)) return false;
   }
-  d.FreeListHead = freeListHead;
+  d.FreeListHead = free_list_head;
   d.FreeCount = text::GetInt32(entry + 6);
   d.AllocatedCount = text::GetInt32(entry + 10);
   if (k >= 1) {
@@ -173,11 +173,11 @@ bool Engine::PushFreeItem(Fileblock& fileblock, int k, std::int32_t item) {
 // Cuts the dialog file back to its placeholder byte.
 bool Engine::EmptyJournal(Fileblock& fileblock) {
   if (!files_.WriteBlock(fileblock.DialogFile, 1, 0, nullptr)) return false;
-  if (fileblock.Network && !noNetwork_) return true;
-  bool inPlace = true;
-  if (!files_.FlushFile(fileblock.DialogFile, MayReopen(fileblock), inPlace)) return false;
+  if (fileblock.Network && !no_network_) return true;
+  bool in_place = true;
+  if (!files_.FlushFile(fileblock.DialogFile, MayReopen(fileblock), in_place)) return false;
   std::int32_t size = 0;
-  return inPlace || files_.FileSize(fileblock.DialogFile, size);
+  return in_place || files_.FileSize(fileblock.DialogFile, size);
 }
 
 }  // namespace isam

@@ -24,7 +24,7 @@ bool Engine::PushPathPage(KeyDescriptor& d, std::int32_t page) {
   return true;
 }
 
-bool Engine::SearchKey(Fileblock& fileblock, int k, const KeyText& key, std::int32_t& recordNumber) {
+bool Engine::SearchKey(Fileblock& fileblock, int k, const KeyText& key, std::int32_t& record_number) {
   KeyDescriptor& d = fileblock.Keys[k];
   d.PositionValid = false;
   d.PathDepth = 0;
@@ -40,13 +40,13 @@ bool Engine::SearchKey(Fileblock& fileblock, int k, const KeyText& key, std::int
     while (lo <= hi) {
       mid = (lo + hi) / 2;
       const PageItem& item = image->Item(mid);
-      int c = CompareKeys(key.View(), item.Key(), recordNumber, item.RecordNumber, d.AllowDuplicates);
+      int c = CompareKeys(key.View(), item.Key(), record_number, item.RecordNumber, d.AllowDuplicates);
       if (c <= 0) hi = mid - 1;
       if (c >= 0) lo = mid + 1;
     }
     if (lo - hi > 1) {
       found = true;
-      recordNumber = image->Item(mid).RecordNumber;
+      record_number = image->Item(mid).RecordNumber;
       hi = mid;
     } else {
       page = image->ChildAfter(hi);
@@ -69,7 +69,7 @@ void Engine::ResetKeyPosition(Fileblock* fileblock, std::int16_t k) {
   ForgetLastEntry(d);
 }
 
-void Engine::NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& recordNumber, KeyText& key) {
+void Engine::NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& record_number, KeyText& key) {
   Call call(*this, fileblock, false, k);
   if (!call.Entered()) return;
   KeyDescriptor& d = fileblock->Keys[k];
@@ -82,12 +82,12 @@ void Engine::NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& 
       Fail(error::kSequentialNotAllowed);
       return;
     }
-    std::int32_t searched = recordNumber;
+    std::int32_t searched = record_number;
     SearchKey(*fileblock, k, key, searched);
     if (EngineError != error::kNone) return;
     ClearEngineStatus();
     d.HasLastEntry = true;
-    d.LastRecord = recordNumber;
+    d.LastRecord = record_number;
     d.LastKey = key;
   }
   d.PositionValid = false;
@@ -123,10 +123,10 @@ void Engine::NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& 
         return;
       }
       key = item.Key();
-      recordNumber = item.RecordNumber;
+      record_number = item.RecordNumber;
       d.HasLastEntry = true;
       d.LastKey = key;
-      d.LastRecord = recordNumber;
+      d.LastRecord = record_number;
     } else {
       d.PathDepth = 0;
     }

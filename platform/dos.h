@@ -106,12 +106,12 @@ enum class CriticalAnswer : std::uint8_t { Ignore = 0, Retry = 1, Abort = 2, Fai
 // Called when a device fault or a lock conflict stops a call.  REQUIRES nothing of the
 // handler; it may call LastExtendedError(), which already describes the fault.  The answer:
 //   Fail   the call returns kFailOnCriticalError;
-//   Abort  the call returns kCriticalBase + criticalCode (what the program's own default
+//   Abort  the call returns kCriticalBase + critical_code (what the program's own default
 //          handler does: the host Dos starts with a handler that answers Abort);
 //   Retry  the call is tried again;
 //   Ignore the call returns kOk having transferred nothing.
 // A handler that passes the case on calls the one it replaced.
-using CriticalErrorHandler = std::function<CriticalAnswer(std::uint8_t criticalCode)>;
+using CriticalErrorHandler = std::function<CriticalAnswer(std::uint8_t critical_code)>;
 
 // One directory entry found by FindFirst/FindNext.
 struct FoundEntry {
@@ -149,8 +149,8 @@ class Dos {
   // 40h: writes count bytes at the position; a count of 0 sets the file's size to the position.
   // A full disk is a short write with result kOk.
   [[nodiscard]] virtual DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
-  // 42h: moves the position; newPosition receives the position from the start.
-  [[nodiscard]] virtual DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) = 0;
+  // 42h: moves the position; new_position receives the position from the start.
+  [[nodiscard]] virtual DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& new_position) = 0;
   // 41h.
   [[nodiscard]] virtual DosError Delete(std::string_view name) = 0;
   // 56h: renames a file; fails with kAccessDenied when the new name exists (never replaces it).

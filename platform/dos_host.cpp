@@ -98,16 +98,16 @@ bool Glob(std::string_view pattern, std::string_view name) {
 // everything.
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   if (Glob(pattern, name)) return true;
-  bool withoutExtension = name.find('.') == std::string_view::npos;
-  if (withoutExtension && pattern.ends_with(".*")) return Glob(pattern.substr(0, pattern.size() - 2), name);
-  if (withoutExtension && pattern.ends_with('.')) return Glob(pattern.substr(0, pattern.size() - 1), name);
+  bool without_extension = name.find('.') == std::string_view::npos;
+  if (without_extension && pattern.ends_with(".*")) return Glob(pattern.substr(0, pattern.size() - 2), name);
+  if (without_extension && pattern.ends_with('.')) return Glob(pattern.substr(0, pattern.size() - 1), name);
   return false;
 }
 
 // The file system type /proc/self/mounts gives for the mount that holds path.
 std::string MountTypeOf(const std::string& path) {
   std::ifstream mounts("/proc/self/mounts");
-  std::string device, point, type, rest, best, bestType;
+  std::string device, point, type, rest, best, best_type;
   while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
     std::string decoded;  // the table writes blanks and the like as \ooo
     for (std::size_t i = 0; i < point.size(); ++i) {
@@ -122,10 +122,10 @@ std::string MountTypeOf(const std::string& path) {
     bool holds = decoded == "/" || path == decoded || path.starts_with(decoded + "/");
     if (holds && decoded.size() >= best.size()) {
       best = decoded;
-      bestType = type;
+      best_type = type;
     }
   }
-  return bestType;
+  return best_type;
 }
 
 struct Search {
@@ -133,8 +133,8 @@ struct Search {
   std::size_t Next = 0;
 };
 
-bool Overlaps(std::uint64_t aStart, std::uint64_t aLength, std::uint64_t bStart, std::uint64_t bLength) {
-  return aStart < bStart + bLength && bStart < aStart + aLength;
+bool Overlaps(std::uint64_t a_start, std::uint64_t a_length, std::uint64_t b_start, std::uint64_t b_length) {
+  return a_start < b_start + b_length && b_start < a_start + a_length;
 }
 
 struct flock RangeLock(short type, std::uint64_t offset, std::uint64_t length) {
@@ -207,8 +207,8 @@ bool HostDos::LockedElsewhere(int handle, std::uint64_t offset, std::uint64_t le
   for (unsigned attempt = 0;; ++attempt) {
     struct flock probe = RangeLock(F_WRLCK, offset, length);
     if (fcntl(handle, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return false;
-    if (attempt >= sharingRetries_) return true;
-    if (sharingDelayMs_) SleepMilliseconds(sharingDelayMs_);
+    if (attempt >= sharing_retries_) return true;
+    if (sharing_delay_ms_) SleepMilliseconds(sharing_delay_ms_);
   }
 }
 
@@ -410,8 +410,8 @@ DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std
       });
       if (d->Positioned) d->Position += static_cast<std::int64_t>(total);
     }
-    bool diskFull = error == ENOSPC || error == EDQUOT || error == EFBIG;
-    if (error && total == 0 && !(diskFull && count > 0)) {
+    bool disk_full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    if (error && total == 0 && !(disk_full && count > 0)) {
       if (error != EIO) return Fail(DosErrorFromErrno(error));
       if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
       continue;
@@ -421,7 +421,7 @@ DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std
   }
 }
 
-DosError HostDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) {
+DosError HostDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& new_position) {
   Description* d = Find(handle);
   if (!d) return Fail(kInvalidHandle);
   std::int64_t base = 0;
@@ -438,7 +438,7 @@ DosError HostDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std
   if (position < 0 || position > 0xFFFFFFFFLL) return Fail(kInvalidFunction);
   if (!d->Positioned && lseek(handle, position, SEEK_SET) < 0) return Fail(DosErrorFromErrno(errno));
   d->Position = position;
-  newPosition = static_cast<std::uint32_t>(position);
+  new_position = static_cast<std::uint32_t>(position);
   return kOk;
 }
 
@@ -509,12 +509,12 @@ DosError HostDos::MakeDirectory(std::string_view name) {
 DosError HostDos::FindFirst(std::string_view pattern, std::uint8_t attributes, FoundEntry& entry) {
   entry = FoundEntry{};
   std::size_t cut = pattern.find_last_of("\\/");
-  std::size_t nameStart = cut == std::string_view::npos ? 0 : cut + 1;
-  if (nameStart == 0 && pattern.size() >= 2 && pattern[1] == ':') nameStart = 2;
-  std::string_view namePattern = pattern.substr(nameStart);
-  std::string_view directoryName = pattern.substr(0, nameStart);
-  if (namePattern.empty() || namePattern.find('\0') != std::string_view::npos) return Fail(kFileNotFound);
-  std::string directory = directoryName.empty() ? HostCurrentDirectory() : HostPath(directoryName);
+  std::size_t name_start = cut == std::string_view::npos ? 0 : cut + 1;
+  if (name_start == 0 && pattern.size() >= 2 && pattern[1] == ':') name_start = 2;
+  std::string_view name_pattern = pattern.substr(name_start);
+  std::string_view directory_name = pattern.substr(0, name_start);
+  if (name_pattern.empty() || name_pattern.find('\0') != std::string_view::npos) return Fail(kFileNotFound);
+  std::string directory = directory_name.empty() ? HostCurrentDirectory() : HostPath(directory_name);
   if (directory.empty() || !IsDirectory(directory)) return Fail(kPathNotFound);
 
   std::uint8_t special = kAttrDirectory | kAttrHidden | kAttrSystem;
@@ -522,7 +522,7 @@ DosError HostDos::FindFirst(std::string_view pattern, std::uint8_t attributes, F
   auto search = std::make_shared<Search>();
   auto add = [&](const std::string& name, const std::string& path) {
     struct stat info;
-    if (!MatchesPattern(namePattern, name) || stat(path.c_str(), &info) != 0) return;
+    if (!MatchesPattern(name_pattern, name) || stat(path.c_str(), &info) != 0) return;
     FoundEntry found;
     found.Name = name;
     found.Attributes = AttributesOf(name, info);
@@ -551,7 +551,7 @@ DosError HostDos::FindFirst(std::string_view pattern, std::uint8_t attributes, F
   for (const std::string& name : names) add(name, prefix + name);
 
   if (search->Entries.empty())
-    return Fail(namePattern.find_first_of("*?") == std::string_view::npos ? kFileNotFound : kNoMoreFiles);
+    return Fail(name_pattern.find_first_of("*?") == std::string_view::npos ? kFileNotFound : kNoMoreFiles);
   entry.Search = search;
   return FindNext(entry);
 }
@@ -666,8 +666,8 @@ bool HostDos::IsRemote(std::string_view name) {
 }
 
 DosError HostDos::SetSharingRetry(std::uint16_t retries, std::uint16_t delay) {
-  sharingRetries_ = retries;
-  sharingDelayMs_ = delay;
+  sharing_retries_ = retries;
+  sharing_delay_ms_ = delay;
   return kOk;
 }
 

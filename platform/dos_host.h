@@ -46,7 +46,7 @@ class HostDos final : public Dos {
   DosError Close(int handle) override;
   DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) override;
   DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) override;
-  DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) override;
+  DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& new_position) override;
   DosError Delete(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError Duplicate(int handle, int& duplicate) override;
@@ -133,8 +133,8 @@ class HostDos final : public Dos {
   std::map<int, std::shared_ptr<Description>> handles_;
   ExtendedError last_;
   CriticalErrorHandler handler_;
-  std::uint16_t sharingRetries_ = 3;
-  std::uint16_t sharingDelayMs_ = 0;
+  std::uint16_t sharing_retries_ = 3;
+  std::uint16_t sharing_delay_ms_ = 0;
 };
 
 }  // namespace platform

@@ -47,7 +47,7 @@ std::string Walk(std::string base, std::size_t floor, std::string_view rest) {
   return base;
 }
 
-std::string Normalised(std::string_view hostPath) { return Walk("/", 1, hostPath); }
+std::string Normalised(std::string_view host_path) { return Walk("/", 1, host_path); }
 
 // Whether root (normalised) holds path (normalised) at a component boundary.
 bool Holds(std::string_view root, std::string_view path) {
@@ -121,8 +121,8 @@ char DriveTable::RootDrive() const {
   return 'C';
 }
 
-char DriveTable::DriveOf(std::string_view hostPath) const {
-  std::string path = Normalised(hostPath);
+char DriveTable::DriveOf(std::string_view host_path) const {
+  std::string path = Normalised(host_path);
   const Entry* best = nullptr;
   for (const Entry& e : entries_) {
     if (!Holds(e.Root, path)) continue;
@@ -132,11 +132,11 @@ char DriveTable::DriveOf(std::string_view hostPath) const {
   return best ? best->Letter : RootDrive();
 }
 
-std::string LexicalHostPath(std::string_view name, const DriveTable& drives, std::string_view currentDirectory) {
+std::string LexicalHostPath(std::string_view name, const DriveTable& drives, std::string_view current_directory) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return {};
   if (name.front() == '/') return Normalised(name);
 
-  std::string cwd = Normalised(currentDirectory);
+  std::string cwd = Normalised(current_directory);
   char current = drives.DriveOf(cwd);
   if (HasDrivePrefix(name)) {
     char letter = UpperAscii(name[0]);
@@ -144,8 +144,8 @@ std::string LexicalHostPath(std::string_view name, const DriveTable& drives, std
     std::string_view rest = name.substr(2);
     // "X:" and "X:NAME" are relative to the drive's current directory: ours on the current
     // drive, the root on the others.
-    bool fromCurrent = (rest.empty() || !IsPathSeparator(rest.front())) && letter == current && Holds(root, cwd);
-    return Walk(fromCurrent ? cwd : root, root.size(), rest);
+    bool from_current = (rest.empty() || !IsPathSeparator(rest.front())) && letter == current && Holds(root, cwd);
+    return Walk(from_current ? cwd : root, root.size(), rest);
   }
   std::string root = drives.Root(current);
   if (!Holds(root, cwd)) root = "/";
@@ -153,10 +153,10 @@ std::string LexicalHostPath(std::string_view name, const DriveTable& drives, std
   return Walk(cwd, root.size(), name);
 }
 
-std::string MatchCase(std::string_view hostPath) {
+std::string MatchCase(std::string_view host_path) {
   std::string path = "/";
   bool matching = true;
-  for (std::string_view part : Components(hostPath)) {
+  for (std::string_view part : Components(host_path)) {
     std::string exact = Join(path, part);
     struct stat info;
     if (!matching || lstat(exact.c_str(), &info) == 0) {
@@ -182,8 +182,8 @@ std::string MatchCase(std::string_view hostPath) {
   return path;
 }
 
-std::string DosForm(std::string_view hostPath, const DriveTable& drives) {
-  std::string path = Normalised(hostPath);
+std::string DosForm(std::string_view host_path, const DriveTable& drives) {
+  std::string path = Normalised(host_path);
   char letter = drives.DriveOf(path);
   std::string root = drives.Root(letter);
   std::string rest = Holds(root, path) && root != "/" ? path.substr(root.size()) : path;

@@ -30,7 +30,7 @@ class DriveTable {
   // The host directory of a drive letter (either case): its entry, else "/".
   std::string Root(char letter) const;
   // The drive whose entry holds the host path (the longest entry wins), else RootDrive().
-  char DriveOf(std::string_view hostPath) const;
+  char DriveOf(std::string_view host_path) const;
   // The letter that stands for the host root: C unless the table maps C elsewhere, then the
   // first letter from C on (wrapping to A and B) that the table leaves to the root.
   char RootDrive() const;
@@ -48,19 +48,19 @@ class DriveTable {
 // entry is one.
 [[nodiscard]] std::optional<std::string> MalformedDriveEntry(std::string_view text);
 
-// The absolute host path a DOS name stands for, before any case matching.  currentDirectory
+// The absolute host path a DOS name stands for, before any case matching.  current_directory
 // is the host's absolute current directory.  Empty when the name is empty or holds a NUL.
 std::string LexicalHostPath(std::string_view name, const DriveTable& drives,
-                            std::string_view currentDirectory);
+                            std::string_view current_directory);
 
 // The absolute host path with each missing component replaced by its case-insensitive
 // match (ambiguous: the exact spelling, else the first match in byte order).  Components
 // below the first one that matches nothing are kept as spelt.
-std::string MatchCase(std::string_view hostPath);
+std::string MatchCase(std::string_view host_path);
 
 // A host path in DOS form: the drive whose entry holds it, then backslashes, case kept.
-// REQUIRES: hostPath is absolute.
-std::string DosForm(std::string_view hostPath, const DriveTable& drives);
+// REQUIRES: host_path is absolute.
+std::string DosForm(std::string_view host_path, const DriveTable& drives);
 
 // DOS name comparison: ASCII letters match in either case, every other byte only itself.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);

@@ -44,12 +44,12 @@ std::vector<std::string> CommandTailWords(int argc, const char* const* argv) {
 HostEnvironment::HostEnvironment(int argc, const char* const* argv, DriveTable drives)
     : parameters_(CommandTailWords(argc, argv)) {
   std::string path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
-  programPath_ = path.empty() || path.front() != '/' ? path : DosForm(path, drives);
+  program_path_ = path.empty() || path.front() != '/' ? path : DosForm(path, drives);
 }
 
 const std::vector<std::string>& HostEnvironment::Parameters() { return parameters_; }
 
-std::string HostEnvironment::ProgramPath() { return programPath_; }
+std::string HostEnvironment::ProgramPath() { return program_path_; }
 
 std::string HostEnvironment::Variable(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());

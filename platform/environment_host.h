@@ -25,7 +25,7 @@ class HostEnvironment final : public Environment {
 
  private:
   std::vector<std::string> parameters_;
-  std::string programPath_;
+  std::string program_path_;
 };
 
 }  // namespace platform

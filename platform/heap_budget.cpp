@@ -17,8 +17,8 @@ std::uint64_t HostAvailableMemory() {
     meminfo.ignore(256, '\n');
   }
   long pages = sysconf(_SC_AVPHYS_PAGES);
-  long pageSize = sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
+  long page_size = sysconf(_SC_PAGESIZE);
+  return pages > 0 && page_size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) : 0;
 }
 
 HeapBudget::HeapBudget() : HeapBudget(HostAvailableMemory()) {}

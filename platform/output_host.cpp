@@ -26,16 +26,16 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-HostOutput::HostOutput() : stderrIsTerminal_(isatty(STDERR_FILENO) == 1) {}
+HostOutput::HostOutput() : stderr_is_terminal_(isatty(STDERR_FILENO) == 1) {}
 
 void HostOutput::PutLine(std::string_view text) {
   if (shown_) Progress({});
   std::string line(text);
   line += '\n';
-  if (!WriteAll(STDOUT_FILENO, line) || StandardOutputWasClosed()) linesLost_ = true;
+  if (!WriteAll(STDOUT_FILENO, line) || StandardOutputWasClosed()) lines_lost_ = true;
 }
 
-bool HostOutput::LinesLost() { return linesLost_; }
+bool HostOutput::LinesLost() { return lines_lost_; }
 
 void HostOutput::InputPrompt(std::string_view text) {
   if (isatty(STDIN_FILENO) != 1) return;
@@ -45,7 +45,7 @@ void HostOutput::InputPrompt(std::string_view text) {
 }
 
 void HostOutput::Progress(std::string_view text) {
-  if (!stderrIsTerminal_) return;
+  if (!stderr_is_terminal_) return;
   std::string status = "\r";
   status.append(BlankControlCharacters(text));
   status.append(kClearToEnd);

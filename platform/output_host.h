@@ -21,9 +21,9 @@ class HostOutput final : public Output {
   void PutLine(std::string_view line) override;
 
  private:
-  bool stderrIsTerminal_;
+  bool stderr_is_terminal_;
   bool shown_ = false;
-  bool linesLost_ = false;
+  bool lines_lost_ = false;
 };
 
 }  // namespace platform

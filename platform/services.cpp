@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-std::vector<std::string> hostArguments;
+std::vector<std::string> host_arguments;
 
 struct HostSet {
   DriveTable drives = DriveTable::FromHostEnvironment();
@@ -26,7 +26,7 @@ struct HostSet {
 
   HostSet() {
     std::vector<const char*> argv;
-    for (const std::string& argument : hostArguments) argv.push_back(argument.c_str());
+    for (const std::string& argument : host_arguments) argv.push_back(argument.c_str());
     environment = std::make_unique<HostEnvironment>(static_cast<int>(argv.size()), argv.data(), drives);
     services = Services{&dos, &clock, &heap, environment.get(), &output, nullptr};
   }
@@ -39,7 +39,7 @@ Services& Current() {
 
 }  // namespace
 
-void SetHostArguments(int argc, char** argv) { hostArguments.assign(argv, argv + argc); }
+void SetHostArguments(int argc, char** argv) { host_arguments.assign(argv, argv + argc); }
 
 Services& Host() {
   static HostSet host;

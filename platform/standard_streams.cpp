@@ -8,13 +8,13 @@
 
 namespace platform {
 namespace {
-bool standardOutputWasClosed = false;
+bool standard_output_was_closed = false;
 }  // namespace
 
 bool SecureStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (fd == STDOUT_FILENO) standardOutputWasClosed = true;
+    if (fd == STDOUT_FILENO) standard_output_was_closed = true;
     // The lowest free descriptor: the lower ones are open by now, so it is fd itself.
     const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened != fd) {
@@ -26,6 +26,6 @@ bool SecureStandardStreams() {
   return true;
 }
 
-bool StandardOutputWasClosed() { return standardOutputWasClosed; }
+bool StandardOutputWasClosed() { return standard_output_was_closed; }
 
 }  // namespace platform

@@ -7,8 +7,8 @@ namespace testkit {
 std::string BbsConfigBuilder::Bytes() const {
   using namespace config::bbs_record;
   std::string record(kSize, static_cast<char>(filler_));
-  record[kNetworkTypeOffset] = static_cast<char>(networkType_);
-  record[kSaveModeOffset] = static_cast<char>(saveMode_);
+  record[kNetworkTypeOffset] = static_cast<char>(network_type_);
+  record[kSaveModeOffset] = static_cast<char>(save_mode_);
   return record;
 }
 

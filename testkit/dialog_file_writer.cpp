@@ -18,28 +18,28 @@ void AppendInt32(std::string& bytes, std::int32_t value) {
   PutInt32(bytes, bytes.size() - 4, value);
 }
 
-std::size_t BitOffset(int keyCount, int slot, int bit) {
-  return kSetsOffset + static_cast<std::size_t>(slot * ChangeSetBytes(keyCount) + bit / 8);
+std::size_t BitOffset(int key_count, int slot, int bit) {
+  return kSetsOffset + static_cast<std::size_t>(slot * ChangeSetBytes(key_count) + bit / 8);
 }
 }  // namespace
 
-int ChangeSetBytes(int keyCount) { return (keyCount + 1) / 8 + 1; }
+int ChangeSetBytes(int key_count) { return (key_count + 1) / 8 + 1; }
 
-std::string ChangeSets(int keyCount, int workstations) {
-  std::string dialog(kSetsOffset + static_cast<std::size_t>((workstations + 1) * ChangeSetBytes(keyCount)), '\0');
+std::string ChangeSets(int key_count, int workstations) {
+  std::string dialog(kSetsOffset + static_cast<std::size_t>((workstations + 1) * ChangeSetBytes(key_count)), '\0');
   PutUint16(dialog, 1, kMarker);
   return dialog;
 }
 
-void SetChangeBits(std::string& dialog, int keyCount, int slot, std::initializer_list<int> bits) {
-  for (int bit : bits) dialog.at(BitOffset(keyCount, slot, bit)) |= static_cast<char>(1 << (bit % 8));
+void SetChangeBits(std::string& dialog, int key_count, int slot, std::initializer_list<int> bits) {
+  for (int bit : bits) dialog.at(BitOffset(key_count, slot, bit)) |= static_cast<char>(1 << (bit % 8));
 }
 
-bool ChangeBit(const std::string& dialog, int keyCount, int slot, int bit) {
-  return (static_cast<std::uint8_t>(dialog.at(BitOffset(keyCount, slot, bit))) >> (bit % 8)) & 1;
+bool ChangeBit(const std::string& dialog, int key_count, int slot, int bit) {
+  return (static_cast<std::uint8_t>(dialog.at(BitOffset(key_count, slot, bit))) >> (bit % 8)) & 1;
 }
 
-Journal& Journal::Page(int k, int keyLength, std::int32_t page, std::int32_t leftChild,
+Journal& Journal::Page(int k, int key_length, std::int32_t page, std::int32_t left_child,
                        const std::vector<JournalItem>& items) {
   AppendUint16(bytes_, static_cast<std::uint16_t>(items.size()));
   AppendUint16(bytes_, static_cast<std::uint16_t>(k));
@@ -49,11 +49,11 @@ Journal& Journal::Page(int k, int keyLength, std::int32_t page, std::int32_t lef
     AppendInt32(bytes_, item.RightChild);
     bytes_.push_back(static_cast<char>(item.Key.size()));
     std::string key = item.Key;
-    key.resize(static_cast<std::size_t>(keyLength), ' ');
+    key.resize(static_cast<std::size_t>(key_length), ' ');
     bytes_ += key;
   }
   AppendInt32(bytes_, page);
-  AppendInt32(bytes_, leftChild);
+  AppendInt32(bytes_, left_child);
   return *this;
 }
 

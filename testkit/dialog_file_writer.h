@@ -16,13 +16,13 @@ namespace testkit {
 
 constexpr int kWorkstations = 250;
 
-// The size of a change set of a fileblock with keyCount keys.
-int ChangeSetBytes(int keyCount);
+// The size of a change set of a fileblock with key_count keys.
+int ChangeSetBytes(int key_count);
 // A clean dialog file: the placeholder byte, the marker and workstations + 1 empty sets.
-std::string ChangeSets(int keyCount, int workstations = kWorkstations);
-// Sets bits of station slot's set (bit 0 data header, bit k key k, keyCount + 1 "changed").
-void SetChangeBits(std::string& dialog, int keyCount, int slot, std::initializer_list<int> bits);
-bool ChangeBit(const std::string& dialog, int keyCount, int slot, int bit);
+std::string ChangeSets(int key_count, int workstations = kWorkstations);
+// Sets bits of station slot's set (bit 0 data header, bit k key k, key_count + 1 "changed").
+void SetChangeBits(std::string& dialog, int key_count, int slot, std::initializer_list<int> bits);
+bool ChangeBit(const std::string& dialog, int key_count, int slot, int bit);
 
 // One item of a journal's page entry.
 struct JournalItem {
@@ -34,9 +34,9 @@ struct JournalItem {
 // A save-mode journal after the placeholder byte.
 class Journal {
  public:
-  // A page entry of key k (keys of keyLength characters) for page number page.
-  Journal& Page(int k, int keyLength, std::int32_t page, std::int32_t leftChild, const std::vector<JournalItem>& items);
-  // A header entry; for k = 0 pageSize is the record length and keyCount goes into byte 18.
+  // A page entry of key k (keys of key_length characters) for page number page.
+  Journal& Page(int k, int key_length, std::int32_t page, std::int32_t left_child, const std::vector<JournalItem>& items);
+  // A header entry; for k = 0 page_size is the record length and key_count goes into byte 18.
   struct Header {
     int Key = 0;
     std::int32_t FreeListHead = -1;

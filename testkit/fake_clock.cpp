@@ -42,13 +42,13 @@ FakeClock::FakeClock(const platform::DateTime& start) { Set(start); }
 
 void FakeClock::Set(const platform::DateTime& when) {
   day_ = DaysFromCivil(when.Year, when.Month, when.Day);
-  msOfDay_ = ((when.Hour * 60u + when.Minute) * 60u + when.Second) * 1000u + when.Hundredths * 10u;
+  ms_of_day_ = ((when.Hour * 60u + when.Minute) * 60u + when.Second) * 1000u + when.Hundredths * 10u;
 }
 
 void FakeClock::Advance(std::uint64_t ms) {
-  std::uint64_t total = msOfDay_ + ms;
+  std::uint64_t total = ms_of_day_ + ms;
   day_ += static_cast<std::int64_t>(total / kMsPerDay);
-  msOfDay_ = static_cast<std::uint32_t>(total % kMsPerDay);
+  ms_of_day_ = static_cast<std::uint32_t>(total % kMsPerDay);
 }
 
 platform::DateTime FakeClock::Now() {
@@ -60,7 +60,7 @@ platform::DateTime FakeClock::Now() {
   t.Month = static_cast<std::uint8_t>(month);
   t.Day = static_cast<std::uint8_t>(day);
   t.DayOfWeek = static_cast<std::uint8_t>(((day_ % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
-  std::uint32_t ms = msOfDay_;
+  std::uint32_t ms = ms_of_day_;
   t.Hour = static_cast<std::uint8_t>(ms / 3600000);
   t.Minute = static_cast<std::uint8_t>(ms / 60000 % 60);
   t.Second = static_cast<std::uint8_t>(ms / 1000 % 60);

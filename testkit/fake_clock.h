@@ -30,7 +30,7 @@ class FakeClock final : public platform::Clock {
 
  private:
   std::int64_t day_ = 0;        // days since 1970-01-01
-  std::uint32_t msOfDay_ = 0;   // below 86,400,000
+  std::uint32_t ms_of_day_ = 0;   // below 86,400,000
   std::uint64_t slept_ = 0;
 };
 

@@ -14,13 +14,13 @@ class FakeEnvironment final : public platform::Environment {
   // The words as the program will see them (no further splitting).
   void SetParameters(std::vector<std::string> words) { parameters_ = std::move(words); }
   // A DOS-form path such as C:\VR\VRHATCH.EXE.
-  void SetProgramPath(std::string path) { programPath_ = std::move(path); }
+  void SetProgramPath(std::string path) { program_path_ = std::move(path); }
   // Names are matched exactly, as the host's are.
   void SetVariable(const std::string& name, std::string value) { variables_[name] = std::move(value); }
   void RemoveVariable(const std::string& name) { variables_.erase(name); }
 
   const std::vector<std::string>& Parameters() override { return parameters_; }
-  std::string ProgramPath() override { return programPath_; }
+  std::string ProgramPath() override { return program_path_; }
   std::string Variable(std::string_view name) override {
     auto it = variables_.find(std::string(name));
     return it == variables_.end() ? std::string() : it->second;
@@ -28,7 +28,7 @@ class FakeEnvironment final : public platform::Environment {
 
  private:
   std::vector<std::string> parameters_;
-  std::string programPath_;
+  std::string program_path_;
   std::map<std::string, std::string> variables_;
 };
 

@@ -16,18 +16,18 @@ int SweepFailingCalls(FaultyDos& faulty, const SweepRun& operation) {
   int runs = 0;
   for (int k = 0; k < static_cast<int>(DosCall::kCount); ++k) {
     const auto kind = static_cast<DosCall>(k);
-    for (bool forGood : {false, true}) {
+    for (bool for_good : {false, true}) {
       for (bool device : {false, true}) {
         for (int nth = 1;; ++nth) {
           faulty.ClearFaults();
           const int before = faulty.Calls(kind);
           if (device)
-            faulty.RaiseCritical(kind, nth, forGood);
+            faulty.RaiseCritical(kind, nth, for_good);
           else
-            faulty.FailCall(kind, nth, platform::dos::kAccessDenied, forGood);
+            faulty.FailCall(kind, nth, platform::dos::kAccessDenied, for_good);
           operation({std::string(kCallNames[static_cast<std::size_t>(k)]) + " " + std::to_string(nth) +
-                         (device ? " raises a device fault" : " fails") + (forGood ? " for good" : ""),
-                     forGood});
+                         (device ? " raises a device fault" : " fails") + (for_good ? " for good" : ""),
+                     for_good});
           faulty.ClearFaults();
           ++runs;
           if (faulty.Calls(kind) - before < nth) break;
@@ -38,9 +38,9 @@ int SweepFailingCalls(FaultyDos& faulty, const SweepRun& operation) {
   return runs;
 }
 
-int SweepFullDisk(FaultyDos& faulty, std::uint64_t lastLimit, const SweepRun& operation) {
+int SweepFullDisk(FaultyDos& faulty, std::uint64_t last_limit, const SweepRun& operation) {
   int runs = 0;
-  for (std::uint64_t bytes = 0; bytes <= lastLimit; ++bytes) {
+  for (std::uint64_t bytes = 0; bytes <= last_limit; ++bytes) {
     faulty.ClearFaults();
     faulty.FillDiskAfter(bytes);
     operation({"disk full after " + std::to_string(bytes) + " bytes"});

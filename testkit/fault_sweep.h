@@ -25,8 +25,8 @@ using SweepRun = std::function<void(const SweepFault& fault)>;
 // Every kind in turn with a DOS error (access denied) and with a device fault through the
 // critical-error handler, each once and for good.  Returns the number of runs.
 int SweepFailingCalls(FaultyDos& faulty, const SweepRun& operation);
-// The disk full after 0, 1, ..., lastLimit bytes.  Returns the number of runs.
-int SweepFullDisk(FaultyDos& faulty, std::uint64_t lastLimit, const SweepRun& operation);
+// The disk full after 0, 1, ..., last_limit bytes.  Returns the number of runs.
+int SweepFullDisk(FaultyDos& faulty, std::uint64_t last_limit, const SweepRun& operation);
 
 // What differs between two sets of files (as ScopedPlatform::Files gives them): "+NAME" for a
 // file that came, "-NAME" for one that went, "~NAME" for one whose bytes changed; empty when

@@ -13,19 +13,19 @@ void FaultyDos::FailCall(DosCall kind, int nth, DosError error, bool persistent)
   faults_.push_back({kind, Calls(kind) + nth, persistent, false, error, 0, 0});
 }
 
-void FaultyDos::RaiseCritical(DosCall kind, int nth, bool persistent, std::uint8_t criticalCode,
-                              DosError extendedCode, std::uint8_t extendedClass) {
-  faults_.push_back({kind, Calls(kind) + nth, persistent, true, extendedCode, criticalCode, extendedClass});
+void FaultyDos::RaiseCritical(DosCall kind, int nth, bool persistent, std::uint8_t critical_code,
+                              DosError extended_code, std::uint8_t extended_class) {
+  faults_.push_back({kind, Calls(kind) + nth, persistent, true, extended_code, critical_code, extended_class});
 }
 
 void FaultyDos::FillDiskAfter(std::uint64_t bytes) {
-  diskLimited_ = true;
-  diskLeft_ = bytes;
+  disk_limited_ = true;
+  disk_left_ = bytes;
 }
 
 void FaultyDos::ClearFaults() {
   faults_.clear();
-  diskLimited_ = false;
+  disk_limited_ = false;
 }
 
 bool FaultyDos::Faulted(DosCall kind, DosError& result) {
@@ -36,7 +36,7 @@ bool FaultyDos::Faulted(DosCall kind, DosError& result) {
   if (fault == faults_.end()) return false;
   Fault f = *fault;
   if (!f.Persistent) faults_.erase(fault);
-  injectedLast_ = true;
+  injected_last_ = true;
   injected_ = platform::ExtendedErrorFor(f.Error);
   if (f.Critical) injected_.Class = f.ExtendedClass;
   if (!f.Critical) {
@@ -55,12 +55,12 @@ bool FaultyDos::Faulted(DosCall kind, DosError& result) {
 }
 
 DosError FaultyDos::Forwarded(DosError result) {
-  if (result != dos::kOk) injectedLast_ = false;
+  if (result != dos::kOk) injected_last_ = false;
   return result;
 }
 
 platform::ExtendedError FaultyDos::LastExtendedError() {
-  return injectedLast_ ? injected_ : Target().LastExtendedError();
+  return injected_last_ ? injected_ : Target().LastExtendedError();
 }
 
 DosError FaultyDos::Create(std::string_view name, std::uint8_t attributes, int& handle) {
@@ -113,17 +113,17 @@ DosError FaultyDos::Write(int handle, const void* buffer, std::uint16_t count, s
   DosError result;
   if (Faulted(DosCall::Write, result)) return transferred = 0, result;
   std::uint16_t allowed = count;
-  if (diskLimited_ && count > diskLeft_) allowed = static_cast<std::uint16_t>(diskLeft_);
+  if (disk_limited_ && count > disk_left_) allowed = static_cast<std::uint16_t>(disk_left_);
   if (count > 0 && allowed == 0) return transferred = 0, dos::kOk;
   result = Forwarded(Target().Write(handle, buffer, allowed, transferred));
-  if (diskLimited_) diskLeft_ -= std::min<std::uint64_t>(diskLeft_, transferred);
+  if (disk_limited_) disk_left_ -= std::min<std::uint64_t>(disk_left_, transferred);
   return result;
 }
 
-DosError FaultyDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) {
+DosError FaultyDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& new_position) {
   DosError result;
   if (Faulted(DosCall::Seek, result)) return result;
-  return Forwarded(Target().Seek(handle, offset, origin, newPosition));
+  return Forwarded(Target().Seek(handle, offset, origin, new_position));
 }
 
 DosError FaultyDos::Delete(std::string_view name) {

@@ -37,9 +37,9 @@ class FaultyDos final : public platform::DosWrapper {
   // extended error code and class as LastExtendedError reports them (default: drive not
   // ready).  The handler's answer is honoured as the host does: Retry passes the call on.
   void RaiseCritical(DosCall kind, int nth, bool persistent = false,
-                     std::uint8_t criticalCode = platform::dos::kCritDriveNotReady,
-                     platform::DosError extendedCode = platform::dos::kDriveNotReady,
-                     std::uint8_t extendedClass = platform::dos::kClassHardware);
+                     std::uint8_t critical_code = platform::dos::kCritDriveNotReady,
+                     platform::DosError extended_code = platform::dos::kDriveNotReady,
+                     std::uint8_t extended_class = platform::dos::kClassHardware);
   // From now on the disk takes bytes more: a write beyond them is cut short (result kOk).
   void FillDiskAfter(std::uint64_t bytes);
   // Removes every fault; the counts stay.
@@ -67,7 +67,7 @@ class FaultyDos final : public platform::DosWrapper {
   platform::DosError Close(int handle) override;
   platform::DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) override;
   platform::DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) override;
-  platform::DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& newPosition) override;
+  platform::DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& new_position) override;
   platform::DosError Delete(std::string_view name) override;
   platform::DosError Rename(std::string_view from, std::string_view to) override;
   platform::DosError Duplicate(int handle, int& duplicate) override;
@@ -99,9 +99,9 @@ class FaultyDos final : public platform::DosWrapper {
 
   std::array<int, static_cast<std::size_t>(DosCall::kCount)> calls_{};
   std::vector<Fault> faults_;
-  bool diskLimited_ = false;
-  std::uint64_t diskLeft_ = 0;
-  bool injectedLast_ = false;
+  bool disk_limited_ = false;
+  std::uint64_t disk_left_ = 0;
+  bool injected_last_ = false;
   platform::ExtendedError injected_;
 };
 

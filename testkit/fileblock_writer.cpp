@@ -13,8 +13,8 @@ namespace {
 constexpr int kMaxItems = 62;
 constexpr std::size_t kPageHeaderSize = 6;
 
-std::int32_t PageSizeFor(int keyLength) { return kMaxItems * keyLength + 564; }
-std::size_t ItemSize(int keyLength) { return static_cast<std::size_t>(keyLength) + 9; }
+std::int32_t PageSizeFor(int key_length) { return kMaxItems * key_length + 564; }
+std::size_t ItemSize(int key_length) { return static_cast<std::size_t>(key_length) + 9; }
 
 [[noreturn]] void Misuse(const char* what) {
   std::fprintf(stderr, "FileblockWriter: %s\n", what);
@@ -70,19 +70,19 @@ std::size_t FileblockImage::ItemOffset(int k, std::int32_t page, int item) const
   return PageOffset(k, page) + kPageHeaderSize + static_cast<std::size_t>(item - 1) * ItemSize(KeyOf(k).Length);
 }
 
-bool FileblockImage::WriteTo(const std::string& hostBase) const {
-  bool ok = WriteHostFile(hostBase + ".DAT", Data);
-  if (!Keys.empty()) ok = WriteHostFile(hostBase + ".IX", Index) && ok;
+bool FileblockImage::WriteTo(const std::string& host_base) const {
+  bool ok = WriteHostFile(host_base + ".DAT", Data);
+  if (!Keys.empty()) ok = WriteHostFile(host_base + ".IX", Index) && ok;
   return ok;
 }
 
-FileblockWriter::FileblockWriter(std::int32_t recordLength) : recordLength_(recordLength) {
-  if (recordLength < 22) Misuse("record length below 22");
+FileblockWriter::FileblockWriter(std::int32_t record_length) : record_length_(record_length) {
+  if (record_length < 22) Misuse("record length below 22");
 }
 
-FileblockWriter& FileblockWriter::AddKey(int length, bool duplicates, int itemsPerPage) {
-  if (length < 1 || length > 35 || itemsPerPage < 1 || itemsPerPage > kMaxItems) Misuse("key length or fill");
-  keys_.push_back({length, duplicates, itemsPerPage, 0, 0, {}});
+FileblockWriter& FileblockWriter::AddKey(int length, bool duplicates, int items_per_page) {
+  if (length < 1 || length > 35 || items_per_page < 1 || items_per_page > kMaxItems) Misuse("key length or fill");
+  keys_.push_back({length, duplicates, items_per_page, 0, 0, {}});
   return *this;
 }
 
@@ -92,8 +92,8 @@ FileblockWriter& FileblockWriter::Height(int k, int levels) {
 }
 
 std::int32_t FileblockWriter::AddRecord(std::string_view bytes) {
-  std::string record(bytes.substr(0, static_cast<std::size_t>(recordLength_)));
-  record.resize(static_cast<std::size_t>(recordLength_), '\0');
+  std::string record(bytes.substr(0, static_cast<std::size_t>(record_length_)));
+  record.resize(static_cast<std::size_t>(record_length_), '\0');
   records_.push_back(std::move(record));
   return static_cast<std::int32_t>(records_.size());
 }
@@ -106,7 +106,7 @@ FileblockWriter& FileblockWriter::AddEntry(int k, std::string_view key, std::int
 }
 
 FileblockWriter& FileblockWriter::FreeRecords(int count) {
-  freeRecords_ = count;
+  free_records_ = count;
   return *this;
 }
 
@@ -121,7 +121,7 @@ FileblockWriter& FileblockWriter::UnusedByte(std::uint8_t value) {
 }
 
 FileblockWriter& FileblockWriter::UpdateMarker(std::uint8_t value) {
-  updateMarker_ = value;
+  update_marker_ = value;
   return *this;
 }
 
@@ -137,10 +137,10 @@ namespace {
 // nodes, numbering pages in pre-order; returns the subtree root's node index.
 template <class Node, class Entry>
 std::size_t BuildSubtree(std::vector<Node>& nodes, const std::vector<Entry>& entries, std::size_t first,
-                         std::size_t count, int height, int m, std::int32_t& nextPage) {
+                         std::size_t count, int height, int m, std::int32_t& next_page) {
   std::size_t index = nodes.size();
   nodes.emplace_back();
-  nodes[index].Page = nextPage++;
+  nodes[index].Page = next_page++;
   if (height == 1) {
     nodes[index].Items.assign(entries.begin() + static_cast<std::ptrdiff_t>(first),
                               entries.begin() + static_cast<std::ptrdiff_t>(first + count));
@@ -149,13 +149,13 @@ std::size_t BuildSubtree(std::vector<Node>& nodes, const std::vector<Entry>& ent
   std::uint64_t below = MostEntries(height - 1, m);
   std::size_t items = 1;
   while (count - items > (items + 1) * below) ++items;
-  std::size_t childEntries = count - items;
-  std::size_t base = childEntries / (items + 1);
-  std::size_t extra = childEntries % (items + 1);
+  std::size_t child_entries = count - items;
+  std::size_t base = child_entries / (items + 1);
+  std::size_t extra = child_entries % (items + 1);
   std::size_t at = first;
   for (std::size_t c = 0; c <= items; ++c) {
     std::size_t size = base + (c < extra ? 1 : 0);
-    std::size_t child = BuildSubtree(nodes, entries, at, size, height - 1, m, nextPage);
+    std::size_t child = BuildSubtree(nodes, entries, at, size, height - 1, m, next_page);
     nodes[index].Children.push_back(child);
     at += size;
     if (c < items) nodes[index].Items.push_back(entries[at++]);
@@ -167,30 +167,30 @@ std::size_t BuildSubtree(std::vector<Node>& nodes, const std::vector<Entry>& ent
 
 FileblockImage FileblockWriter::Build() const {
   FileblockImage image;
-  image.RecordLength = recordLength_;
-  const std::size_t length = static_cast<std::size_t>(recordLength_);
+  image.RecordLength = record_length_;
+  const std::size_t length = static_cast<std::size_t>(record_length_);
 
   // Data file: header record, the records, then the free records linked through their first
   // four bytes.
-  std::int32_t recordCount = static_cast<std::int32_t>(records_.size());
-  image.Data.assign(length * (1 + records_.size() + static_cast<std::size_t>(freeRecords_)), '\0');
+  std::int32_t record_count = static_cast<std::int32_t>(records_.size());
+  image.Data.assign(length * (1 + records_.size() + static_cast<std::size_t>(free_records_)), '\0');
   for (std::size_t r = 0; r < records_.size(); ++r) image.Data.replace((r + 1) * length, length, records_[r]);
-  for (int f = 0; f < freeRecords_; ++f) {
-    std::int32_t record = recordCount + 1 + f;
-    PutInt32(image.Data, static_cast<std::size_t>(record) * length, f + 1 < freeRecords_ ? record + 1 : -1);
+  for (int f = 0; f < free_records_; ++f) {
+    std::int32_t record = record_count + 1 + f;
+    PutInt32(image.Data, static_cast<std::size_t>(record) * length, f + 1 < free_records_ ? record + 1 : -1);
   }
-  PutInt32(image.Data, 0, freeRecords_ > 0 ? recordCount + 1 : -1);
-  PutInt32(image.Data, 4, freeRecords_);
-  PutInt32(image.Data, 8, recordCount + freeRecords_);
-  PutInt32(image.Data, 12, recordLength_);
+  PutInt32(image.Data, 0, free_records_ > 0 ? record_count + 1 : -1);
+  PutInt32(image.Data, 4, free_records_);
+  PutInt32(image.Data, 8, record_count + free_records_);
+  PutInt32(image.Data, 12, record_length_);
   PutInt32(image.Data, 16, static_cast<std::int32_t>(keys_.size()));
-  PutByte(image.Data, 20, updateMarker_);
+  PutByte(image.Data, 20, update_marker_);
   if (keys_.empty()) return image;
 
   // Trees, one per key.
   std::vector<std::vector<Node>> trees(keys_.size());
   std::int32_t size = 0;
-  std::int32_t mostPages = 0;
+  std::int32_t most_pages = 0;
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     const KeyPlan& plan = keys_[k];
     FileblockImage::Key key;
@@ -203,24 +203,24 @@ FileblockImage FileblockWriter::Build() const {
       if (a.Key != b.Key) return a.Key < b.Key;  // std::string compares as unsigned bytes
       return plan.Duplicates && a.Record < b.Record;
     });
-    std::int32_t nextPage = plan.FreePages + 1;
+    std::int32_t next_page = plan.FreePages + 1;
     if (!entries.empty()) {
       int height = 1;
       while (MostEntries(height, plan.ItemsPerPage) < entries.size()) ++height;
       if (plan.Height > height) height = plan.Height;
       if (FewestEntries(height) > entries.size()) Misuse("too few entries for the height asked for");
-      BuildSubtree(trees[k], entries, 0, entries.size(), height, plan.ItemsPerPage, nextPage);
+      BuildSubtree(trees[k], entries, 0, entries.size(), height, plan.ItemsPerPage, next_page);
       key.Height = height;
       key.RootPage = trees[k].front().Page;
       for (const Node& node : trees[k]) key.TreePages.push_back(node.Page);
     }
-    mostPages = std::max(mostPages, nextPage - 1);
+    most_pages = std::max(most_pages, next_page - 1);
     image.Keys.push_back(key);
   }
   image.IndexRecordSize = size;
-  const std::size_t recordSize = static_cast<std::size_t>(size);
-  image.Index.assign(recordSize * static_cast<std::size_t>(mostPages + 1), static_cast<char>(unused_));
-  std::fill(image.Index.begin(), image.Index.begin() + static_cast<std::ptrdiff_t>(recordSize), '\0');
+  const std::size_t record_size = static_cast<std::size_t>(size);
+  image.Index.assign(record_size * static_cast<std::size_t>(most_pages + 1), static_cast<char>(unused_));
+  std::fill(image.Index.begin(), image.Index.begin() + static_cast<std::ptrdiff_t>(record_size), '\0');
 
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     const KeyPlan& plan = keys_[k];

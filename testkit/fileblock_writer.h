@@ -41,7 +41,7 @@ struct FileblockImage {
   std::size_t ItemOffset(int k, std::int32_t page, int item) const;
 
   // Writes base + ".DAT" and, with keys, base + ".IX" (host paths); false on failure.
-  bool WriteTo(const std::string& hostBase) const;
+  bool WriteTo(const std::string& host_base) const;
 };
 
 // Little-endian pokes into a file image, for damaged variants.
@@ -52,11 +52,11 @@ std::int32_t GetInt32(const std::string& file, std::size_t offset);
 
 class FileblockWriter {
  public:
-  // REQUIRES: recordLength >= 22.
-  explicit FileblockWriter(std::int32_t recordLength);
+  // REQUIRES: record_length >= 22.
+  explicit FileblockWriter(std::int32_t record_length);
 
-  // Adds the next key: length 1..35; at most itemsPerPage (1..62) items go into each page.
-  FileblockWriter& AddKey(int length, bool duplicates, int itemsPerPage = 62);
+  // Adds the next key: length 1..35; at most items_per_page (1..62) items go into each page.
+  FileblockWriter& AddKey(int length, bool duplicates, int items_per_page = 62);
   // Builds key k's tree this many levels high (at least as high as its entries need).
   FileblockWriter& Height(int k, int levels);
   // Appends a data record (cut or zero-padded to the record length); returns its number.
@@ -91,11 +91,11 @@ class FileblockWriter {
   };
   struct Node;
 
-  std::int32_t recordLength_;
+  std::int32_t record_length_;
   std::vector<std::string> records_;
-  int freeRecords_ = 0;
+  int free_records_ = 0;
   std::uint8_t unused_ = 0;
-  std::uint8_t updateMarker_ = 0;
+  std::uint8_t update_marker_ = 0;
   std::vector<KeyPlan> keys_;
 };
 

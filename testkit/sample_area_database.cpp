@@ -85,8 +85,8 @@ FileblockImage SampleAreaDatabase() {
   return writer.Build();
 }
 
-bool WriteSampleAreaDatabase(const std::string& hostDirectory) {
-  return SampleAreaDatabase().WriteTo(hostDirectory + "/VRFECHO");
+bool WriteSampleAreaDatabase(const std::string& host_directory) {
+  return SampleAreaDatabase().WriteTo(host_directory + "/VRFECHO");
 }
 
 }  // namespace testkit

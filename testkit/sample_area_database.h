@@ -35,6 +35,6 @@ std::string AreaTagText(const SampleArea& area);
 // The sample's fileblock.
 FileblockImage SampleAreaDatabase();
 // Writes VRFECHO.DAT and VRFECHO.IX into a host directory; false on failure.
-bool WriteSampleAreaDatabase(const std::string& hostDirectory);
+bool WriteSampleAreaDatabase(const std::string& host_directory);
 
 }  // namespace testkit

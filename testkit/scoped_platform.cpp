@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 ScopedPlatform::ScopedPlatform() {
   std::error_code error;
-  previousDirectory_ = fs::current_path(error).string();
+  previous_directory_ = fs::current_path(error).string();
   fs::path base = fs::canonical(fs::temp_directory_path(error), error);
   if (base.empty()) base = "/tmp";
   std::random_device random;
@@ -31,7 +31,7 @@ ScopedPlatform::~ScopedPlatform() {
   services_.reset();
   dos_.reset();
   std::error_code error;
-  fs::current_path(previousDirectory_, error);
+  fs::current_path(previous_directory_, error);
   if (directory_.empty()) return;
   // Tests may leave read-only files and directories behind: give the owner access back.
   for (auto it = fs::recursive_directory_iterator(directory_, error); !error && it != fs::end(it); it.increment(error))

@@ -55,7 +55,7 @@ class ScopedPlatform {
   void UseHeap(platform::Heap& heap) { platform::Active().heap = &heap; }
 
  private:
-  std::string previousDirectory_;
+  std::string previous_directory_;
   std::string directory_;
   std::optional<platform::HostDos> dos_;
   FakeClock clock_;

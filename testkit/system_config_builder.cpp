@@ -17,9 +17,9 @@ std::string SystemConfigBuilder::Bytes() const {
   using namespace config::system_record;
   std::string record(kSize, static_cast<char>(filler_));
   for (int i = 0; i < 4; ++i) record[kVersionOffset + i] = static_cast<char>(version_ >> (8 * i));
-  PutText(record, kBbsDirOffset, bbsDir_);
-  record[kIgnoreShareCheckOffset] = static_cast<char>(ignoreShareCheck_);
-  PutText(record, kTicDirOffset, ticDir_);
+  PutText(record, kBbsDirOffset, bbs_dir_);
+  record[kIgnoreShareCheckOffset] = static_cast<char>(ignore_share_check_);
+  PutText(record, kTicDirOffset, tic_dir_);
   return record;
 }
 

@@ -10,9 +10,9 @@ class SystemConfigBuilder {
  public:
   SystemConfigBuilder& Version(std::uint32_t version) { version_ = version; return *this; }
   // Directory texts as stored: a length byte and the characters (at most 255).
-  SystemConfigBuilder& BbsDir(std::string directory) { bbsDir_ = std::move(directory); return *this; }
-  SystemConfigBuilder& TicDir(std::string directory) { ticDir_ = std::move(directory); return *this; }
-  SystemConfigBuilder& IgnoreShareCheck(std::uint8_t value) { ignoreShareCheck_ = value; return *this; }
+  SystemConfigBuilder& BbsDir(std::string directory) { bbs_dir_ = std::move(directory); return *this; }
+  SystemConfigBuilder& TicDir(std::string directory) { tic_dir_ = std::move(directory); return *this; }
+  SystemConfigBuilder& IgnoreShareCheck(std::uint8_t value) { ignore_share_check_ = value; return *this; }
   // Fills the bytes that the hatcher does not use with this value, so that a test can
   // tell they are not read as fields.
   SystemConfigBuilder& Filler(std::uint8_t value) { filler_ = value; return *this; }
@@ -22,9 +22,9 @@ class SystemConfigBuilder {
 
  private:
   std::uint32_t version_ = 3;
-  std::string bbsDir_;
-  std::string ticDir_;
-  std::uint8_t ignoreShareCheck_ = 0;
+  std::string bbs_dir_;
+  std::string tic_dir_;
+  std::uint8_t ignore_share_check_ = 0;
   std::uint8_t filler_ = 0;
 };
 

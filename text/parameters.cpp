@@ -19,14 +19,14 @@ std::string ParamStr(std::uint8_t number) {
   return environment.Parameters()[number - 1];
 }
 
-bool FindSwitch(std::string_view switchText, std::uint8_t compareLength, std::uint8_t& position) {
+bool FindSwitch(std::string_view switch_text, std::uint8_t compare_length, std::uint8_t& position) {
   position = 0;
-  const std::size_t length = compareLength == 0 ? 80 : compareLength;
+  const std::size_t length = compare_length == 0 ? 80 : compare_length;
   const std::uint8_t count = ParamCount();
   for (unsigned i = 1; i <= count; ++i) {
     const std::string parameter = ParamStr(static_cast<std::uint8_t>(i));
     const Text255 head = UpperCase(std::string_view(parameter).substr(0, length));
-    if (head == switchText) {
+    if (head == switch_text) {
       position = static_cast<std::uint8_t>(i);
       return true;
     }

@@ -13,8 +13,8 @@ std::uint8_t ParamCount();
 std::string ParamStr(std::uint8_t number);
 
 // Finds a switch given in upper case: the first parameter whose upper-cased first
-// compareLength characters (80 when 0) equal it.  Position receives its number, 0 when
+// compare_length characters (80 when 0) equal it.  Position receives its number, 0 when
 // none matches.  The switch's value is the parameter after it.
-[[nodiscard]] bool FindSwitch(std::string_view switchText, std::uint8_t compareLength, std::uint8_t& position);
+[[nodiscard]] bool FindSwitch(std::string_view switch_text, std::uint8_t compare_length, std::uint8_t& position);
 
 }  // namespace text

@@ -60,12 +60,12 @@ int main(int argc, char** argv) {
   if (operands < 1 || operands > 2) return Usage();
   const char* name = argv[first];
   platform::SetHostArguments(argc, argv);
-  long keyNumber = operands == 2 ? std::strtol(argv[first + 1], nullptr, 10) : 1;
-  if (keyNumber < 1 || keyNumber > isam::kMaxKeys) {
+  long key_number = operands == 2 ? std::strtol(argv[first + 1], nullptr, 10) : 1;
+  if (key_number < 1 || key_number > isam::kMaxKeys) {
     std::fprintf(stderr, "fileblock_list: KEY is a number from 1 to %d\n", isam::kMaxKeys);
     return 2;
   }
-  auto k = static_cast<std::int16_t>(keyNumber);
+  auto k = static_cast<std::int16_t>(key_number);
 
   isam::Engine engine;
   engine.EngineInit(static_cast<std::uint8_t>(network_type), isam::kMinimalPageBuffers, 0);
@@ -80,29 +80,29 @@ int main(int argc, char** argv) {
     return code;
   }
 
-  std::int32_t recordLength = fileblock->RecordLength();
-  bool areas = recordLength == areadb::area_record::kSize;
+  std::int32_t record_length = fileblock->RecordLength();
+  bool areas = record_length == areadb::area_record::kSize;
   std::printf("%s: records of %d bytes, %d keys; key %d of length %d%s\n",
-              platform::Cp437TextToUtf8(engine.FileblockName(fileblock).View()).c_str(), recordLength, fileblock->KeyCount, k, k <= fileblock->KeyCount ? fileblock->Keys[k].KeyLength : 0,
+              platform::Cp437TextToUtf8(engine.FileblockName(fileblock).View()).c_str(), record_length, fileblock->KeyCount, k, k <= fileblock->KeyCount ? fileblock->Keys[k].KeyLength : 0,
               k <= fileblock->KeyCount && fileblock->Keys[k].AllowDuplicates ? ", duplicates allowed" : "");
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(recordLength));
-  std::int32_t recordNumber = 0;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(record_length));
+  std::int32_t record_number = 0;
   isam::KeyText key;
   int entries = 0;
   int result = 0;
   engine.ResetKeyPosition(fileblock, k);
   while (engine.EngineOk) {
-    engine.NextKeyInOrder(fileblock, k, recordNumber, key);
+    engine.NextKeyInOrder(fileblock, k, record_number, key);
     if (!engine.EngineOk) break;
     ++entries;
-    std::string line = std::to_string(recordNumber);
+    std::string line = std::to_string(record_number);
     line.insert(0, line.size() < 8 ? 8 - line.size() : 0, ' ');
-    std::string shownKey = platform::Cp437TextToUtf8(key.View());
-    line += "  " + shownKey + std::string(key.Length() < 28 ? 28 - key.Length() : 1, ' ');
+    std::string shown_key = platform::Cp437TextToUtf8(key.View());
+    line += "  " + shown_key + std::string(key.Length() < 28 ? 28 - key.Length() : 1, ' ');
     if (areas) {
-      engine.ReadRecord(fileblock, recordNumber, record);
+      engine.ReadRecord(fileblock, record_number, record);
       if (!engine.EngineOk) {
-        result = Failed(engine, ("record " + std::to_string(recordNumber)).c_str());
+        result = Failed(engine, ("record " + std::to_string(record_number)).c_str());
         engine.ClearEngineStatus();
       } else {
         line += (areadb::AreaExcluded(record) ? "excluded  " : "          ") +

@@ -137,7 +137,7 @@ TEST(BbsConfigTest, NetworkTypeAndSaveMode) {
   struct Case {
     std::uint8_t network;
     std::uint8_t save;
-    bool saveMode;
+    bool save_mode;
   };
   const Case cases[] = {{0, 0, false}, {2, 2, true}, {1, 1, false}, {7, 3, false}, {2, 0xFF, false}};
   for (const Case& c : cases) {
@@ -147,7 +147,7 @@ TEST(BbsConfigTest, NetworkTypeAndSaveMode) {
                        testkit::BbsConfigBuilder().NetworkType(c.network).SaveMode(c.save).Filler(2).Bytes() + "more");
     ASSERT_TRUE(ReadBbsConfig("C:\\BBS\\"));
     EXPECT_EQ(Bbs().BbsNetworkType, c.network);
-    EXPECT_EQ(Bbs().BbsSaveMode, c.saveMode) << int(c.save);
+    EXPECT_EQ(Bbs().BbsSaveMode, c.save_mode) << int(c.save);
   }
 }
 

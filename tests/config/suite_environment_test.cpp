@@ -51,7 +51,7 @@ TEST_F(SuiteEnvironmentTest, AMalformedDriveTableStopsTheRunBeforeAnythingIsCrea
 
 TEST_F(SuiteEnvironmentTest, NodeNumber) {
   struct Case {
-    const char* nodeId;  // nullptr: not set
+    const char* node_id;  // nullptr: not set
     std::vector<std::string> words;
     std::uint16_t node;
   };
@@ -68,10 +68,10 @@ TEST_F(SuiteEnvironmentTest, NodeNumber) {
   };
   for (const Case& c : cases) {
     testkit::ResetProgramState();
-    if (c.nodeId) platform_.Environment().SetVariable("KVNODEID", c.nodeId);
+    if (c.node_id) platform_.Environment().SetVariable("KVNODEID", c.node_id);
     else platform_.Environment().RemoveVariable("KVNODEID");
     ASSERT_TRUE(SetUp(c.words));
-    EXPECT_EQ(Suite().NodeNumber, c.node) << (c.nodeId ? c.nodeId : "-");
+    EXPECT_EQ(Suite().NodeNumber, c.node) << (c.node_id ? c.node_id : "-");
   }
   testkit::ResetProgramState();
   platform_.Environment().SetVariable("KVNODEID", "12");
@@ -120,18 +120,18 @@ TEST_F(SuiteEnvironmentTest, RunEndsWhenTheSystemDirectoryCannotBeMade) {
 }
 
 TEST_F(SuiteEnvironmentTest, NamesLongerThanADosPathEndTheRun) {
-  const std::string longDir = "C:\\" + std::string(80, 'S');
-  platform_.Environment().SetVariable("VRSYS", longDir);
+  const std::string long_dir = "C:\\" + std::string(80, 'S');
+  platform_.Environment().SetVariable("VRSYS", long_dir);
   EXPECT_FALSE(SetUp({}));
-  EXPECT_EQ(platform_.Output().Lines(), std::vector<std::string>{"PATH LONGER THAN 79 CHARACTERS: " + longDir + "\\"});
+  EXPECT_EQ(platform_.Output().Lines(), std::vector<std::string>{"PATH LONGER THAN 79 CHARACTERS: " + long_dir + "\\"});
   EXPECT_FALSE(platform_.Exists(std::string(79, 'S')));  // no cut name was created
 
   testkit::ResetProgramState();
   platform_.Output().Clear();
   platform_.Environment().RemoveVariable("VRSYS");
-  const std::string longConfig = "C:\\" + std::string(77, 'C');
-  EXPECT_FALSE(SetUp({"/C", longConfig}));
-  EXPECT_EQ(platform_.Output().Lines(), std::vector<std::string>{"PATH LONGER THAN 79 CHARACTERS: " + longConfig});
+  const std::string long_config = "C:\\" + std::string(77, 'C');
+  EXPECT_FALSE(SetUp({"/C", long_config}));
+  EXPECT_EQ(platform_.Output().Lines(), std::vector<std::string>{"PATH LONGER THAN 79 CHARACTERS: " + long_config});
 }
 
 }  // namespace

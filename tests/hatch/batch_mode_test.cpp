@@ -73,15 +73,15 @@ TEST_F(BatchModeTest, OddListFiles) {
     const char* what;
     std::string list;
     Lines lines;
-    int exitCode;
+    int exit_code;
   };
-  const std::string longLine = "A.ZIP FILES " + std::string(10000, 'd');
+  const std::string long_line = "A.ZIP FILES " + std::string(10000, 'd');
   const Case cases[] = {
       {"LF line ends", "A.ZIP T1 one\nB.ZIP T2 two\n", {" ! A.ZIP hatched to T1", " ! B.ZIP hatched to T2"}, 0},
       {"CR line ends", "A.ZIP T1 one\rB.ZIP T2 two\r", {" ! A.ZIP hatched to T1", " ! B.ZIP hatched to T2"}, 0},
       {"no final line end", "A.ZIP T1 one\r\nB.ZIP T2 two", {" ! A.ZIP hatched to T1", " ! B.ZIP hatched to T2"}, 0},
       {"Ctrl-Z in the middle", "A.ZIP T1 one\r\n\x1a" "B.ZIP T2 two\r\n", {" ! A.ZIP hatched to T1"}, 0},
-      {"10,000-character line", longLine + "\r\nB.ZIP T2 two\r\n", {" ! A.ZIP hatched to FILES", " ! B.ZIP hatched to T2"}, 0},
+      {"10,000-character line", long_line + "\r\nB.ZIP T2 two\r\n", {" ! A.ZIP hatched to FILES", " ! B.ZIP hatched to T2"}, 0},
       {"empty list", "", {}, 0},
       {"byte order mark", "\xEF\xBB\xBF" "A.ZIP T1 one\r\n", {" ! A.ZIP hatched to T1"}, 0},
       {"byte order mark before a comment", "\xEF\xBB\xBF;A.ZIP T1 one\r\nB.ZIP T2 two", {" ! B.ZIP hatched to T2"}, 0},
@@ -92,7 +92,7 @@ TEST_F(BatchModeTest, OddListFiles) {
   for (const Case& c : cases) {
     std::filesystem::remove_all(platform_.HostPath("TIC"));
     std::filesystem::create_directory(platform_.HostPath("TIC"));
-    EXPECT_EQ(RunList(c.list), c.exitCode) << c.what;
+    EXPECT_EQ(RunList(c.list), c.exit_code) << c.what;
     EXPECT_EQ(suite_.Lines(), c.lines) << c.what;
     std::size_t hatched = 0;
     for (const std::string& line : c.lines) hatched += line.find(" hatched to ") != std::string::npos;
@@ -177,9 +177,9 @@ TEST_F(BatchModeTest, TheFilesItOnlyReadsAreNeverOpenForWriting) {
 TEST_F(BatchModeTest, ListThatCannotBeOpened) {
   EXPECT_EQ(suite_.Run({"@NOSUCH.LST"}), 3);
   EXPECT_EQ(suite_.Lines(), Lines{"FILE NOT FOUND : NOSUCH.LST"});
-  const std::string longName = std::string(81, 'L');
-  EXPECT_EQ(suite_.Run({"@" + longName}), 3);
-  EXPECT_EQ(suite_.Lines(), Lines{"FILE NOT FOUND : " + longName});
+  const std::string long_name = std::string(81, 'L');
+  EXPECT_EQ(suite_.Run({"@" + long_name}), 3);
+  EXPECT_EQ(suite_.Lines(), Lines{"FILE NOT FOUND : " + long_name});
   EXPECT_TRUE(suite_.TicFiles().empty());
 }
 

@@ -13,11 +13,11 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // The value of one line ("Desc ", "Area " ...) of a control file, without its CR LF.
-std::string Field(const std::string& controlFile, const std::string& head) {
-  const std::size_t start = controlFile.find("\r\n" + head);
+std::string Field(const std::string& control_file, const std::string& head) {
+  const std::size_t start = control_file.find("\r\n" + head);
   if (start == std::string::npos) return "<none>";
   const std::size_t from = start + 2 + head.size();
-  return controlFile.substr(from, controlFile.find("\r\n", from) - from);
+  return control_file.substr(from, control_file.find("\r\n", from) - from);
 }
 
 class CommandLineModeTest : public ::testing::Test {
@@ -111,9 +111,9 @@ TEST_F(CommandLineModeTest, RefusalsGetTheirReason) {
     std::vector<std::string> words;
     std::string line;
   };
-  const std::string longName = std::string(76, 'n') + ".ZIP";
+  const std::string long_name = std::string(76, 'n') + ".ZIP";
   const Case cases[] = {
-      {{"/F", longName, "/T", "ABC", "/D", "d"}, " ! " + longName + " not hatched: file name longer than 79 characters"},
+      {{"/F", long_name, "/T", "ABC", "/D", "d"}, " ! " + long_name + " not hatched: file name longer than 79 characters"},
       {{"/F", "X.ZIP", "/T", std::string(31, 'T'), "/D", "d"},
        " ! X.ZIP not hatched: area tag longer than 30 characters"},
       {{"/F", "MISSING.ZIP", "/T", "ABC", "/D", "d"}, " ! MISSING.ZIP not hatched: cannot read the file"},

@@ -101,9 +101,9 @@ TEST_F(RealProgramTest, EightProcessesWriteEightHundredDistinctCompleteControlFi
   }
 
   std::set<std::string> seen;
-  int controlFiles = 0;
+  int control_files = 0;
   for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC"))) {
-    ++controlFiles;
+    ++control_files;
     const std::string name = entry.path().filename();
     const std::string tic = platform_.ReadFile("TIC/" + name);
     const std::string file = Line(tic, "File ");
@@ -115,7 +115,7 @@ TEST_F(RealProgramTest, EightProcessesWriteEightHundredDistinctCompleteControlFi
     EXPECT_TRUE(tic.starts_with("Hatch\r\n")) << name;
     EXPECT_TRUE(tic.ends_with("\r\nCrc " + crc + "\r\n")) << name;  // complete
   }
-  EXPECT_EQ(controlFiles, kProcesses * kHatchesEach);
+  EXPECT_EQ(control_files, kProcesses * kHatchesEach);
   EXPECT_EQ(seen.size(), contents.size());
 }
 

@@ -22,7 +22,7 @@ class FaultSweepTest : public ::testing::Test {
     platform_.WriteFile("X.ZIP", "123456789");
     platform_.WriteFile("Y.ZIP", std::string(70000, 'y'));  // more than one read of the CRC pass
     platform_.WriteFile("HATCH.LST", "X.ZIP T1 first\r\nY.ZIP T2 second\r\n");
-    heapAtStart_ = platform_.Heap().InUse();
+    heap_at_start_ = platform_.Heap().InUse();
   }
 
   // Runs the words without faults and keeps each control file by its area tag; the size of all.
@@ -47,12 +47,12 @@ class FaultSweepTest : public ::testing::Test {
 
   // One run of the words; its outcome checked against the reference.
   void Check(const std::vector<std::string>& words, const std::string& run) {
-    const int exitCode = suite_.Run(words);
-    std::map<std::string, std::string> onDisk;
+    const int exit_code = suite_.Run(words);
+    std::map<std::string, std::string> on_disk;
     std::vector<std::string> temporaries;
     for (const std::string& name : suite_.TicFiles()) {
       if (name.ends_with(".TMP")) temporaries.push_back(name);
-      else onDisk[name] = suite_.TicFile(name);
+      else on_disk[name] = suite_.TicFile(name);
     }
     // A temporary stays only where removing it failed; a later run removes it once it is old.
     if (!run.starts_with("Delete")) {
@@ -60,38 +60,38 @@ class FaultSweepTest : public ::testing::Test {
     }
 
     std::size_t hatched = 0;
-    bool failureReported = false;
+    bool failure_reported = false;
     for (const std::string& line : suite_.Lines()) {
       const std::size_t at = line.find(" hatched to ");
       if (at == std::string::npos || line.find(" not hatched: ") != std::string::npos) {
-        failureReported = true;
+        failure_reported = true;
         continue;
       }
       ++hatched;
       const auto expected = expected_.find(line.substr(at + 12));
       ASSERT_NE(expected, expected_.end()) << run << ": " << line;
       int whole = 0;
-      for (const auto& [name, bytes] : onDisk) whole += bytes == expected->second;
+      for (const auto& [name, bytes] : on_disk) whole += bytes == expected->second;
       EXPECT_EQ(whole, 1) << run << ": \"" << line << "\" without its control file whole on disk";
     }
     // Every control file on disk is a whole one that its "hatched to" line reported.
-    EXPECT_EQ(onDisk.size(), hatched) << run;
-    for (const auto& [name, bytes] : onDisk) {
+    EXPECT_EQ(on_disk.size(), hatched) << run;
+    for (const auto& [name, bytes] : on_disk) {
       bool known = false;
       for (const auto& [tag, text] : expected_) known = known || bytes == text;
       EXPECT_TRUE(known) << run << ": " << name << " is not a whole control file";
     }
-    if (exitCode == 0) {
+    if (exit_code == 0) {
       EXPECT_EQ(hatched, expected_.size()) << run << ": success without every hatch";
-      EXPECT_FALSE(failureReported) << run;
+      EXPECT_FALSE(failure_reported) << run;
     } else {
-      EXPECT_TRUE(exitCode >= 1 && exitCode <= 3) << run << ": exit code " << exitCode;
-      EXPECT_TRUE(failureReported) << run << ": exit code " << exitCode << " without a reason";
+      EXPECT_TRUE(exit_code >= 1 && exit_code <= 3) << run << ": exit code " << exit_code;
+      EXPECT_TRUE(failure_reported) << run << ": exit code " << exit_code << " without a reason";
     }
 
     EXPECT_EQ(platform_.HostDos().OpenHandles(), 0u) << run;
     EXPECT_EQ(platform_.HostDos().LockedRegions(), 0u) << run;
-    EXPECT_EQ(platform_.Heap().InUse(), heapAtStart_) << run;
+    EXPECT_EQ(platform_.Heap().InUse(), heap_at_start_) << run;
     EmptyTicDirectory();
     EXPECT_EQ(testkit::FileChanges(others_, platform_.Files()), "") << run;
   }
@@ -108,7 +108,7 @@ class FaultSweepTest : public ::testing::Test {
   testkit::ScopedPlatform platform_;
   testkit::SampleSuite suite_{platform_};
   testkit::FaultyDos faulty_{platform_.HostDos()};
-  std::uint64_t heapAtStart_ = 0;
+  std::uint64_t heap_at_start_ = 0;
   std::map<std::string, std::string> expected_;  // by area tag
   std::map<std::string, std::string> others_;    // every file but the control files
 };

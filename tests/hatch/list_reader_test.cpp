@@ -9,16 +9,16 @@
 namespace hatch {
 namespace {
 
-// Reads the whole list from memory, chunkSize bytes at a time, so that line ends that
+// Reads the whole list from memory, chunk_size bytes at a time, so that line ends that
 // straddle two reads are covered too.
-std::vector<std::string> Lines(const std::string& bytes, std::size_t chunkSize = 4096, bool failAtEnd = false,
+std::vector<std::string> Lines(const std::string& bytes, std::size_t chunk_size = 4096, bool fail_at_end = false,
                                bool* failed = nullptr) {
   std::size_t offset = 0;
   ListReader reader([&](char* buffer, std::size_t capacity, std::size_t& count) {
-    count = std::min({capacity, chunkSize, bytes.size() - offset});
+    count = std::min({capacity, chunk_size, bytes.size() - offset});
     std::copy_n(bytes.data() + offset, count, buffer);
     offset += count;
-    return !(failAtEnd && count == 0);
+    return !(fail_at_end && count == 0);
   });
   std::vector<std::string> lines;
   Text255 line;
@@ -57,8 +57,8 @@ TEST(ListReaderTest, LineEnds) {
 }
 
 TEST(ListReaderTest, LongLineIsCutAndTheRestSkipped) {
-  const std::string longLine(10000, 'x');
-  const Strings lines = Lines(longLine + "\r\nnext\r\n", 1000);
+  const std::string long_line(10000, 'x');
+  const Strings lines = Lines(long_line + "\r\nnext\r\n", 1000);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], std::string(255, 'x'));
   EXPECT_EQ(lines[1], "next");

@@ -61,7 +61,7 @@ TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
     const char* what;
     std::string config;       // VRCFG1.DAT; "-" for none
     std::string bbs;          // MAKEKELV.DAT; "-" for none
-    int exitCode;
+    int exit_code;
     std::vector<std::string> lines;
   };
   const std::string good = testkit::SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir("C:\\TIC\\").Bytes();
@@ -84,7 +84,7 @@ TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
     if (c.config != "-") platform.WriteFile("SYSTEM/VRCFG1.DAT", c.config);
     if (c.bbs != "-") platform.WriteFile("BBS/MAKEKELV.DAT", c.bbs);
     platform.WriteFile("X.ZIP", "x");
-    EXPECT_EQ(suite.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), c.exitCode) << c.what;
+    EXPECT_EQ(suite.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), c.exit_code) << c.what;
     EXPECT_EQ(suite.Lines(), c.lines) << c.what;
     EXPECT_TRUE(suite.TicFiles().empty()) << c.what;
   }

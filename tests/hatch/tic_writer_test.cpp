@@ -245,7 +245,7 @@ TEST_F(TicWriterTest, RefusedRequests) {
   struct Case {
     const char* file;
     const char* tag;
-    std::string ticDir;
+    std::string tic_dir;
     HatchOutcome outcome;
   };
   const Case cases[] = {
@@ -259,7 +259,7 @@ TEST_F(TicWriterTest, RefusedRequests) {
   for (const Case& c : cases) {
     request_.FileName = c.file;
     request_.AreaTag = c.tag;
-    EXPECT_EQ(WriteTicFile(request_, c.ticDir), c.outcome) << c.file << " " << c.ticDir;
+    EXPECT_EQ(WriteTicFile(request_, c.tic_dir), c.outcome) << c.file << " " << c.tic_dir;
   }
   EXPECT_TRUE(TicFiles().empty());
   // A directory of 67 characters still fits: 67 + 12 = 79.

@@ -40,9 +40,9 @@ class EngineTest : public ::testing::Test {
   void Install(const testkit::FileblockImage& image, const std::string& base = "AREAS") {
     ASSERT_TRUE(image.WriteTo(platform.HostPath(base)));
   }
-  Fileblock* Open(const std::string& name = "AREAS", bool readOnly = false, bool saveMode = false) {
+  Fileblock* Open(const std::string& name = "AREAS", bool read_only = false, bool save_mode = false) {
     Fileblock* fileblock = nullptr;
-    engine.OpenFileblock(fileblock, name, readOnly, false, saveMode, false);
+    engine.OpenFileblock(fileblock, name, read_only, false, save_mode, false);
     return fileblock;
   }
 

@@ -25,11 +25,11 @@ class FaultSweepTest : public EngineTest {
     EngineTest::SetUp();
     ASSERT_TRUE(testkit::WriteSampleAreaDatabase(platform.Directory()));
     sample_ = platform.Files();
-    heapAtStart_ = platform.Heap().InUse();
+    heap_at_start_ = platform.Heap().InUse();
   }
 
   void ExpectAllGivenBack(const std::string& run) {
-    EXPECT_EQ(platform.Heap().InUse(), heapAtStart_) << run;
+    EXPECT_EQ(platform.Heap().InUse(), heap_at_start_) << run;
     EXPECT_EQ(platform.HostDos().OpenHandles(), 0u) << run;
     EXPECT_EQ(platform.HostDos().LockedRegions(), 0u) << run;
     const PageFrame* frame = engine.Pages().RingHead();
@@ -38,15 +38,15 @@ class FaultSweepTest : public EngineTest {
   }
 
   std::map<std::string, std::string> sample_;
-  std::uint64_t heapAtStart_ = 0;
+  std::uint64_t heap_at_start_ = 0;
 };
 
 // What the pick list does: open the area database, walk key 1 reading every record, close.
 TEST_F(FaultSweepTest, OpenWalkAndClose) {
-  std::vector<testkit::SampleArea> byTag = testkit::SampleAreas();
-  std::sort(byTag.begin(), byTag.end(), [](const auto& a, const auto& b) { return a.Tag < b.Tag; });
+  std::vector<testkit::SampleArea> by_tag = testkit::SampleAreas();
+  std::sort(by_tag.begin(), by_tag.end(), [](const auto& a, const auto& b) { return a.Tag < b.Tag; });
 
-  auto openWalkClose = [&](const testkit::SweepFault& fault) {
+  auto open_walk_close = [&](const testkit::SweepFault& fault) {
     const std::string& run = fault.Text;
     Fileblock* fileblock = nullptr;
     engine.OpenFileblock(fileblock, "VRFECHO.DAT", false, false, false, false);
@@ -61,16 +61,16 @@ TEST_F(FaultSweepTest, OpenWalkAndClose) {
       for (;;) {
         engine.NextKeyInOrder(fileblock, 1, number, key);
         if (!engine.EngineOk) break;
-        ASSERT_LT(read, byTag.size()) << run;
-        EXPECT_EQ(key.Str(), byTag[read].Tag) << run;
+        ASSERT_LT(read, by_tag.size()) << run;
+        EXPECT_EQ(key.Str(), by_tag[read].Tag) << run;
         engine.ReadRecord(fileblock, number, record);
         if (!engine.EngineOk) break;
-        EXPECT_EQ(std::string(record.begin(), record.end()), testkit::AreaRecordBytes(byTag[read])) << run;
+        EXPECT_EQ(std::string(record.begin(), record.end()), testkit::AreaRecordBytes(by_tag[read])) << run;
         ++read;
       }
       // A fault must never pass for the end of the key.
       if (engine.EngineError == error::kNoLargerKey) {
-        EXPECT_EQ(read, byTag.size()) << run;
+        EXPECT_EQ(read, by_tag.size()) << run;
       }
 
       engine.CloseFileblock(fileblock);
@@ -86,9 +86,9 @@ TEST_F(FaultSweepTest, OpenWalkAndClose) {
     EXPECT_EQ(testkit::FileChanges(sample_, platform.Files()), "") << run;
   };
 
-  const int failing = testkit::SweepFailingCalls(faulty, openWalkClose);
+  const int failing = testkit::SweepFailingCalls(faulty, open_walk_close);
   // The close writes the data header: the disk fills at each of its bytes.
-  const int full = testkit::SweepFullDisk(faulty, kDataHeaderSize, openWalkClose);
+  const int full = testkit::SweepFullDisk(faulty, kDataHeaderSize, open_walk_close);
   std::cout << "[ sweep    ] open, walk and close: " << failing << " runs with a failing call, " << full
             << " with a full disk\n";
 }
@@ -108,7 +108,7 @@ TEST_F(FaultSweepTest, CreateOverTheSample) {
   std::filesystem::remove(platform.HostPath("FRESH.DAT"));
   std::filesystem::remove(platform.HostPath("FRESH.IX"));
   // Where each old file waits while the new ones are written.
-  const std::map<std::string, std::string> asideOf = {
+  const std::map<std::string, std::string> aside_of = {
       {"VRFECHO.I~", "VRFECHO.IX"}, {"VRFECHO.DI~", "VRFECHO.DIA"}, {"VRFECHO.DA~", "VRFECHO.DAT"}};
 
   auto create = [&](const testkit::SweepFault& fault) {
@@ -119,12 +119,12 @@ TEST_F(FaultSweepTest, CreateOverTheSample) {
     std::map<std::string, std::string> files = platform.Files();
     // An old file left aside must be whole: after a success when its deletion failed, after a
     // failure when a fault that stays kept it from coming back.  Then it counts as in place.
-    for (const auto& [asideName, ownName] : asideOf) {
-      auto left = files.find(asideName);
+    for (const auto& [aside_name, own_name] : aside_of) {
+      auto left = files.find(aside_name);
       if (left == files.end()) continue;
-      EXPECT_TRUE(engine.EngineOk || fault.ForGood) << run << ": " << asideName << " not put back";
-      EXPECT_EQ(left->second, old[ownName]) << run << ": " << asideName;
-      if (!engine.EngineOk && !files.contains(ownName)) files[ownName] = left->second;
+      EXPECT_TRUE(engine.EngineOk || fault.ForGood) << run << ": " << aside_name << " not put back";
+      EXPECT_EQ(left->second, old[own_name]) << run << ": " << aside_name;
+      if (!engine.EngineOk && !files.contains(own_name)) files[own_name] = left->second;
       files.erase(left);
     }
     if (engine.EngineOk) {
@@ -170,7 +170,7 @@ TEST_F(FaultSweepTest, OpenThatRepairsAJournal) {
   Engine shared;
   shared.EngineInit(2, kMinimalPageBuffers, 0);
   ASSERT_TRUE(shared.EngineOk);
-  heapAtStart_ = platform.Heap().InUse();
+  heap_at_start_ = platform.Heap().InUse();
 
   for (bool network : {false, true}) {
     Engine& station = network ? shared : engine;
@@ -190,8 +190,8 @@ TEST_F(FaultSweepTest, OpenThatRepairsAJournal) {
     ASSERT_TRUE(station.EngineOk);
     std::map<std::string, std::string> repaired = platform.Files();
     ASSERT_NE(repaired["VRFECHO.IX"], sample_["VRFECHO.IX"]);
-    const std::size_t dialogSize = repaired["VRFECHO.DIA"].size();
-    ASSERT_EQ(dialogSize, network ? 254u : 1u);
+    const std::size_t dialog_size = repaired["VRFECHO.DIA"].size();
+    ASSERT_EQ(dialog_size, network ? 254u : 1u);
     repaired.erase("VRFECHO.DIA");  // a network's change sets name this run's random slot
 
     auto repair = [&](const testkit::SweepFault& fault) {
@@ -214,10 +214,10 @@ TEST_F(FaultSweepTest, OpenThatRepairsAJournal) {
       // journal was written back.
       const std::string& dialog = files["VRFECHO.DIA"];
       const bool kept = dialog.size() == journal.size() && dialog.substr(1) == journal.substr(1);
-      const bool rebuilt = dialog.size() == dialogSize && (network ? dialog.substr(1, 2) == "\xD0\x07" : true);
+      const bool rebuilt = dialog.size() == dialog_size && (network ? dialog.substr(1, 2) == "\xD0\x07" : true);
       // A full disk can stop the change sets part-way: the next open takes that for a journal
       // of its end word (or one broken off) and sets them up again.
-      const bool part = network && dialog.size() < dialogSize && std::string("\xD0\x07").starts_with(dialog.substr(1, 2));
+      const bool part = network && dialog.size() < dialog_size && std::string("\xD0\x07").starts_with(dialog.substr(1, 2));
       EXPECT_TRUE(done ? rebuilt : kept || rebuilt || part || dialog.size() == 1) << run << ": dialog of " << dialog.size();
       // Whatever happened, the next open ends with the repaired files.
       open(opened);

@@ -175,10 +175,10 @@ TEST_F(FileLayerTest, DriveNotReadyAndPendingResult) {
 
   // The program's file layer left "drive not ready" pending: the next call fails with 10110,
   // and the result is read (cleared) by every call.
-  int pendingReads = 0;
+  int pending_reads = 0;
   std::uint16_t pending = 152;
   files.TakePendingIoResult = [&] {
-    ++pendingReads;
+    ++pending_reads;
     return std::exchange(pending, 0);
   };
   status.ClearEngineStatus();
@@ -187,7 +187,7 @@ TEST_F(FileLayerTest, DriveNotReadyAndPendingResult) {
   EXPECT_EQ(status.FirstDosError, 0);
   status.ClearEngineStatus();
   EXPECT_TRUE(files.ReadBlock(file, 0, 2, buffer));
-  EXPECT_EQ(pendingReads, 3);
+  EXPECT_EQ(pending_reads, 3);
   files.RemoveCriticalErrorHandler();
 }
 
@@ -241,27 +241,27 @@ TEST_F(FileLayerTest, AReadOverAnotherStationsLockFailsWith10140) {
 
 TEST_F(FileLayerTest, FlushCommitsOrDuplicatesOrReopens) {
   Fresh("0123456789");
-  bool inPlace = false;
-  ASSERT_TRUE(files.FlushFile(file, false, inPlace));
-  EXPECT_TRUE(inPlace);
+  bool in_place = false;
+  ASSERT_TRUE(files.FlushFile(file, false, in_place));
+  EXPECT_TRUE(in_place);
   EXPECT_EQ(faulty.Calls(DosCall::Commit), 1);
   EXPECT_EQ(faulty.Calls(DosCall::Duplicate), 0);
 
   settings.UseCommitFile = false;
-  ASSERT_TRUE(files.FlushFile(file, false, inPlace));
-  EXPECT_TRUE(inPlace);
+  ASSERT_TRUE(files.FlushFile(file, false, in_place));
+  EXPECT_TRUE(in_place);
   EXPECT_EQ(faulty.Calls(DosCall::Duplicate), 1);
 
   // No free handle: a single-user file is closed and opened again, a network one cannot be.
   faulty.FailCall(DosCall::Duplicate, 1, dos::kTooManyOpenFiles);
-  EXPECT_FALSE(files.FlushFile(file, false, inPlace));
+  EXPECT_FALSE(files.FlushFile(file, false, in_place));
   EXPECT_EQ(status.EngineError, error::kNoHandleForFlush);
   EXPECT_EQ(status.FirstDosError, dos::kTooManyOpenFiles);
   status.ClearEngineStatus();
   faulty.FailCall(DosCall::Duplicate, 1, dos::kTooManyOpenFiles);
   int opens = faulty.Calls(DosCall::Open);
-  ASSERT_TRUE(files.FlushFile(file, true, inPlace));
-  EXPECT_FALSE(inPlace);
+  ASSERT_TRUE(files.FlushFile(file, true, in_place));
+  EXPECT_FALSE(in_place);
   EXPECT_EQ(faulty.Calls(DosCall::Open), opens + 1);
   char buffer[3];
   ASSERT_TRUE(files.ReadBytes(file, buffer, 3));
@@ -271,7 +271,7 @@ TEST_F(FileLayerTest, FlushCommitsOrDuplicatesOrReopens) {
 // A clock that moves on by a step at every reading, as a real one does while it is polled.
 class PolledClock final : public platform::Clock {
  public:
-  explicit PolledClock(testkit::FakeClock& clock, std::uint32_t stepMs) : clock_(clock), step_(stepMs) {}
+  explicit PolledClock(testkit::FakeClock& clock, std::uint32_t step_ms) : clock_(clock), step_(step_ms) {}
   platform::DateTime Now() override {
     ++readings;
     clock_.Advance(step_);

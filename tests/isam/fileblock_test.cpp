@@ -409,7 +409,7 @@ class HeapFiller {
 
 TEST_F(FileblockTest, TooLittleHeapForAFileblock) {
   Install(Small());
-  const std::uint64_t inUse = platform.Heap().InUse();
+  const std::uint64_t in_use = platform.Heap().InUse();
   for (std::size_t spare : {std::size_t{0}, sizeof(Fileblock) - 1}) {
     HeapFiller filler(platform.Heap(), spare);
     engine.CreateFileblock("NEW", 40, 1, AreaKeys());
@@ -422,15 +422,15 @@ TEST_F(FileblockTest, TooLittleHeapForAFileblock) {
   // Room for the fileblock but not for its keys, or for the keys but not the list node.
   for (std::size_t spare : {sizeof(Fileblock), sizeof(Fileblock) + 3 * sizeof(KeyDescriptor)}) {
     HeapFiller filler(platform.Heap(), spare);
-    bool keysFit = spare > sizeof(Fileblock);
+    bool keys_fit = spare > sizeof(Fileblock);
     engine.CreateFileblock("NEW", 40, 2, AreaKeys());
-    EXPECT_EQ(engine.EngineError, keysFit ? error::kNone : error::kNoMemory);
-    EXPECT_EQ(platform.Exists("NEW.DAT"), keysFit);
+    EXPECT_EQ(engine.EngineError, keys_fit ? error::kNone : error::kNoMemory);
+    EXPECT_EQ(platform.Exists("NEW.DAT"), keys_fit);
     EXPECT_EQ(Open(), nullptr);
-    EXPECT_EQ(engine.EngineError, keysFit ? error::kNoMemoryForOpen : error::kNoMemory);
+    EXPECT_EQ(engine.EngineError, keys_fit ? error::kNoMemoryForOpen : error::kNoMemory);
     EXPECT_EQ(platform.Heap().FreeHeap(), spare);
   }
-  EXPECT_EQ(platform.Heap().InUse(), inUse);
+  EXPECT_EQ(platform.Heap().InUse(), in_use);
 }
 
 TEST_F(FileblockTest, DoneClosesEveryOpenFileblock) {

@@ -28,10 +28,10 @@ TEST(Formats, KeyLengthOfPageSize) {
   const Case cases[] = {{2238, true, 27}, {626, true, 1}, {2734, true, 35}, {2796, true, 36},
                         {564, true, 0},   {2237, false, 0}, {-2147483647 - 1, false, 0}, {2147483647, false, 0}};
   for (const Case& c : cases) {
-    std::int64_t keyLength = 0;
-    EXPECT_EQ(KeyLengthOfPageSize(c.PageSize, keyLength), c.Whole) << c.PageSize;
+    std::int64_t key_length = 0;
+    EXPECT_EQ(KeyLengthOfPageSize(c.PageSize, key_length), c.Whole) << c.PageSize;
     if (c.Whole) {
-      EXPECT_EQ(keyLength, c.KeyLength) << c.PageSize;
+      EXPECT_EQ(key_length, c.KeyLength) << c.PageSize;
     }
   }
 }
@@ -49,15 +49,15 @@ TEST(Formats, HeadersRoundTripLittleEndian) {
   EXPECT_EQ(back.KeyCount, 2);
 
   KeyHeader key{5, 2, 9, 2238, 0x01020304, true, -7};
-  std::uint8_t keyBytes[kKeyHeaderSize];
-  EncodeKeyHeader(key, keyBytes);
-  EXPECT_EQ(keyBytes[16], 0x04);
-  EXPECT_EQ(keyBytes[19], 0x01);
-  EXPECT_EQ(keyBytes[20], 1);
-  KeyHeader keyBack = DecodeKeyHeader(keyBytes);
-  EXPECT_EQ(keyBack.RootPage, 0x01020304);
-  EXPECT_TRUE(keyBack.AllowDuplicates);
-  EXPECT_EQ(keyBack.KeyCounter, -7);
+  std::uint8_t key_bytes[kKeyHeaderSize];
+  EncodeKeyHeader(key, key_bytes);
+  EXPECT_EQ(key_bytes[16], 0x04);
+  EXPECT_EQ(key_bytes[19], 0x01);
+  EXPECT_EQ(key_bytes[20], 1);
+  KeyHeader key_back = DecodeKeyHeader(key_bytes);
+  EXPECT_EQ(key_back.RootPage, 0x01020304);
+  EXPECT_TRUE(key_back.AllowDuplicates);
+  EXPECT_EQ(key_back.KeyCounter, -7);
 }
 
 // A packed page of the given items (key length 4), with 0xEE in the positions past each key.

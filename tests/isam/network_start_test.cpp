@@ -27,14 +27,14 @@ class SharingDos final : public platform::DosWrapper {
     return name == remote;
   }
   platform::DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) override {
-    retrySet = {retries, delay};
-    return retryResult;
+    retry_set = {retries, delay};
+    return retry_result;
   }
   bool share = true;
   std::string remote;
   std::vector<std::string> asked;
-  platform::DosError retryResult = dos::kOk;
-  std::pair<int, int> retrySet{-1, -1};
+  platform::DosError retry_result = dos::kOk;
+  std::pair<int, int> retry_set{-1, -1};
 };
 
 TEST(NetworkStartTest, DosFileSharingNeedsShareOrARemoteDriveAndTheRetryCount) {
@@ -62,7 +62,7 @@ TEST(NetworkStartTest, DosFileSharingNeedsShareOrARemoteDriveAndTheRetryCount) {
   for (const Case& c : cases) {
     sharing.share = c.Share;
     sharing.remote = c.Remote;
-    sharing.retryResult = c.Retry;
+    sharing.retry_result = c.Retry;
     sharing.asked.clear();
     Engine engine;
     engine.Settings.IgnoreRetryCountFailure = c.IgnoreRetry;
@@ -70,7 +70,7 @@ TEST(NetworkStartTest, DosFileSharingNeedsShareOrARemoteDriveAndTheRetryCount) {
     engine.EngineInit(2, kMinimalPageBuffers, 0);
     EXPECT_EQ(engine.EngineOk, c.Starts) << c.What;
     EXPECT_EQ(engine.EngineError, c.Starts ? error::kNone : error::kNetworkInit) << c.What;
-    EXPECT_EQ(sharing.retrySet, std::make_pair(1, 0)) << c.What << ": one retry, no delay";
+    EXPECT_EQ(sharing.retry_set, std::make_pair(1, 0)) << c.What << ": one retry, no delay";
     EXPECT_EQ(sharing.asked.size(), c.DrivesAsked) << c.What;
     if (c.DrivesAsked > 0) EXPECT_EQ(sharing.asked.front(), "A:\\") << c.What;
     if (c.Starts) {

@@ -26,9 +26,9 @@ constexpr int kKeys = 2;
 constexpr std::size_t kDialogSize = 3 + 251;  // marker and 251 sets of one byte
 
 // Records of 40 bytes with the tag at byte 4; key 1 the tag, key 2 its first letter (duplicates).
-testkit::FileblockImage Areas(const std::vector<std::string>& tags, int itemsPerPage = 62) {
+testkit::FileblockImage Areas(const std::vector<std::string>& tags, int items_per_page = 62) {
   testkit::FileblockWriter writer(40);
-  writer.AddKey(10, false, itemsPerPage).AddKey(3, true, itemsPerPage);
+  writer.AddKey(10, false, items_per_page).AddKey(3, true, items_per_page);
   for (const std::string& tag : tags) {
     std::string record(40, '\0');
     record.replace(4, tag.size(), tag);
@@ -77,9 +77,9 @@ class NetworkTest : public ::testing::Test {
     }
   }
   void Install(const testkit::FileblockImage& image) { ASSERT_TRUE(image.WriteTo(platform.HostPath("AREAS"))); }
-  Fileblock* OpenShared(Engine& station, bool allReadOnly = false) {
+  Fileblock* OpenShared(Engine& station, bool all_read_only = false) {
     Fileblock* fileblock = nullptr;
-    station.OpenFileblock(fileblock, "AREAS", false, allReadOnly, false, true);
+    station.OpenFileblock(fileblock, "AREAS", false, all_read_only, false, true);
     return fileblock;
   }
   std::string Dialog() const { return platform.ReadFile("AREAS.DIA"); }

@@ -45,8 +45,8 @@ class RepairTest : public EngineTest {
   }
 
   // Opens for writing (save mode as the suite's updating programs do) and closes again.
-  ErrorCode OpenAndClose(bool saveMode = true) {
-    Fileblock* fileblock = Open("AREAS", false, saveMode);
+  ErrorCode OpenAndClose(bool save_mode = true) {
+    Fileblock* fileblock = Open("AREAS", false, save_mode);
     ErrorCode code = engine.EngineError;
     if (fileblock) engine.CloseFileblock(fileblock);
     return code;
@@ -116,12 +116,12 @@ TEST_F(RepairTest, PageAndHeaderEntriesAreWrittenBack) {
   testkit::PutInt32(expected, header2 + 22, 31);
   EXPECT_EQ(Difference(index, expected), "") << "page 5 (6 + 3 x 19 bytes), key 2's header and the link into page 40";
 
-  std::string dataFile = Data();
-  EXPECT_EQ(testkit::GetInt32(dataFile, 0), 9);
-  EXPECT_EQ(testkit::GetInt32(dataFile, 4), 4);
-  EXPECT_EQ(testkit::GetInt32(dataFile, 8), 55);
-  EXPECT_EQ(testkit::GetInt32(dataFile, 16), 2);
-  EXPECT_EQ(dataFile.substr(21), image_.Data.substr(21)) << "no free-list link written for key 0";
+  std::string data_file = Data();
+  EXPECT_EQ(testkit::GetInt32(data_file, 0), 9);
+  EXPECT_EQ(testkit::GetInt32(data_file, 4), 4);
+  EXPECT_EQ(testkit::GetInt32(data_file, 8), 55);
+  EXPECT_EQ(testkit::GetInt32(data_file, 16), 2);
+  EXPECT_EQ(data_file.substr(21), image_.Data.substr(21)) << "no free-list link written for key 0";
   EXPECT_EQ(platform.ReadFile("AREAS.DIA").size(), 1u);
 }
 
@@ -145,11 +145,11 @@ TEST_F(RepairTest, AJournalBrokenOffInsideAnEntryKeepsTheCompleteEntriesBeforeIt
 // Each journal names something the fileblock (two keys, records of 40 bytes) cannot hold:
 // the repair fails with 10180 before it writes anything of the entry, and the journal stays.
 TEST_F(RepairTest, JournalsTheRepairRefuses) {
-  auto header = [](int k, std::int32_t pageSize, std::int32_t freeListHead, std::int32_t link, std::int32_t root) {
+  auto header = [](int k, std::int32_t page_size, std::int32_t free_list_head, std::int32_t link, std::int32_t root) {
     Journal::Header h;
     h.Key = k;
-    h.PageSize = pageSize;
-    h.FreeListHead = freeListHead;
+    h.PageSize = page_size;
+    h.FreeListHead = free_list_head;
     h.Link = link;
     h.RootPage = root;
     return h;

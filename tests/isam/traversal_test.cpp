@@ -17,10 +17,10 @@ using testkit::DosCall;
 using Entry = std::pair<std::string, std::int32_t>;
 
 // One key of length 8 over records 1..n.
-testkit::FileblockImage OneKey(const std::vector<Entry>& entries, bool duplicates, int itemsPerPage = 62,
+testkit::FileblockImage OneKey(const std::vector<Entry>& entries, bool duplicates, int items_per_page = 62,
                                int height = 0) {
   testkit::FileblockWriter writer(22);
-  writer.AddKey(8, duplicates, itemsPerPage).UnusedByte(0xC3);
+  writer.AddKey(8, duplicates, items_per_page).UnusedByte(0xC3);
   std::int32_t most = 0;
   for (const Entry& e : entries) most = std::max(most, e.second);
   for (std::int32_t r = 1; r <= most; ++r) writer.AddRecord("");
