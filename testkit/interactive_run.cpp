@@ -11,8 +11,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPidFile = "VRHATCH.PID";
-constexpr const char* kModesLine =
-    "echo MODES: $(stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icrnl|opost|isig|icanon|echo)') END";
+// A shell command that shows the terminal's line modes after label.
+std::string ModesLine(const std::string& label) {
+  return "echo " + label + " $(stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icrnl|opost|isig|icanon|echo)') END";
+}
 
 }  // namespace
 
@@ -52,7 +54,7 @@ std::string InteractiveRun::ProgramCommand() const {
 
 bool InteractiveRun::Start(int columns, int rows) {
   const std::string command =
-      "cd " + ShellQuote(folder_) + " && " + ProgramCommand() + "; status=$?; " + kModesLine + "; exit $status";
+      "cd " + ShellQuote(folder_) + " && " + ProgramCommand() + "; status=$?; " + ModesLine("MODES:") + "; exit $status";
   tmux_ = std::make_unique<TmuxSession>(command, columns, rows);
   return tmux_->Started();
 }
@@ -84,7 +86,11 @@ void InteractiveRun::TypeShellLine(const std::string& line) {
   tmux_->SendKeys("Enter");
 }
 
-void InteractiveRun::ShowModes() { TypeShellLine(std::string("clear; ") + kModesLine); }
+std::string InteractiveRun::ShowModes() {
+  const std::string label = "MODES" + std::to_string(++modes_shown_) + ":";
+  TypeShellLine("clear; " + ModesLine(label));
+  return label;
+}
 
 int InteractiveRun::ProgramPid() {
   std::ifstream file(fs::path(folder_) / kPidFile);

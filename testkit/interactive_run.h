@@ -37,8 +37,9 @@ class InteractiveRun {
   // Types a command line into that shell.
   void TypeShellLine(const std::string& line);
   // Clears the shell's screen and shows the terminal's line modes on it, as Start does
-  // after the program: "MODES: ... END".
-  void ShowModes();
+  // after the program, but after a label of its own ("MODES1: ... END", then "MODES2:"),
+  // so that an earlier answer still on the screen is not taken for this one.  Returns it.
+  std::string ShowModes();
 
   // The process id of the running vrhatch, 0 before it started.
   int ProgramPid();
@@ -55,6 +56,7 @@ class InteractiveRun {
   std::string binary_;
   std::string folder_;
   std::unique_ptr<TmuxSession> tmux_;
+  int modes_shown_ = 0;
 };
 
 }  // namespace testkit

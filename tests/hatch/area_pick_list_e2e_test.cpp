@@ -1,11 +1,14 @@
 // F2 on the tag field of the real program in tmux, on the sample system (drive V:).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/dos_host.h"
@@ -24,6 +27,20 @@ std::map<std::string, std::uintmax_t> FilesOf(const fs::path& folder) {
   std::map<std::string, std::uintmax_t> files;
   for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = entry.file_size();
   return files;
+}
+
+// Polls the pane until it shows every one of texts: a window is written row by row, so its
+// title can show before its lines do.  False when ten seconds passed without them.
+bool WaitForAll(testkit::TmuxSession& tmux, std::initializer_list<std::string_view> texts) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const std::string screen = tmux.Capture();
+    if (std::all_of(texts.begin(), texts.end(), [&](std::string_view text) { return screen.find(text) != std::string::npos; })) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 class AreaPickListEndToEnd : public ::testing::Test {
@@ -49,10 +66,9 @@ class AreaPickListEndToEnd : public ::testing::Test {
 
 TEST_F(AreaPickListEndToEnd, EnterPutsThePickedTagInTheField) {
   testkit::TmuxSession& tmux = PickOnTheTagField();
-  ASSERT_TRUE(tmux.WaitFor("[ Pick Area Tag ]")) << tmux.Capture();
-  const std::string listed = tmux.Capture();
-  EXPECT_NE(listed.find("AGN_ARC         Archivers and compressors"), std::string::npos) << listed;
-  EXPECT_EQ(listed.find("KV_BETA"), std::string::npos) << "excluded";
+  ASSERT_TRUE(WaitForAll(tmux, {"[ Pick Area Tag ]", "AGN_ARC         Archivers and compressors", "HAM_RADIO"}))
+      << tmux.Capture();
+  EXPECT_EQ(tmux.Capture().find("KV_BETA"), std::string::npos) << "excluded";
   tmux.SendKeys("Down Enter");
   ASSERT_TRUE(tmux.WaitFor("File Echo Area Tag      : AGN_BBS")) << tmux.Capture();
   EXPECT_EQ(tmux.Capture().find("[ Pick Area Tag ]"), std::string::npos);
@@ -78,11 +94,10 @@ TEST_F(AreaPickListEndToEnd, ADamagedIndexShowsTheErrorWindowAndCreatesNothing) 
   std::ofstream(System() / "VRFECHO.IX", std::ios::trunc).close();
   const auto before = FilesOf(System());
   testkit::TmuxSession& tmux = PickOnTheTagField();
-  ASSERT_TRUE(tmux.WaitFor("[ UNEXPECTED DATABASE ERROR ]")) << tmux.Capture();
-  const std::string shown = tmux.Capture();
-  EXPECT_NE(shown.find("COMMENT   : COULD NOT OPEN DATABASE FILE: V:\\SYSTEM\\VRFECHO.DAT"), std::string::npos)
-      << shown;
-  EXPECT_NE(shown.find("MESSAGE   : File read error"), std::string::npos) << shown;
+  EXPECT_TRUE(WaitForAll(tmux, {"[ UNEXPECTED DATABASE ERROR ]",
+                                "COMMENT   : COULD NOT OPEN DATABASE FILE: V:\\SYSTEM\\VRFECHO.DAT",
+                                "MESSAGE   : File read error"}))
+      << tmux.Capture();
   tmux.SendKeys("Space");
   ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
   EXPECT_EQ(FilesOf(System()), before);
@@ -113,11 +128,10 @@ TEST_F(AreaPickListEndToEnd, ALockHeldByAnotherStationIsWaitedFor) {
   EXPECT_EQ(waiting.find("[ Pick Area Tag ]"), std::string::npos) << waiting;
   rival.Release(testkit::WriterStation::Region::Exclusive);
 
-  ASSERT_TRUE(tmux.WaitFor("[ Pick Area Tag ]", 10000)) << tmux.Capture();
+  ASSERT_TRUE(WaitForAll(tmux, {"[ Pick Area Tag ]", "AGN_ARC"})) << tmux.Capture();
   const std::string listed = tmux.Capture();
   EXPECT_EQ(listed.find("Lock retry"), std::string::npos) << "the lock window is gone";
   EXPECT_EQ(listed.find("UNEXPECTED DATABASE ERROR"), std::string::npos) << listed;
-  EXPECT_NE(listed.find("AGN_ARC"), std::string::npos) << listed;
   tmux.SendKeys("Enter");
   ASSERT_TRUE(tmux.WaitFor("File Echo Area Tag      : AGN_ARC")) << tmux.Capture();
   EndTheProgram(tmux);

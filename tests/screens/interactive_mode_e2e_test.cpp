@@ -50,6 +50,28 @@ bool WaitForMatch(testkit::TmuxSession& tmux, const std::regex& pattern) {
   return true;
 }
 
+// Polls the pane until check holds; false when ten seconds passed without it.
+template <typename Check>
+bool WaitUntil(testkit::TmuxSession& tmux, Check check) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!check(tmux.Capture())) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Polls until the terminal's cursor shows at "row,column" (from 0); false after ten seconds.
+// The cursor is placed and shown after the rows of a screen update are written.
+bool WaitForCursor(testkit::TmuxSession& tmux, const std::string& at) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (tmux.Format("#{cursor_flag} #{cursor_y},#{cursor_x}") != "1 " + at) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 // What the shell reports after the program: the terminal's line modes and the exit code.
 void ExpectTerminalRestored(testkit::TmuxSession& tmux, int exit_code) {
   const std::string exit_line = "[exited " + std::to_string(exit_code) + "]";
@@ -83,7 +105,7 @@ TEST_F(InteractiveModeEndToEnd, ShowsTheFrameAndEndsOnEsc) {
   EXPECT_NE(rows[24].find("│F1 Help│"), std::string::npos);
   EXPECT_NE(rows[7].find("[ Hatch a File ]"), std::string::npos);
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
-  EXPECT_EQ(tmux.Format("#{cursor_y},#{cursor_x}"), "8,30");  // in the file name field
+  EXPECT_TRUE(WaitForCursor(tmux, "8,30")) << tmux.Format("#{cursor_flag} #{cursor_y},#{cursor_x}");  // the file name field
 
   tmux.SendKeys("Escape");
   ExpectTerminalRestored(tmux, 0);
@@ -139,13 +161,11 @@ TEST_F(InteractiveModeEndToEnd, SavingWithoutATagSaysSoAndGoesBackToTheTag) {
   tmux.SendKeys("F10");
   ASSERT_TRUE(tmux.WaitFor("No File Echo Area Tag Defined.")) << tmux.Capture();
   tmux.SendKeys("Space");  // ends the message at once
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (tmux.Capture().find("No File Echo Area Tag Defined.") != std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+    return screen.find("No File Echo Area Tag Defined.") == std::string::npos;
+  })) << tmux.Capture();
   EXPECT_NE(tmux.Capture().find("Complete File Name      : X.ZIP"), std::string::npos) << tmux.Capture();
-  EXPECT_EQ(tmux.Format("#{cursor_y},#{cursor_x}"), "9,30");  // the tag field
+  EXPECT_TRUE(WaitForCursor(tmux, "9,30")) << tmux.Format("#{cursor_flag} #{cursor_y},#{cursor_x}");  // the tag field
   tmux.SendKeys("Escape");
   ExpectTerminalRestored(tmux, 0);
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(run_.Folder()) / "TIC"));
@@ -205,17 +225,6 @@ TEST_F(InteractiveModeEndToEnd, AHostPathKeepsItsCaseInTheControlFile) {
       << tic;
 }
 
-// Polls the pane until check holds; false when ten seconds passed without it.
-template <typename Check>
-bool WaitUntil(testkit::TmuxSession& tmux, Check check) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!check(tmux.Capture())) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 // The whole screen is back: frame, window and status line, nothing of the shell.
 void ExpectWholeScreen(testkit::TmuxSession& tmux) {
   const std::string screen = tmux.Capture();
@@ -230,11 +239,16 @@ void ExpectWholeScreen(testkit::TmuxSession& tmux) {
 
 // The line modes the shell of the run shows: line mode and echo, as before the program.
 void ExpectShellModes(testkit::InteractiveRun& run) {
-  run.ShowModes();
+  const std::string label = run.ShowModes();
   // The answer, not the command line typed for it (which holds "$(").
-  ASSERT_TRUE(WaitForMatch(run.Tmux(), std::regex("MODES: [-a-z ]*END"))) << run.Tmux().Capture();
-  EXPECT_NE(run.Tmux().Capture().find("MODES: icrnl opost isig icanon echo END"), std::string::npos)
+  ASSERT_TRUE(WaitForMatch(run.Tmux(), std::regex(label + " [-a-z ]*END"))) << run.Tmux().Capture();
+  EXPECT_NE(run.Tmux().Capture().find(label + " icrnl opost isig icanon echo END"), std::string::npos)
       << run.Tmux().Capture();
+}
+
+bool ShowsThePromptAfterTheStop(const std::string& screen) {
+  const std::size_t stopped = screen.find("Stopped");
+  return stopped != std::string::npos && screen.find(testkit::InteractiveRun::kShellPrompt, stopped) != std::string::npos;
 }
 
 TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
@@ -256,7 +270,9 @@ TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
       ASSERT_GT(run.ProgramPid(), 0);
       ASSERT_EQ(std::system(("kill -STOP " + std::to_string(run.ProgramPid())).c_str()), 0);
     }
-    ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Capture();
+    // The shell's prompt after the stop: from SIGSTOP it stands over the program's screen,
+    // and only the program's redraw takes it away again.
+    ASSERT_TRUE(WaitUntil(tmux, ShowsThePromptAfterTheStop)) << tmux.Capture();
     if (c.CtrlZ) {
       ExpectShellModes(run);
       EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
@@ -264,7 +280,8 @@ TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
 
     run.TypeShellLine("fg");
     ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
-      return screen.find("[ Hatch a File ]") != std::string::npos && screen.find(" fg") == std::string::npos &&
+      return screen.find("[ Hatch a File ]") != std::string::npos &&
+             screen.find(testkit::InteractiveRun::kShellPrompt) == std::string::npos &&
              std::regex_search(screen, StatusLine());
     })) << tmux.Capture();
     ExpectWholeScreen(tmux);
@@ -338,14 +355,17 @@ bool WaitForRow(testkit::TmuxSession& tmux, std::size_t row, std::string_view te
 TEST_F(InteractiveModeEndToEnd, F1ShowsHelpThatPagesFollowsGoesBackAndLists) {
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();
-  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+  // The first screen is whole once the status line shows the time.
+  ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
   const std::vector<std::string> before = Rows(tmux.Capture());
 
   // The help window's title is on row 3, its page piece on row 23; the request on row 24.
   tmux.SendKeys("F1");
-  ASSERT_TRUE(WaitForRow(tmux, 2, " Complete File Name ")) << tmux.Capture();
-  EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 23, "help sect:     0 idx:     1")) << tmux.Capture();
-  EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 22, " PgDn ")) << tmux.Capture();
+  EXPECT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+    const std::vector<std::string> rows = Rows(screen);
+    return RowHas(rows, 2, " Complete File Name ") && RowHas(rows, 22, " PgDn ") &&
+           RowHas(rows, 23, "help sect:     0 idx:     1");
+  })) << tmux.Capture();
   tmux.SendKeys("PgDn");
   ASSERT_TRUE(WaitForRow(tmux, 22, " PgUp ")) << tmux.Capture();
   tmux.SendKeys("Enter");
@@ -355,16 +375,18 @@ TEST_F(InteractiveModeEndToEnd, F1ShowsHelpThatPagesFollowsGoesBackAndLists) {
     return RowHas(Rows(screen), 2, " Complete File Name ") && RowHas(Rows(screen), 22, " PgUp ");
   })) << tmux.Capture();
   tmux.SendKeys("F1");
-  ASSERT_TRUE(WaitForRow(tmux, 2, " Topics ")) << tmux.Capture();
-  EXPECT_TRUE(RowHas(Rows(tmux.Capture()), 3, "Complete File Name")) << tmux.Capture();
+  EXPECT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+    return RowHas(Rows(screen), 2, " Topics ") && RowHas(Rows(screen), 3, "Complete File Name");
+  })) << tmux.Capture();
   tmux.SendKeys("Escape");
   ASSERT_TRUE(WaitForRow(tmux, 2, " Topics ", false)) << tmux.Capture();
 
-  // The screen is as it was above the status rows, and the cursor is back in the field.
+  // The screen is as it was above the status rows, and the cursor is back in the field.  The
+  // rows are written from the top, the cursor last.
+  EXPECT_TRUE(WaitForCursor(tmux, "8,30")) << tmux.Format("#{cursor_flag} #{cursor_y},#{cursor_x}");
   const std::vector<std::string> after = Rows(tmux.Capture());
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t row = 0; row < 23; ++row) EXPECT_EQ(after[row], before[row]) << "row " << row + 1;
-  EXPECT_EQ(tmux.Format("#{cursor_y},#{cursor_x}"), "8,30");
   tmux.SendKeys("Escape");
   ExpectTerminalRestored(tmux, 0);
 }
