@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hatch/area_pick_list.h"
+#include "toolkit/beep.h"
 #include "toolkit/directory_picker.h"
 #include "toolkit/entry_keys.h"
 #include "toolkit/pick_list.h"

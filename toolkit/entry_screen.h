@@ -21,8 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/keys.h"
-#include "toolkit/beep.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/window.h"
 

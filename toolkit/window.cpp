@@ -5,7 +5,6 @@
 
 #include "platform/services.h"
 #include "toolkit/keyboard.h"
-#include "toolkit/screen_write.h"
 #include "toolkit/toolkit_state.h"
 
 namespace toolkit {
