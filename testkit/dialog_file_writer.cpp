@@ -9,8 +9,8 @@ constexpr std::size_t kSetsOffset = 3;
 constexpr std::uint16_t kMarker = 2000;
 
 void AppendUint16(std::string& bytes, std::uint16_t value) {
-  bytes.push_back(static_cast<char>(value & 0xFF));
-  bytes.push_back(static_cast<char>(value >> 8));
+  bytes.append(2, '\0');
+  PutUint16(bytes, bytes.size() - 2, value);
 }
 
 void AppendInt32(std::string& bytes, std::int32_t value) {
