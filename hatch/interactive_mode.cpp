@@ -60,9 +60,9 @@ std::string HelpFileName() {
   platform::Dos& dos = *platform::Active().dos;
   std::uint8_t attributes = 0;
   const std::string beside = config::Suite().ProgramDir.Str() + std::string(kHelpFileName);
-  if (dos.GetAttributes(beside, attributes) == 0) return beside;
+  if (dos.GetAttributes(beside, attributes) == platform::dos::kOk) return beside;
   const std::string installed = std::string(VRHATCH_DATA_DIR) + "/" + std::string(kHelpFileName);
-  if (dos.GetAttributes(installed, attributes) == 0) return installed;
+  if (dos.GetAttributes(installed, attributes) == platform::dos::kOk) return installed;
   return beside;
 }
 
