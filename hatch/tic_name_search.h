@@ -32,7 +32,7 @@ struct TicNameWindow {
 // The run's one window (tests reset it by assigning {}).
 TicNameWindow& NameWindow();
 
-// The next free name TicDir + "VR" + time digits + counter suffix + ".TIC", the counter going
+// The next free name tic_dir + "VR" + time digits + counter suffix + ".TIC", the counter going
 // on from the last name handed out in the window, the time read again on every call; a new
 // window (or directory) is read once, and its temporaries left by a crash, older than
 // kStaleTemporarySeconds, are removed then.  When every name of the window is taken, waits
