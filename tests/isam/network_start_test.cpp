@@ -72,7 +72,9 @@ TEST(NetworkStartTest, DosFileSharingNeedsShareOrARemoteDriveAndTheRetryCount) {
     EXPECT_EQ(engine.EngineError, c.Starts ? error::kNone : error::kNetworkInit) << c.What;
     EXPECT_EQ(sharing.retry_set, std::make_pair(1, 0)) << c.What << ": one retry, no delay";
     EXPECT_EQ(sharing.asked.size(), c.DrivesAsked) << c.What;
-    if (c.DrivesAsked > 0) EXPECT_EQ(sharing.asked.front(), "A:\\") << c.What;
+    if (c.DrivesAsked > 0) {
+      EXPECT_EQ(sharing.asked.front(), "A:\\") << c.What;
+    }
     if (c.Starts) {
       EXPECT_EQ(engine.Workstations(), 250) << c.What;
       engine.EngineDone();
