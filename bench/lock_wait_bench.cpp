@@ -1,7 +1,7 @@
 // How much processor a station uses while it waits for a lock: a writer station holds the
 // exclusive lock of a shared area database (its own open file descriptions: a real rival),
 // and this process's engine keeps asking for the next entry of key 1 for the given seconds;
-// each step waits up to LockWaitMs for its read lock and gives up with 10399.  Prints the
+// each step waits up to kLockWaitMs for its read lock and gives up with 10399.  Prints the
 // wall time waited, the attempts, the processor time of the whole process (std::clock) and
 // that as a share of one core.
 //

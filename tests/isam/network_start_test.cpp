@@ -122,7 +122,7 @@ TEST(NetworkStartTest, NetwareNeedsAFileServer) {
 }
 
 // Stations of network type 1 lock through the shell: the first request waits its timeout in
-// ticks, then the engine asks again without one at every step until LockWaitMs.
+// ticks, then the engine asks again without one at every step until kLockWaitMs.
 TEST(NetworkStartTest, NetwareStationsAreRivalsThroughTheShell) {
   testkit::ScopedPlatform platform;
   testkit::FakeNetwareShell shell(platform.HostDos(), platform.Clock());

@@ -167,7 +167,7 @@ TEST_F(NetworkTest, LocksOfOtherStationsMakeOperationsWaitAndFail) {
   rival.Release(Region::Read);
 
   // The sets lock of an opening station and the exclusive lock of a changing one cover this
-  // station's set: its read lock waits LockWaitMs and gives up with 10399 (class 2).
+  // station's set: its read lock waits kLockWaitMs and gives up with 10399 (class 2).
   for (Region held : {Region::Sets, Region::Exclusive}) {
     ASSERT_TRUE(rival.Hold(held));
     std::uint64_t slept = platform.Clock().SleptMs();
@@ -184,7 +184,7 @@ TEST_F(NetworkTest, LocksOfOtherStationsMakeOperationsWaitAndFail) {
   EXPECT_TRUE(a.EngineOk) << "goes on once the rival is done";
   EXPECT_EQ(key.Str(), "A101");
 
-  // An open waits LockWaitMs x 4 for the open lock while the exclusive lock covers it: 10355.
+  // An open waits kLockWaitMs x 4 for the open lock while the exclusive lock covers it: 10355.
   ASSERT_TRUE(rival.Hold(Region::Exclusive));
   int descriptors = OpenDescriptors();
   std::uint64_t slept = platform.Clock().SleptMs();
