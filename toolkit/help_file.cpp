@@ -64,6 +64,10 @@ bool HelpTopicPlace(const HelpTables& tables, int topic, std::uint64_t file_size
   return std::uint64_t{place.Offset} + place.CodedLength <= file_size;
 }
 
+namespace {
+
+// The length of a decoded text before its closing 0 (a cross-reference's target may hold
+// 0 bytes), or its whole length when it has none.
 std::size_t HelpTextLength(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
@@ -72,6 +76,8 @@ std::size_t HelpTextLength(std::string_view text) {
   }
   return text.size();
 }
+
+}  // namespace
 
 bool DecodeHelpText(std::span<const std::uint8_t> coded,
                     const std::array<std::uint8_t, help::kCodeTableSize>& code_table, std::size_t buffer_size,

@@ -93,10 +93,6 @@ std::uint64_t HelpTablesSize(const HelpHeader& header);
 [[nodiscard]] bool HelpTopicPlace(const HelpTables& tables, int topic, std::uint64_t file_size,
                                   HelpDirectoryEntry& place);
 
-// The length of a decoded text before its closing 0 (a cross-reference's target may hold
-// 0 bytes), or its whole length when it has none.
-std::size_t HelpTextLength(std::string_view text);
-
 // Decodes a coded text into text, which ends before its closing 0 (or at the end of the
 // decoded bytes).  False when the codes end inside an escape or the text with its closing 0
 // would not fit buffer_size bytes.
