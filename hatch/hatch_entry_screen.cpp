@@ -45,7 +45,7 @@ void HighlightPickKey(const PickKeyPlaces& places, int field) {
   }
 }
 
-void PickFile(hatch::HatchRequest& request) {
+void PickFile(HatchRequest& request) {
   toolkit::SelectPickLayout(1);
   toolkit::PickSearchMode(1);
   toolkit::PickerDateDisplay(true);
@@ -75,9 +75,9 @@ std::string YesNoStep(std::span<std::uint8_t> value, int step, std::uint8_t type
   return value[0] == 1 ? "YES" : "NO ";
 }
 
-bool EditHatchRequest(hatch::HatchRequest& request) {
+bool EditHatchRequest(HatchRequest& request) {
   screens::HelpSectionBase() = 0;
-  const hatch::HatchRequest saved = request;
+  const HatchRequest saved = request;
   std::uint8_t update = request.UpdateFileBase ? 1 : 0;
 
   toolkit::EntryScreen screen;
@@ -108,7 +108,7 @@ bool EditHatchRequest(hatch::HatchRequest& request) {
   toolkit::WindowHandle window = nullptr;
   EntryCommand command = EntryCommand::None;
   if (screens::OpenFormWindow(window, "[ Hatch a File ]", key_line.get(), screen, kWindowLeft, top, kWindowWidth,
-                     kFieldRows)) {
+                              kFieldRows)) {
     const toolkit::EntryKeyTable saved_keys = toolkit::EntryKeys();
     toolkit::BindEntryKey(EntryCommand::UserExit1, keys::kF10);
     toolkit::BindEntryKey(EntryCommand::UserExit3, keys::kF2);
