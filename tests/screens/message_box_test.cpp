@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/screen_write.h"
 #include "screens/message_device.h"
 #include "testkit/interactive_screen.h"
 #include "timing/multitasker.h"

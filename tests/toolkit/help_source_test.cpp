@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "testkit/help_file_fixture.h"
 #include "toolkit/help_file_contents.h"
 #include "toolkit/help_topic.h"
 

@@ -9,7 +9,6 @@
 
 #include "testkit/help_file_fixture.h"
 #include "testkit/interactive_screen.h"
-#include "toolkit/screen_write.h"
 
 namespace {
 
