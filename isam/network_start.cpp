@@ -1,7 +1,6 @@
 // The network start-up and shut-down: the lock primitives of the chosen type and the
 // critical-error handler that turns lock and sharing faults into engine errors.
 #include "isam/engine.h"
-#include "isam/heap_blocks.h"
 
 namespace isam {
 
