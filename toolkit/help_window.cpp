@@ -37,7 +37,6 @@ class HelpFile {
 
 namespace {
 
-constexpr platform::KeyWord kAltF1 = 0x6800;
 constexpr int kFramePieceWidth = 11;
 constexpr int kFramePieceMinWidth = 17;
 constexpr int kFramePieceGap = 3;  // columns between the piece's end and the right edge
@@ -294,7 +293,7 @@ class HelpSession {
     const PickKeyTable saved_keys = PickKeys();
     const int saved_layout = PickLayout();
     BindPickKey(PickCommand::UserExit1, keys::kF2);
-    BindPickKey(PickCommand::UserExit1, kAltF1);
+    BindPickKey(PickCommand::UserExit1, keys::kAltF1);
     BindPickKey(PickCommand::None, keys::kF1);
     SelectPickLayout(file_.ListLayout);
     const PickColours colours{Colour(help::kTextColour),         Colour(help::kFrameColour),
@@ -373,7 +372,7 @@ HelpKeyTable DefaultHelpKeys() {
       {HelpCommand::PageDown, keys::kPgDn},      {HelpCommand::PageDown, Ctrl('C')},
       {HelpCommand::FirstPage, keys::kHome},     {HelpCommand::LastPage, keys::kEnd},
       {HelpCommand::PagePrefix, Ctrl('Q')},      {HelpCommand::FollowLink, keys::kEnter},
-      {HelpCommand::Back, kAltF1},               {HelpCommand::Quit, keys::kEsc},
+      {HelpCommand::Back, keys::kAltF1},         {HelpCommand::Quit, keys::kEsc},
   };
   for (const auto& d : defaults) table.Bind(d.Command, d.Key);
   return table;

@@ -46,6 +46,7 @@ constexpr KeyWord kF3 = 0x3D00;
 constexpr KeyWord kF10 = 0x4400;
 constexpr KeyWord kF11 = 0x8500;
 constexpr KeyWord kF12 = 0x8600;
+constexpr KeyWord kAltF1 = 0x6800;
 
 // The grey keys of an enhanced keyboard that a terminal can tell apart from their twins
 // (the keypad's Enter and slash, in application keypad mode).  Their scan code is 0xE0;

@@ -18,7 +18,6 @@ using platform::KeyWord;
 constexpr toolkit::HelpColourSet kColours = {0x1A, 0x1F, 0x1F, 0x3E, 0x71, 0x1B, 0x1E, 0x1D};
 constexpr std::uint8_t kChosenLink = 0x3E;
 constexpr std::uint8_t kOtherLink = 0x71;
-constexpr KeyWord kAltF1 = 0x6800;
 constexpr int kTop = 3;
 constexpr int kBottom = 23;
 constexpr int kTextRow = 4;     // the first line of a page
@@ -173,7 +172,7 @@ TEST_F(HelpWindowTest, FollowsCrossReferencesAndGoesBackNineteenTopics) {
   LoadSource(source);
   ASSERT_TRUE(toolkit::BindHelpKey(toolkit::HelpCommand::Back, keys::kF2));
   std::vector<KeyWord> script(20, keys::kEnter);
-  for (int back = 0; back < 20; ++back) script.push_back(back % 2 == 0 ? keys::kF2 : kAltF1);
+  for (int back = 0; back < 20; ++back) script.push_back(back % 2 == 0 ? keys::kF2 : keys::kAltF1);
   script.push_back(keys::kEsc);
   for (KeyWord key : script) Terminal().PushKey(key);
   const int bells = Terminal().Bells();
