@@ -19,7 +19,6 @@ namespace keys = platform::keys;
 using platform::KeyWord;
 
 constexpr KeyWord kY = 0x1559;
-constexpr KeyWord kSpace = 0x3920;
 const std::string kSource = ".topic 1 File Name\nOne.\n\n.topic 2 Area Tag\nTwo.\n\n.list File Name\n";
 
 class HelpStartTest : public ::testing::Test {
@@ -72,7 +71,7 @@ TEST_F(HelpStartTest, SaysWhyHelpCannotStartAndLeavesF1Alone) {
     EXPECT_GE(seconds, 19);
     EXPECT_LE(seconds, 21);
     // What the box showed, seen through the key that ends it on a second try.
-    Terminal().PushKey(kSpace);
+    Terminal().PushKey(keys::kSpace);
     Start(c.file);
     screen_.Platform().UseHeap(screen_.Platform().Heap());
     ASSERT_GT(Terminal().Snapshots().size(), shots);
