@@ -5,7 +5,6 @@
 namespace testkit {
 
 namespace {
-constexpr std::size_t kSetsOffset = 3;
 constexpr std::uint16_t kMarker = 2000;
 
 void AppendUint16(std::string& bytes, std::uint16_t value) {
@@ -19,14 +18,15 @@ void AppendInt32(std::string& bytes, std::int32_t value) {
 }
 
 std::size_t BitOffset(int key_count, int slot, int bit) {
-  return kSetsOffset + static_cast<std::size_t>(slot * ChangeSetBytes(key_count) + bit / 8);
+  return kChangeSetsOffset + static_cast<std::size_t>(slot * ChangeSetBytes(key_count) + bit / 8);
 }
 }  // namespace
 
 int ChangeSetBytes(int key_count) { return (key_count + 1) / 8 + 1; }
 
 std::string ChangeSets(int key_count, int workstations) {
-  std::string dialog(kSetsOffset + static_cast<std::size_t>((workstations + 1) * ChangeSetBytes(key_count)), '\0');
+  const auto sets_size = static_cast<std::size_t>((workstations + 1) * ChangeSetBytes(key_count));
+  std::string dialog(kChangeSetsOffset + sets_size, '\0');
   PutUint16(dialog, 1, kMarker);
   return dialog;
 }

@@ -15,6 +15,8 @@
 namespace testkit {
 
 constexpr int kWorkstations = 250;
+// Where the change sets start: after the placeholder byte and the 16-bit marker.
+constexpr std::uint32_t kChangeSetsOffset = 3;
 
 // The size of a change set of a fileblock with key_count keys.
 int ChangeSetBytes(int key_count);

@@ -12,7 +12,6 @@ namespace {
 namespace dos = platform::dos;
 
 constexpr std::uint8_t kShared = dos::kReadWrite | dos::kDenyNone | dos::kNoInherit;
-constexpr std::uint32_t kSetsOffset = 3;
 constexpr std::uint32_t kLastSlotByte = 0x7FFFFFFF;
 constexpr std::uint32_t kRetryStepMs = 20;
 constexpr std::uint16_t kPiece = 32768;
@@ -60,13 +59,13 @@ std::vector<WriterStation::Span> WriterStation::Spans(Region region) const {
   const auto s = static_cast<std::uint32_t>(slot_);
   const auto w = static_cast<std::uint32_t>(workstations_);
   switch (region) {
-    case Region::Open: return {{kSetsOffset, 1}};
-    case Region::Sets: return {{kSetsOffset + z, w * z}};
-    case Region::Read: return {{kSetsOffset + s * z, z}};
+    case Region::Open: return {{kChangeSetsOffset, 1}};
+    case Region::Sets: return {{kChangeSetsOffset + z, w * z}};
+    case Region::Read: return {{kChangeSetsOffset + s * z, z}};
     case Region::Exclusive: {
       std::vector<Span> spans;
-      if (s > 0) spans.push_back({kSetsOffset, s * z});
-      if (s < w) spans.push_back({kSetsOffset + (s + 1) * z, (w - s) * z});
+      if (s > 0) spans.push_back({kChangeSetsOffset, s * z});
+      if (s < w) spans.push_back({kChangeSetsOffset + (s + 1) * z, (w - s) * z});
       return spans;
     }
     case Region::AllSlots: return {{kLastSlotByte - w, w}};
@@ -115,7 +114,7 @@ bool WriterStation::MarkOtherStations() {
   const auto size = static_cast<std::uint16_t>(sets.size());
   std::uint32_t position = 0;
   std::uint16_t moved = 0;
-  if (dos_.Seek(dialog_, kSetsOffset, dos::kFromStart, position) != dos::kOk ||
+  if (dos_.Seek(dialog_, kChangeSetsOffset, dos::kFromStart, position) != dos::kOk ||
       dos_.Read(dialog_, sets.data(), size, moved) != dos::kOk || moved != size) {
     return false;
   }
@@ -125,7 +124,7 @@ bool WriterStation::MarkOtherStations() {
       sets[static_cast<std::size_t>(s * set_size_ + bit / 8)] |= static_cast<char>(1 << (bit % 8));
     }
   }
-  return dos_.Seek(dialog_, kSetsOffset, dos::kFromStart, position) == dos::kOk &&
+  return dos_.Seek(dialog_, kChangeSetsOffset, dos::kFromStart, position) == dos::kOk &&
          dos_.Write(dialog_, sets.data(), size, moved) == dos::kOk && moved == size;
 }
 
