@@ -2,10 +2,10 @@
 // every topic shown and walked with the window's keys, and listed back as source.
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "testkit/fuzz_seeds.h"
 #include "testkit/headless_terminal.h"
 #include "testkit/help_file_fixture.h"
 #include "testkit/scoped_platform.h"
@@ -21,10 +21,6 @@ namespace keys = platform::keys;
 constexpr toolkit::HelpColourSet kColours = {0x1A, 0x1F, 0x1F, 0x3E, 0x71, 0x1B, 0x1E, 0x1D};
 constexpr int kMostTopicsShown = 8;
 
-void WriteSeed(const std::string& folder, const char* name, const std::string& bytes) {
-  std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-}
-
 const char* const kSeedSource =
     ".width 40\n\n.topic 1 First\n{1}Marked {2}twice{2}{1} and [[Second|a link]].\n.page\n[[*|all topics]]\n\n"
     ".topic 3 Third\n\\x07\\xFF [[First]] [[Second]]\n\n.topic 2 Second\nText.\n\n.list Third\n.list First\n";
@@ -37,14 +33,12 @@ testkit::HeadlessTerminal& Screen() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* folder = std::getenv("VRHATCH_WRITE_SEEDS");
-  if (folder == nullptr) return 0;
-  const std::string good = testkit::CompiledHelpFile(kSeedSource);
-  WriteSeed(folder, "good", good);
-  std::string missing = good;
-  testkit::PutHelpUint32(missing, testkit::HelpDirectoryEntryAt(good, 2), 0xFFFFFFFF);
-  WriteSeed(folder, "missing-topic", missing);
-  WriteSeed(folder, "header-only", good.substr(0, 28));
+  testkit::WriteFuzzSeeds([] {
+    const std::string good = testkit::CompiledHelpFile(kSeedSource);
+    std::string missing = good;
+    testkit::PutHelpUint32(missing, testkit::HelpDirectoryEntryAt(good, 2), 0xFFFFFFFF);
+    return testkit::FuzzSeeds{{"good", good}, {"missing-topic", missing}, {"header-only", good.substr(0, 28)}};
+  });
   return 0;
 }
 
