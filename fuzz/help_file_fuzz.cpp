@@ -9,6 +9,7 @@
 #include "testkit/headless_terminal.h"
 #include "testkit/help_file_fixture.h"
 #include "testkit/scoped_platform.h"
+#include "text/little_endian.h"
 #include "toolkit/help_file_contents.h"
 #include "toolkit/help_source.h"
 #include "toolkit/help_window.h"
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int error = toolkit::LoadHelpFile(handle, "C:\\HELP.HLP", 2, 3, 23, 2, kColours);
   if ((error == 0) != (handle != nullptr)) std::abort();
   if (handle != nullptr) {
-    const int topics = size >= 6 ? data[4] | data[5] << 8 : 0;
+    const int topics = size >= 6 ? text::GetUint16(data + 4) : 0;
     for (int topic = 0; topic <= std::min(topics + 1, kMostTopicsShown); ++topic) {
       Screen().PushKeys({keys::kPgDn, keys::kRight, keys::kDown, keys::kEnter, keys::kEnd, keys::kLeft, keys::kUp,
                          keys::kEnter, keys::kF2, keys::kF1, keys::kEnd, keys::kEnter, keys::kF1, keys::kF2,
