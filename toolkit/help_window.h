@@ -40,6 +40,8 @@ enum class HelpCommand : std::uint8_t {
 };
 
 using HelpKeyTable = KeyBindingTable<HelpCommand, 32>;
+// The toolkit's own keys of the help window, those listed at the top of this file; the
+// table in force starts as these and ResetToolkit puts them back.
 HelpKeyTable DefaultHelpKeys();
 // Binds a key to a help window command; HelpCommand::None unbinds it.  False when the
 // table is full.
