@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   testkit::WriteFuzzSeeds([] {
     const std::string good = testkit::CompiledHelpFile(kSeedSource);
     std::string missing = good;
-    testkit::PutHelpUint32(missing, testkit::HelpDirectoryEntryAt(good, 2), 0xFFFFFFFF);
+    testkit::PutUint32(missing, testkit::HelpDirectoryEntryAt(good, 2), 0xFFFFFFFF);
     return testkit::FuzzSeeds{{"good", good}, {"missing-topic", missing}, {"header-only", good.substr(0, 28)}};
   });
   return 0;

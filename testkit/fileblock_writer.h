@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "testkit/file_image_fields.h"
+
 namespace testkit {
 
 // The bytes of a built fileblock and where its structures lie.  Keys count from 1.
@@ -43,12 +45,6 @@ struct FileblockImage {
   // Writes base + ".DAT" and, with keys, base + ".IX" (host paths); false on failure.
   bool WriteTo(const std::string& host_base) const;
 };
-
-// Little-endian pokes into a file image, for damaged variants.
-void PutByte(std::string& file, std::size_t offset, std::uint8_t value);
-void PutUint16(std::string& file, std::size_t offset, std::uint16_t value);
-void PutInt32(std::string& file, std::size_t offset, std::int32_t value);
-std::int32_t GetInt32(const std::string& file, std::size_t offset);
 
 class FileblockWriter {
  public:

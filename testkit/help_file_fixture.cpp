@@ -42,12 +42,4 @@ std::size_t HelpCodedTextAt(std::string_view file, int topic) {
   return text::GetUint32(Bytes(file) + HelpDirectoryEntryAt(file, topic));
 }
 
-void PutHelpUint16(std::string& file, std::size_t offset, std::uint16_t value) {
-  text::PutUint16(reinterpret_cast<std::uint8_t*>(file.data()) + offset, value);
-}
-
-void PutHelpUint32(std::string& file, std::size_t offset, std::uint32_t value) {
-  text::PutUint32(reinterpret_cast<std::uint8_t*>(file.data()) + offset, value);
-}
-
 }  // namespace testkit

@@ -2,7 +2,7 @@
 // places of their fields for making damaged variants.
 //
 //   const std::string file = testkit::CompiledHelpFile(".topic 1 One\nText\n");
-//   testkit::PutHelpUint32(file_copy, testkit::HelpDirectoryEntryAt(file, 1), 0xFFFFFFFF);
+//   testkit::PutUint32(file_copy, testkit::HelpDirectoryEntryAt(file, 1), 0xFFFFFFFF);
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "testkit/file_image_fields.h"
 #include "toolkit/help_file_contents.h"
 
 namespace testkit {
@@ -24,8 +25,5 @@ std::string WrittenHelpFile(const toolkit::HelpFileContents& contents);
 std::size_t HelpNameSlotAt(std::string_view file, int topic);
 std::size_t HelpDirectoryEntryAt(std::string_view file, int topic);
 std::size_t HelpCodedTextAt(std::string_view file, int topic);
-
-void PutHelpUint16(std::string& file, std::size_t offset, std::uint16_t value);
-void PutHelpUint32(std::string& file, std::size_t offset, std::uint32_t value);
 
 }  // namespace testkit

@@ -45,7 +45,7 @@ TEST_F(HelpStartTest, SaysWhyHelpCannotStartAndLeavesF1Alone) {
   std::string bad_signature = testkit::CompiledHelpFile(kSource);
   bad_signature[0] = 'X';
   std::string big_buffer = testkit::CompiledHelpFile(kSource);
-  testkit::PutHelpUint16(big_buffer, 6, 0xFFFF);
+  testkit::PutUint16(big_buffer, 6, 0xFFFF);
   const struct {
     const char* name;
     std::string file;
@@ -128,7 +128,7 @@ TEST_F(HelpStartTest, F1InTheYesNoPromptWritesOnlyTheStatusText) {
 
 TEST_F(HelpStartTest, ATopicWithAllOffsetBitsSetBeeps) {
   std::string file = testkit::CompiledHelpFile(kSource);
-  testkit::PutHelpUint32(file, testkit::HelpDirectoryEntryAt(file, 2), 0xFFFFFFFF);
+  testkit::PutUint32(file, testkit::HelpDirectoryEntryAt(file, 2), 0xFFFFFFFF);
   Start(file);
   const int bells = Terminal().Bells();
   Terminal().PushKeys({keys::kEsc});

@@ -54,18 +54,18 @@ TEST_F(HelpFileTest, RefusesDamagedHeadersAndTablesAtLoad) {
       {"shorter than the header", [](std::string& f) { f.resize(27); }, toolkit::help::kShortHeader},
       {"empty", [](std::string& f) { f.clear(); }, toolkit::help::kShortHeader},
       {"another signature", [](std::string& f) { f[3] = '1'; }, toolkit::help::kInvalidFormat},
-      {"tables past the end", [](std::string& f) { testkit::PutHelpUint16(f, 4, 0xFFFF); }, toolkit::help::kInvalidFormat},
+      {"tables past the end", [](std::string& f) { testkit::PutUint16(f, 4, 0xFFFF); }, toolkit::help::kInvalidFormat},
       {"name slots past the end", [](std::string& f) { f[10] = '\xFF'; }, toolkit::help::kInvalidFormat},
       {"tables cut short", [](std::string& f) { f.resize(40); }, toolkit::help::kInvalidFormat},
-      {"index count over the topics", [](std::string& f) { testkit::PutHelpUint16(f, 8, 3); },
+      {"index count over the topics", [](std::string& f) { testkit::PutUint16(f, 8, 3); },
        toolkit::help::kInvalidFormat},
       {"a name's length over L - 1",
        [](std::string& f) { f[testkit::HelpNameSlotAt(f, 2)] = f[10]; }, toolkit::help::kInvalidFormat},
       {"a listed topic 0",
-       [](std::string& f) { testkit::PutHelpUint16(f, testkit::HelpDirectoryEntryAt(f, 3), 0); },
+       [](std::string& f) { testkit::PutUint16(f, testkit::HelpDirectoryEntryAt(f, 3), 0); },
        toolkit::help::kInvalidFormat},
       {"a listed topic above N",
-       [](std::string& f) { testkit::PutHelpUint16(f, testkit::HelpDirectoryEntryAt(f, 3), 3); },
+       [](std::string& f) { testkit::PutUint16(f, testkit::HelpDirectoryEntryAt(f, 3), 3); },
        toolkit::help::kInvalidFormat},
       {"a window past the screen's right edge", [](std::string& f) { f[11] = 80; }, toolkit::help::kInvalidFormat},
       {"a window too narrow for text", [](std::string& f) { f[11] = 4; }, toolkit::help::kInvalidFormat},
@@ -85,7 +85,7 @@ TEST_F(HelpFileTest, RefusesDamagedHeadersAndTablesAtLoad) {
 
 TEST_F(HelpFileTest, RefusesWhatTheHeapCannotHold) {
   std::string file = testkit::CompiledHelpFile(kSource);
-  testkit::PutHelpUint16(file, 6, 0xFFFF);  // a topic buffer of 65535 bytes
+  testkit::PutUint16(file, 6, 0xFFFF);  // a topic buffer of 65535 bytes
   platform::HeapBudget small(32 * 1024);
   screen_.Platform().UseHeap(small);
   EXPECT_EQ(Load(file), toolkit::help::kNoHeapSpace);
@@ -102,38 +102,38 @@ TEST_F(HelpFileTest, ADamagedTopicIsNotShownAndTheOthersAre) {
   } cases[] = {
       {"all offset bits set", [&] {
          std::string f = good;
-         testkit::PutHelpUint32(f, testkit::HelpDirectoryEntryAt(f, 1), 0xFFFFFFFF);
+         testkit::PutUint32(f, testkit::HelpDirectoryEntryAt(f, 1), 0xFFFFFFFF);
          return f;
        }(), 1},
       {"an offset past the end", [&] {
          std::string f = good;
-         testkit::PutHelpUint32(f, testkit::HelpDirectoryEntryAt(f, 1), static_cast<std::uint32_t>(f.size()));
+         testkit::PutUint32(f, testkit::HelpDirectoryEntryAt(f, 1), static_cast<std::uint32_t>(f.size()));
          return f;
        }(), 1},
       {"a coded length past the end", [&] {
          std::string f = good;
-         testkit::PutHelpUint16(f, 6, 0xFFFF);
-         testkit::PutHelpUint16(f, testkit::HelpDirectoryEntryAt(f, 2) + 4, 0x8000);
+         testkit::PutUint16(f, 6, 0xFFFF);
+         testkit::PutUint16(f, testkit::HelpDirectoryEntryAt(f, 2) + 4, 0x8000);
          return f;
        }(), 2},
       {"a coded length over the topic buffer", [&] {
          std::string f = good;
          const auto buffer = static_cast<std::uint16_t>(static_cast<std::uint8_t>(f[6]) | static_cast<std::uint8_t>(f[7]) << 8);
-         testkit::PutHelpUint16(f, testkit::HelpDirectoryEntryAt(f, 1) + 4, static_cast<std::uint16_t>(buffer + 1));
+         testkit::PutUint16(f, testkit::HelpDirectoryEntryAt(f, 1) + 4, static_cast<std::uint16_t>(buffer + 1));
          return f;
        }(), 1},
       {"a decoded text over the topic buffer", [&] {
          std::string f = good;
          const std::size_t entry = testkit::HelpDirectoryEntryAt(f, 1);
          const auto coded = static_cast<std::uint8_t>(f[entry + 4]);
-         testkit::PutHelpUint16(f, 6, coded);  // the coded bytes fit, what they decode to does not
+         testkit::PutUint16(f, 6, coded);  // the coded bytes fit, what they decode to does not
          return f;
        }(), 1},
       {"codes ending inside an escape", [&] {
          std::string f = WithText("abc");
          const std::size_t at = testkit::HelpCodedTextAt(f, 1);
          f[at + 1] = '\xFF';
-         testkit::PutHelpUint16(f, testkit::HelpDirectoryEntryAt(f, 1) + 4, 2);
+         testkit::PutUint16(f, testkit::HelpDirectoryEntryAt(f, 1) + 4, 2);
          return f;
        }(), 1},
       {"a cross-reference above N", WithText(std::string("\x04\x03\x00\x05x\x05", 6)), 1},

@@ -199,7 +199,7 @@ TEST_F(HelpWindowTest, GoesBackToThePageAndCrossReferenceItCameFrom) {
 
 TEST_F(HelpWindowTest, AMissingTopicBeepsAndTheWindowStays) {
   std::string file = testkit::CompiledHelpFile(".topic 1 One\n[[#3|three]] [[Two]]\n\n.topic 2 Two\nx\n\n.topic 3 Three\ny\n");
-  testkit::PutHelpUint32(file, testkit::HelpDirectoryEntryAt(file, 3), 0xFFFFFFFF);
+  testkit::PutUint32(file, testkit::HelpDirectoryEntryAt(file, 3), 0xFFFFFFFF);
   Load(file);
   const int bells = Terminal().Bells();
   const auto& shots = Show(1, {keys::kEnter, keys::kRight, keys::kEnter, keys::kEsc});
