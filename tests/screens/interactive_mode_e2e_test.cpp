@@ -111,6 +111,15 @@ TEST_F(InteractiveModeEndToEnd, ShowsTheFrameAndEndsOnEsc) {
   ExpectTerminalRestored(tmux, 0);
 }
 
+// What the run's TIC directory holds.
+std::vector<std::filesystem::path> ControlFiles(const std::string& folder) {
+  std::vector<std::filesystem::path> tics;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder) / "TIC")) {
+    tics.push_back(entry.path());
+  }
+  return tics;
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});
@@ -132,10 +141,7 @@ TEST_F(InteractiveModeEndToEnd, HatchesAFileTypedIntoTheEntryScreen) {
   tmux.SendKeys("N");
   ExpectTerminalRestored(tmux, 0);
 
-  std::vector<std::filesystem::path> tics;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(run_.Folder()) / "TIC")) {
-    tics.push_back(entry.path());
-  }
+  const std::vector<std::filesystem::path> tics = ControlFiles(run_.Folder());
   ASSERT_EQ(tics.size(), 1u);
   const std::string name = tics[0].filename().string();
   EXPECT_TRUE(std::regex_match(name, std::regex(R"(VR[0-9]{6}\.TIC)"))) << name;
@@ -211,10 +217,7 @@ TEST_F(InteractiveModeEndToEnd, AHostPathKeepsItsCaseInTheControlFile) {
   tmux.SendKeys("N");
   ExpectTerminalRestored(tmux, 0);
 
-  std::vector<std::filesystem::path> tics;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(run_.Folder()) / "TIC")) {
-    tics.push_back(entry.path());
-  }
+  const std::vector<std::filesystem::path> tics = ControlFiles(run_.Folder());
   ASSERT_EQ(tics.size(), 1u);
   const std::string content = ReadFile(file);
   char crc[9];
