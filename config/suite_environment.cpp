@@ -42,7 +42,7 @@ SuiteEnvironment& Suite() {
 bool SetUpEnvironment() {
   platform::Services& services = platform::Active();
   SuiteEnvironment& suite = Suite();
-  std::uint8_t position = 0;
+  std::size_t position = 0;
 
   // A drive the table does not map stands for the host root: an entry misread would put
   // the system directory and the control files there.

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,12 @@ namespace {
 
 // The words after "/D" up to the end, leaving out the other switches and their values.
 std::string CommandLineDescription() {
-  std::uint8_t position = 0;
+  std::size_t position = 0;
   if (!text::FindSwitch("/D", 0, position)) return std::string();
   CountedText<80> description;
-  const unsigned count = text::ParamCount();
-  for (unsigned j = position + 1u; j <= count; ++j) {
-    const std::string word = text::ParamStr(static_cast<std::uint8_t>(j));
+  const std::size_t count = text::ParamCount();
+  for (std::size_t j = position + 1; j <= count; ++j) {
+    const std::string word = text::ParamStr(j);
     const Text255 upper = text::UpperCase(word.substr(0, 4));
     if (upper == "/F" || upper == "/T" || upper == "/C") {
       ++j;  // the switch's value is no part of the description either

@@ -1,6 +1,6 @@
 #include "hatch/switches.h"
 
-#include <cstdint>
+#include <cstddef>
 
 #include "text/parameters.h"
 #include "text/text_ops.h"
@@ -8,7 +8,7 @@
 namespace hatch {
 
 bool SwitchGiven(std::string_view switch_text) {
-  std::uint8_t position = 0;
+  std::size_t position = 0;
   return text::FindSwitch(switch_text, 0, position);
 }
 
@@ -19,9 +19,9 @@ bool IsSwitch(std::string_view word) {
 }
 
 std::string SwitchValue(std::string_view switch_text) {
-  std::uint8_t position = 0;
+  std::size_t position = 0;
   if (!text::FindSwitch(switch_text, 0, position)) return std::string();
-  std::string value = text::ParamStr(static_cast<std::uint8_t>(position + 1));
+  std::string value = text::ParamStr(position + 1);
   return IsSwitch(value) ? std::string() : value;
 }
 
