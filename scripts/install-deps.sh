@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libisal-dev libncurses-dev zlib1g-dev
   tmux rhash libarchive-zip-perl
+  dpkg-dev lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -15,6 +15,10 @@ scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVRHATCH_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
+echo "== Debian package"
+package=$(scripts/package.sh)
+scripts/check-package.sh "$package" build-package
+
 echo "== fuzz targets"
 scripts/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVRHATCH_FUZZ=ON
 scripts/fuzz.sh build-fuzz "${VRHATCH_FUZZ_SECONDS:-20}"
