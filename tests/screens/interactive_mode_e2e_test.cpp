@@ -394,6 +394,20 @@ TEST_F(InteractiveModeEndToEnd, F1ShowsHelpThatPagesFollowsGoesBackAndLists) {
   ExpectTerminalRestored(tmux, 0);
 }
 
+TEST_F(InteractiveModeEndToEnd, AProgramInAFolderTooDeepForADosNameRunsWithTheHelpBesideIt) {
+  // V:\ and the folder pass 79 characters; VRSYS names the system folder.
+  ASSERT_TRUE(run_.UseCopyWithHelpIn(std::string(60, 'd') + "/" + std::string(60, 'e')));
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
+  tmux.SendKeys("F1");
+  EXPECT_TRUE(WaitForRow(tmux, 2, " Complete File Name ")) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(WaitForRow(tmux, 2, " Complete File Name ", false)) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
+}
+
 TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothing) {
   if (std::filesystem::exists(std::filesystem::path(VRHATCH_DATA_DIR) / "VRHATCH.HLP")) {
     GTEST_SKIP() << "an installed help file stands in for the missing one";
