@@ -1,6 +1,6 @@
 #include "hatch/command_words.h"
 
-#include <cstdint>
+#include <cstddef>
 
 #include "hatch/hatch_request.h"
 #include "hatch/switches.h"
@@ -12,12 +12,12 @@
 namespace hatch {
 
 std::string CommandLineDescription() {
-  std::uint8_t position = 0;
+  std::size_t position = 0;
   if (!text::FindSwitch("/D", 0, position)) return std::string();
   CountedText<80> description;
-  const unsigned count = text::ParamCount();
-  for (unsigned j = position + 1u; j <= count; ++j) {
-    const std::string word = text::ParamStr(static_cast<std::uint8_t>(j));
+  const std::size_t count = text::ParamCount();
+  for (std::size_t j = position + 1; j <= count; ++j) {
+    const std::string word = text::ParamStr(j);
     const Text255 upper = text::UpperCase(word.substr(0, 4));
     if (upper == "/F" || upper == "/T" || upper == "/C" || upper == "/R" || upper == "/W") {
       ++j;  // the switch's value is no part of the description either

@@ -1,6 +1,6 @@
 #include "hatch/switches.h"
 
-#include <cstdint>
+#include <cstddef>
 
 #include "text/parameters.h"
 #include "text/text_ops.h"
@@ -8,8 +8,12 @@
 namespace hatch {
 
 bool SwitchGiven(std::string_view switch_text) {
-  std::uint8_t position = 0;
+  std::size_t position = 0;
   return text::FindSwitch(switch_text, 0, position);
+}
+
+bool OnlyParameterIs(std::string_view switch_text) {
+  return text::ParamCount() == 1 && text::UpperCase(text::ParamStr(1)) == switch_text;
 }
 
 bool IsSwitch(std::string_view word) {
@@ -20,9 +24,9 @@ bool IsSwitch(std::string_view word) {
 }
 
 std::string SwitchValue(std::string_view switch_text) {
-  std::uint8_t position = 0;
+  std::size_t position = 0;
   if (!text::FindSwitch(switch_text, 0, position)) return std::string();
-  std::string value = text::ParamStr(static_cast<std::uint8_t>(position + 1));
+  std::string value = text::ParamStr(position + 1);
   return IsSwitch(value) ? std::string() : value;
 }
 

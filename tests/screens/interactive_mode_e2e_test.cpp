@@ -401,8 +401,9 @@ TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothi
   ASSERT_TRUE(run_.UseCopyWithoutHelp());
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();
-  ASSERT_TRUE(tmux.WaitFor("VRHATCH.HLP Help File Not Found. Help Disabled")) << tmux.Capture();
-  EXPECT_TRUE(tmux.WaitFor("V:\\PROGRAM\\VRHATCH.HLP Help File Not Found. Help Disabled")) << tmux.Capture();
+  // Looked for beside the program by its host path.
+  ASSERT_TRUE(tmux.WaitFor("/PROGRAM/VRHATCH.HLP Help File Not Found.")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitFor("Help Disabled")) << tmux.Capture();
   tmux.SendKeys("Space");
   ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
   // F1, then a letter: once the letter shows, F1 was read and did nothing.
