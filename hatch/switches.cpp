@@ -19,7 +19,8 @@ bool OnlyParameterIs(std::string_view switch_text) {
 bool IsSwitch(std::string_view word) {
   if (word.size() > 3) return false;
   const Text255 upper = text::UpperCase(word);
-  return upper == "/F" || upper == "/T" || upper == "/D" || upper == "/C" || upper == "/NU";
+  return upper == "/F" || upper == "/T" || upper == "/D" || upper == "/C" || upper == "/R" ||
+         upper == "/W" || upper == "/NU";
 }
 
 std::string SwitchValue(std::string_view switch_text) {
