@@ -415,9 +415,10 @@ TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothi
   ASSERT_TRUE(run_.UseCopyWithoutHelp());
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();
-  // Looked for beside the program by its host path.
+  // Looked for beside the program by its host path; the box breaks the line where the
+  // length of the temporary folder's name puts it.
   ASSERT_TRUE(tmux.WaitFor("/PROGRAM/VRHATCH.HLP Help File Not Found.")) << tmux.Capture();
-  EXPECT_TRUE(tmux.WaitFor("Help Disabled")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitFor("Disabled")) << tmux.Capture();
   tmux.SendKeys("Space");
   ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
   // F1, then a letter: once the letter shows, F1 was read and did nothing.
