@@ -1,0 +1,54 @@
+#include "hatch/window_wait_notice.h"
+
+#include <string>
+
+#include "hatch/tic_name.h"
+#include "platform/services.h"
+#include "screens/message_box.h"
+#include "toolkit/screen_write.h"
+
+namespace hatch {
+namespace {
+
+std::string Waiting(unsigned seconds) { return "waiting " + std::to_string(seconds) + " s"; }
+
+std::string AllTaken() {
+  return "all " + std::to_string(kNamesPerWindow) + " control file names of this 100-second window are taken";
+}
+
+}  // namespace
+
+WindowWaitNotice::WindowWaitNotice(unsigned seconds) : full_screen_(platform::Active().terminal != nullptr) {
+  if (full_screen_) {
+    Update(seconds);
+    return;
+  }
+  platform::Output& output = *platform::Active().output;
+  output.Notice(AllTaken() + "; " + Waiting(seconds));
+  Update(seconds);
+}
+
+WindowWaitNotice::~WindowWaitNotice() {
+  if (!full_screen_) {
+    platform::Output& output = *platform::Active().output;
+    if (output.ProgressShown()) output.Progress("");
+    return;
+  }
+  toolkit::FreeWindow(box_);
+  toolkit::FlushScreen();
+}
+
+void WindowWaitNotice::Update(unsigned seconds_left) {
+  if (!full_screen_) {
+    platform::Active().output->Progress(Waiting(seconds_left) + " for the next window of control file names");
+    return;
+  }
+  // Drawn anew with each second; the box stands on the entry screen until the wait is over.
+  toolkit::FreeWindow(box_);
+  std::string text = AllTaken() + "; " + Waiting(seconds_left);
+  text[0] = 'A';
+  screens::DrawMessageBox(box_, text);
+  toolkit::FlushScreen();
+}
+
+}  // namespace hatch
