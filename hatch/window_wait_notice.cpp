@@ -12,8 +12,8 @@ namespace {
 
 std::string Waiting(unsigned seconds) { return "waiting " + std::to_string(seconds) + " s"; }
 
-std::string AllTaken() {
-  return "all " + std::to_string(kNamesPerWindow) + " control file names of this 100-second window are taken";
+std::string AllTaken(std::string_view window) {
+  return "all " + std::to_string(kNamesPerWindow) + " control file names of this " + std::string(window) + " are taken";
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ WindowWaitNotice::WindowWaitNotice(unsigned seconds) : full_screen_(platform::Ac
     return;
   }
   platform::Output& output = *platform::Active().output;
-  output.Notice(AllTaken() + "; " + Waiting(seconds));
+  output.Notice(AllTaken("100-second window") + "; " + Waiting(seconds));
   Update(seconds);
 }
 
@@ -43,9 +43,9 @@ void WindowWaitNotice::Update(unsigned seconds_left) {
     platform::Active().output->Progress(Waiting(seconds_left) + " for the next window of control file names");
     return;
   }
-  // Drawn anew with each second; the box stands on the entry screen until the wait is over.
+  // Drawn anew with each second, short enough for one line of the box.
   toolkit::FreeWindow(box_);
-  std::string text = AllTaken() + "; " + Waiting(seconds_left);
+  std::string text = AllTaken("window") + "; " + Waiting(seconds_left);
   text[0] = 'A';
   screens::DrawMessageBox(box_, text);
   toolkit::FlushScreen();

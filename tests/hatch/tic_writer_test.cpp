@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "platform/dos_wrapper.h"
 #include "testkit/faulty_dos.h"
 #include "testkit/scoped_platform.h"
+#include "testkit/watched_clock.h"
 
 namespace hatch {
 namespace {
@@ -198,21 +198,6 @@ TEST_F(TicWriterTest, ANameTakenByAnotherProcessAfterTheReadIsSkipped) {
   }
 }
 
-// A clock that lets a test look at the world whenever the program sleeps.
-class WatchedClock final : public platform::Clock {
- public:
-  WatchedClock(platform::Clock& clock, std::function<void()> on_sleep) : clock_(clock), on_sleep_(std::move(on_sleep)) {}
-  platform::DateTime Now() override { return clock_.Now(); }
-  void Sleep(std::uint32_t ms) override {
-    on_sleep_();
-    clock_.Sleep(ms);
-  }
-
- private:
-  platform::Clock& clock_;
-  std::function<void()> on_sleep_;
-};
-
 // The last free name of the window goes to another process between the read and the link:
 // the temporary written for it is not kept through the wait, where it would pass the minute
 // after which other runs take it for a crash's.
@@ -222,15 +207,14 @@ TEST_F(TicWriterTest, ATemporaryIsNotKeptThroughTheWaitForTheNextWindow) {
   RivalDos rival(platform_.HostDos(), true);
   platform_.UseDos(rival);
   Names during_wait;
-  WatchedClock clock(platform_.Clock(), [&] {
+  testkit::WatchedClock clock(platform_.Clock(), [&] {
     for (const std::string& name : TicFiles())
       if (name.ends_with(".TMP")) during_wait.push_back(name);
   });
-  platform::Clock* const previous = platform::Active().clock;
-  platform::Active().clock = &clock;
-  const HatchOutcome outcome = WriteTicFile(request_, "C:\\TIC\\");
-  platform::Active().clock = previous;
-  ASSERT_EQ(outcome, HatchOutcome::Hatched);
+  {
+    const testkit::ScopedClock watched(clock);
+    ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  }
   EXPECT_EQ(platform_.ReadFile("TIC/VR6144ZZ.TIC"), "the rival");
   EXPECT_EQ(platform_.ReadFile("TIC/VR614501.TIC"), ControlFileText(request_, 0xCBF43926));
   EXPECT_GE(platform_.Clock().SleptMs(), 99u * 1000);
