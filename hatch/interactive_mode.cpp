@@ -43,7 +43,6 @@ class RunTerminal {
   // False, with the reason in message, when there is no terminal the screens fit on.
   bool Open(std::string& message) {
     if (platform::Active().terminal == nullptr) {
-      if (!platform::CheckInteractiveTerminal(message)) return false;
       host_ = platform::OpenHostTerminal(message);
       if (!host_) return false;
       platform::Active().terminal = host_.get();
