@@ -59,11 +59,12 @@ constexpr std::uint32_t kNotHatchedMs = 10000;
 constexpr std::string_view kHelpFileName = "VRHATCH.HLP";
 
 // The help file beside the program, else the one of the installation; when neither is
-// there, the name beside the program, which the message of its absence shows.
+// there, the name beside the program, which the message of its absence shows.  Beside the
+// program is a host path: the program's folder may be deeper than a DOS name can say.
 std::string HelpFileName() {
   platform::Dos& dos = *platform::Active().dos;
   std::uint8_t attributes = 0;
-  const std::string beside = config::Suite().ProgramDir.Str() + std::string(kHelpFileName);
+  const std::string beside = config::Suite().ProgramHostDir + std::string(kHelpFileName);
   if (dos.GetAttributes(beside, attributes) == platform::dos::kOk) return beside;
   const std::string installed = std::string(VRHATCH_DATA_DIR) + "/" + std::string(kHelpFileName);
   if (dos.GetAttributes(installed, attributes) == platform::dos::kOk) return installed;

@@ -108,6 +108,7 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   AppendLine(text, "Area ", request.AreaTag.View());
   AppendLine(text, "File ", request.FileName.View());
   AppendLine(text, "Desc ", request.Description.View());
+  if (!request.Replaces.Empty()) AppendLine(text, "Replaces ", request.Replaces.View());
   AppendLine(text, "Crc ", text::HexLong(crc).View());
   if (!request.UpdateFileBase) AppendLine(text, "NoUpdate", "");
   return text;

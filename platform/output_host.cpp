@@ -39,7 +39,7 @@ bool HostOutput::LinesLost() { return lines_lost_; }
 
 void HostOutput::InputPrompt(std::string_view text) {
   if (isatty(STDIN_FILENO) != 1) return;
-  std::string line = BlankControlCharacters(text);
+  std::string line = BlankTerminalControls(text);
   line += '\n';
   WriteAll(STDERR_FILENO, line);  // a prompt nobody can see loses nothing
 }
@@ -47,7 +47,7 @@ void HostOutput::InputPrompt(std::string_view text) {
 void HostOutput::Progress(std::string_view text) {
   if (!stderr_is_terminal_) return;
   std::string status = "\r";
-  status.append(BlankControlCharacters(text));
+  status.append(BlankTerminalControls(text));
   status.append(kClearToEnd);
   shown_ = !text.empty();
   // Armed before the text is out and disarmed once it is gone: a signal at any moment

@@ -22,6 +22,10 @@ class InteractiveRun {
   // Runs a copy of the program from a folder of its own, without the help file that lies
   // beside the built one.  False when it cannot be copied.  REQUIRES: before Start.
   bool UseCopyWithoutHelp();
+  // Runs a copy of the program, with the built help file beside it, from the folder (a
+  // relative host path below Folder()).  False when they cannot be copied.  REQUIRES: before
+  // Start.
+  bool UseCopyWithHelpIn(const std::string& folder);
 
   // Starts vrhatch without parameters on a terminal of the given size.  When it ends the
   // pane shows "MODES:", the terminal's line modes as stty names them ("icanon" on,
@@ -55,6 +59,7 @@ class InteractiveRun {
 
  private:
   std::string ProgramCommand() const;
+  bool UseCopy(const std::string& folder, bool with_help);
 
   std::string unavailable_;
   std::string binary_;

@@ -444,6 +444,20 @@ TEST_F(InteractiveModeEndToEnd, F1ShowsHelpThatPagesFollowsGoesBackAndLists) {
   ExpectTerminalRestored(tmux, 0);
 }
 
+TEST_F(InteractiveModeEndToEnd, AProgramInAFolderTooDeepForADosNameRunsWithTheHelpBesideIt) {
+  // V:\ and the folder pass 79 characters; VRSYS names the system folder.
+  ASSERT_TRUE(run_.UseCopyWithHelpIn(std::string(60, 'd') + "/" + std::string(60, 'e')));
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
+  tmux.SendKeys("F1");
+  EXPECT_TRUE(WaitForRow(tmux, 2, " Complete File Name ")) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(WaitForRow(tmux, 2, " Complete File Name ", false)) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
+}
+
 TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothing) {
   if (std::filesystem::exists(std::filesystem::path(VRHATCH_DATA_DIR) / "VRHATCH.HLP")) {
     GTEST_SKIP() << "an installed help file stands in for the missing one";
@@ -451,8 +465,10 @@ TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothi
   ASSERT_TRUE(run_.UseCopyWithoutHelp());
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();
-  ASSERT_TRUE(tmux.WaitFor("VRHATCH.HLP Help File Not Found. Help Disabled")) << tmux.Capture();
-  EXPECT_TRUE(tmux.WaitFor("V:\\PROGRAM\\VRHATCH.HLP Help File Not Found. Help Disabled")) << tmux.Capture();
+  // Looked for beside the program by its host path; the box breaks the line where the
+  // length of the temporary folder's name puts it.
+  ASSERT_TRUE(tmux.WaitFor("/PROGRAM/VRHATCH.HLP Help File Not Found.")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitFor("Disabled")) << tmux.Capture();
   tmux.SendKeys("Space");
   ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
   // F1, then a letter: once the letter shows, F1 was read and did nothing.
