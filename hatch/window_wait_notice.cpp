@@ -5,7 +5,6 @@
 #include "hatch/tic_name.h"
 #include "platform/services.h"
 #include "screens/message_box.h"
-#include "toolkit/screen_write.h"
 
 namespace hatch {
 namespace {
@@ -19,12 +18,7 @@ std::string AllTaken(std::string_view window) {
 }  // namespace
 
 WindowWaitNotice::WindowWaitNotice(unsigned seconds) : full_screen_(platform::Active().terminal != nullptr) {
-  if (full_screen_) {
-    Update(seconds);
-    return;
-  }
-  platform::Output& output = *platform::Active().output;
-  output.Notice(AllTaken("100-second window") + "; " + Waiting(seconds));
+  if (!full_screen_) platform::Active().output->Notice(AllTaken("100-second window") + "; " + Waiting(seconds));
   Update(seconds);
 }
 
@@ -35,7 +29,6 @@ WindowWaitNotice::~WindowWaitNotice() {
     return;
   }
   toolkit::FreeWindow(box_);
-  toolkit::FlushScreen();
 }
 
 void WindowWaitNotice::Update(unsigned seconds_left) {
@@ -47,8 +40,7 @@ void WindowWaitNotice::Update(unsigned seconds_left) {
   toolkit::FreeWindow(box_);
   std::string text = AllTaken("window") + "; " + Waiting(seconds_left);
   text[0] = 'A';
-  screens::DrawMessageBox(box_, text);
-  toolkit::FlushScreen();
+  screens::DrawMessageBox(box_, text);  // on the terminal before each second's sleep (wait hook)
 }
 
 }  // namespace hatch

@@ -12,12 +12,14 @@ namespace testkit {
 
 class WatchedClock final : public platform::Clock {
  public:
-  // Calls on_sleep before each sleep of clock, which does the rest.  REQUIRES: clock outlives
-  // this object.
+  // Calls on_sleep when the program sleeps, after the wait hook has run, and then lets clock
+  // sleep.  REQUIRES: clock outlives this object.
   WatchedClock(platform::Clock& clock, std::function<void()> on_sleep) : clock_(clock), on_sleep_(std::move(on_sleep)) {}
 
   platform::DateTime Now() override { return clock_.Now(); }
-  void Sleep(std::uint32_t ms) override {
+
+ protected:
+  void Pause(std::uint32_t ms) override {
     on_sleep_();
     clock_.Sleep(ms);
   }
