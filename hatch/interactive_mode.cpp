@@ -13,6 +13,7 @@
 #include "hatch/tic_writer.h"
 #include "platform/services.h"
 #include "platform/terminal/tty_terminal.h"
+#include "platform/wait_hook.h"
 #include "toolkit/screen_write.h"
 #include "hatch/hatch_entry_screen.h"
 #include "screens/help_start.h"
@@ -28,11 +29,13 @@ namespace {
 
 // The run's screen: a terminal already in the services (a test's headless one), else the
 // host's, which is taken out of the services again before it goes (its going puts the
-// terminal back as it was).
+// terminal back as it was).  While it is open every wait of the platform writes out first
+// what has been drawn.
 class RunTerminal {
  public:
   RunTerminal() = default;
   ~RunTerminal() {
+    platform::SetWaitHook(nullptr);
     if (host_) platform::Active().terminal = nullptr;
   }
   RunTerminal(const RunTerminal&) = delete;
@@ -40,11 +43,12 @@ class RunTerminal {
 
   // False, with the reason in message, when there is no terminal the screens fit on.
   bool Open(std::string& message) {
-    if (platform::Active().terminal != nullptr) return true;
-    if (!platform::CheckInteractiveTerminal(message)) return false;
-    host_ = platform::OpenHostTerminal(message);
-    if (!host_) return false;
-    platform::Active().terminal = host_.get();
+    if (platform::Active().terminal == nullptr) {
+      host_ = platform::OpenHostTerminal(message);
+      if (!host_) return false;
+      platform::Active().terminal = host_.get();
+    }
+    platform::SetWaitHook(toolkit::FlushScreen);
     return true;
   }
 

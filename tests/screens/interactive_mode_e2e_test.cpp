@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/crc32.h"
@@ -239,6 +240,55 @@ void ExpectWholeScreen(testkit::TmuxSession& tmux) {
   EXPECT_TRUE(std::regex_search(rows[24], StatusLine())) << rows[24];
   EXPECT_EQ(screen.find(testkit::InteractiveRun::kShellPrompt), std::string::npos) << screen;
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
+}
+
+// A BBS menu that sends the output elsewhere, or a list piped in: the screen is drawn on the
+// session's terminal and the keys come from it; the pipe types nothing.
+TEST_F(InteractiveModeEndToEnd, UsesTheSessionsTerminalWhateverTheStandardStreamsAre) {
+  struct Case {
+    const char* Name;
+    std::string Before;
+    std::string After;
+  };
+  const Case cases[] = {
+      {"output redirected", "", " >OUT.TXT"},
+      {"input from a pipe", "echo piped-words | ", ""},
+      {"neither a terminal", "echo piped-words | ", " >OUT.TXT 2>&1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testkit::InteractiveRun run;
+    ASSERT_TRUE(run.StartWith(c.Before, c.After));
+    testkit::TmuxSession& tmux = run.Tmux();
+    ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
+    ExpectWholeScreen(tmux);
+    tmux.SendText("abc");
+    ASSERT_TRUE(tmux.WaitFor("Complete File Name      : ABC ")) << tmux.Capture();
+    EXPECT_EQ(tmux.Capture().find("PIPED"), std::string::npos) << tmux.Capture();
+    tmux.SendKeys("Escape");
+    ExpectTerminalRestored(tmux, 0);
+    const std::filesystem::path output = std::filesystem::path(run.Folder()) / "OUT.TXT";
+    if (!c.After.empty()) {
+      EXPECT_EQ(ReadFile(output), "") << "nothing on standard output or error";
+    }
+  }
+}
+
+// Only a session without a terminal (and none on standard input) is refused, before anything
+// is drawn.
+TEST_F(InteractiveModeEndToEnd, RefusesASessionWithoutATerminal) {
+  const std::pair<const char*, const char*> runs[] = {{"setsid -w ", " </dev/null"},
+                                                      {"echo piped-words | setsid -w ", ""}};
+  for (const auto& [before, after] : runs) {
+    SCOPED_TRACE(before);
+    testkit::InteractiveRun run;
+    ASSERT_TRUE(run.StartWith(before, after));
+    ASSERT_TRUE(run.Tmux().WaitFor("[exited 3]")) << run.Tmux().Capture();
+    const std::string screen = run.Tmux().Capture();
+    EXPECT_NE(screen.find("THE INTERACTIVE MODE NEEDS A TERMINAL, AND THIS SESSION HAS NONE."), std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("╔"), std::string::npos) << screen;
+  }
 }
 
 // The line modes the shell of the run shows: line mode and echo, as before the program.
