@@ -1,6 +1,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/suite_environment.h"
 #include "hatch/database_screens.h"
@@ -58,17 +59,14 @@ class RunTerminal {
 constexpr std::uint32_t kNotHatchedMs = 10000;
 constexpr std::string_view kHelpFileName = "VRHATCH.HLP";
 
-// The help file beside the program, else the one of the installation; when neither is
-// there, the name beside the program, which the message of its absence shows.  Beside the
-// program is a host path: the program's folder may be deeper than a DOS name can say.
-std::string HelpFileName() {
-  platform::Dos& dos = *platform::Active().dos;
-  std::uint8_t attributes = 0;
-  const std::string beside = config::Suite().ProgramHostDir + std::string(kHelpFileName);
-  if (dos.GetAttributes(beside, attributes) == platform::dos::kOk) return beside;
+// Where the help file is looked for: beside the program, then in the installation's data
+// folder.  Host paths, as the user knows them: the program's folder may be deeper than a
+// DOS name can say.
+std::vector<std::string> HelpPlaces() {
+  std::vector<std::string> places = {config::Suite().ProgramHostDir + std::string(kHelpFileName)};
   const std::string installed = std::string(VRHATCH_DATA_DIR) + "/" + std::string(kHelpFileName);
-  if (dos.GetAttributes(installed, attributes) == platform::dos::kOk) return installed;
-  return beside;
+  if (installed != places.front()) places.push_back(installed);
+  return places;
 }
 
 // Hatches until the user aborts the entry screen or wants no other hatch.  A hatch that
@@ -105,7 +103,7 @@ int RunInteractiveMode(std::string_view tic_dir) {
 
   toolkit::ClearWindow();
   screens::DrawScreenFrame(kProgramTitle, kNoticeLine, true);
-  screens::StartHelp(HelpFileName());
+  screens::StartHelp(HelpPlaces());
 
   HatchRequest& request = Request();
   request = HatchRequest();

@@ -159,7 +159,7 @@ TEST_F(AreaPickListTest, F1InTheListShowsTopic1AndEscGoesBackToTheList) {
   InstallSample();
   ASSERT_TRUE(screen_.Platform().WriteFile(
       "VRHATCH.HLP", testkit::CompiledHelpFile(".topic 1 File Name\nOne\n\n.topic 2 Area Tag\nTwo\n")));
-  screens::StartHelp("C:\\VRHATCH.HLP");
+  screens::StartHelp({"C:\\VRHATCH.HLP"});
   Terminal().PushKeys({keys::kF1, keys::kEsc, 'n', keys::kEnter});
   CountedText<30> tag;
   EXPECT_TRUE(PickAreaTag(tag));

@@ -3,6 +3,7 @@
 // and fg, a terminal made too small and what a terminal sends besides keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -465,10 +466,24 @@ TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothi
   ASSERT_TRUE(run_.UseCopyWithoutHelp());
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();
-  // Looked for beside the program by its host path; the box breaks the line where the
-  // length of the temporary folder's name puts it.
-  ASSERT_TRUE(tmux.WaitFor("/PROGRAM/VRHATCH.HLP Help File Not Found.")) << tmux.Capture();
-  EXPECT_TRUE(tmux.WaitFor("Disabled")) << tmux.Capture();
+  // Each place looked in on a line of its own as the host spells it (the end of a long
+  // one), then the words, on a screen whose frame is wiped.
+  const auto tail = [](const std::string& path) {
+    return path.substr(path.size() - std::min<std::size_t>(path.size(), 68));
+  };
+  const std::string beside = tail(run_.Folder() + "/PROGRAM/VRHATCH.HLP");
+  const std::string installed = tail(std::string(VRHATCH_DATA_DIR) + "/VRHATCH.HLP");
+  ASSERT_TRUE(WaitUntil(tmux, [&](const std::string& screen) {
+    const std::vector<std::string> rows = Rows(screen);
+    for (std::size_t row = 0; row + 2 < rows.size(); ++row) {
+      if (RowHas(rows, row, beside) && RowHas(rows, row + 1, installed) &&
+          RowHas(rows, row + 2, "Help File Not Found. Help Disabled")) {
+        return true;
+      }
+    }
+    return false;
+  })) << tmux.Capture();
+  EXPECT_EQ(Rows(tmux.Capture()).at(0).find_first_not_of(' '), std::string::npos) << "the frame is wiped";
   tmux.SendKeys("Space");
   ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
   // F1, then a letter: once the letter shows, F1 was read and did nothing.
@@ -478,7 +493,7 @@ TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothi
   const std::string screen = tmux.Capture();
   EXPECT_EQ(screen.find("Help File Not Found"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("help sect:"), std::string::npos) << screen;
-  EXPECT_TRUE(RowHas(Rows(screen), 0, "╔═══")) << "the screen frame stays: " << screen;
+  EXPECT_FALSE(RowHas(Rows(screen), 0, "╔═══")) << "the screen frame stays wiped: " << screen;
   tmux.SendKeys("Escape");
   ExpectTerminalRestored(tmux, 0);
 }
