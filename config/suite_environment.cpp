@@ -15,13 +15,16 @@ namespace {
 
 void WriteLine(std::string_view text) { platform::Active().output->Line(text); }
 
-// Stores a name unless it is longer than a DOS path may be: a cut name would be the name
-// of a different file.
+// A DOS name longer than a DOS path may be is refused: a cut name would be the name of a
+// different file.
+bool RefusedAsTooLong(const std::string& name) {
+  if (name.size() <= Text79::kCapacity) return false;
+  WriteLine("PATH LONGER THAN 79 CHARACTERS: " + name);
+  return true;
+}
+
 bool StoreName(const std::string& name, Text79& target) {
-  if (name.size() > Text79::kCapacity) {
-    WriteLine("PATH LONGER THAN 79 CHARACTERS: " + name);
-    return false;
-  }
+  if (RefusedAsTooLong(name)) return false;
   target = name;
   return true;
 }
@@ -42,7 +45,7 @@ SuiteEnvironment& Suite() {
 bool SetUpEnvironment() {
   platform::Services& services = platform::Active();
   SuiteEnvironment& suite = Suite();
-  std::uint8_t position = 0;
+  std::size_t position = 0;
 
   // A drive the table does not map stands for the host root: an entry misread would put
   // the system directory and the control files there.
@@ -56,17 +59,14 @@ bool SetUpEnvironment() {
   if (!node_id.empty()) TakeNodeNumber(node_id, suite.NodeNumber);
   if (text::FindSwitch("/T", 0, position)) TakeNodeNumber(text::ParamStr(position + 1), suite.NodeNumber);
 
-  const std::string program_path = text::ParamStr(0);
-  if (program_path.size() > Text255::kCapacity) return StoreName(program_path, suite.ProgramDir);
-  Text255 program_dir = text::DirectoryPart(program_path);
-  if (program_dir.Empty()) program_dir = services.dos->CurrentDirectory();
-  if (!StoreName(text::AppendBackslash(program_dir).Str(), suite.ProgramDir)) return false;
+  std::string program_dir = text::DirectoryPart(text::ParamStr(0));
+  if (program_dir.empty()) program_dir = services.dos->CurrentDirectory();
+  suite.ProgramDir = text::AppendBackslash(program_dir);
+  suite.ProgramHostDir = services.dos->HostPath(suite.ProgramDir);
+  if (!suite.ProgramHostDir.ends_with('/')) suite.ProgramHostDir += '/';
 
-  const std::string system_variable = services.environment->Variable("VRSYS");
-  std::string system_dir = system_variable.size() > Text255::kCapacity
-                              ? system_variable
-                              : text::AppendBackslash(system_variable).Str();
-  if (system_dir.empty()) system_dir = suite.ProgramDir.Str() + "SYSTEM\\";
+  std::string system_dir = text::AppendBackslash(services.environment->Variable("VRSYS"));
+  if (system_dir.empty()) system_dir = suite.ProgramDir + "SYSTEM\\";
   if (!StoreName(system_dir, suite.SystemDir)) return false;
 
   // Only a missing parent stops the run; another failure (access denied, a second node
@@ -78,10 +78,13 @@ bool SetUpEnvironment() {
 
   std::string config_name = suite.SystemDir.Str() + "VRCFG" + text::WordToText(suite.NodeNumber, 1).Str() + ".DAT";
   if (text::FindSwitch("/C", 0, position)) {
+    // A host path is read as typed; only a DOS name is upper-cased, and it must fit.
     const std::string value = text::ParamStr(position + 1);
-    config_name = value.size() > Text255::kCapacity ? value : text::UpperCase(value).Str();
+    config_name = value.starts_with('/') || value.size() > Text255::kCapacity ? value : text::UpperCase(value).Str();
   }
-  return StoreName(config_name, suite.ConfigFileName);
+  if (!config_name.starts_with('/') && RefusedAsTooLong(config_name)) return false;
+  suite.ConfigFileName = config_name;
+  return true;
 }
 
 bool DirExists(Text255 path) {

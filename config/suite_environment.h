@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "text/counted_text.h"
 #include "platform/dos.h"
@@ -11,12 +12,16 @@ namespace config {
 struct SuiteEnvironment {
   // The node of this copy; it selects the configuration file VRCFG<node>.DAT.
   std::uint16_t NodeNumber = 1;
-  // Directory of the program file, ending with a backslash.
-  Text79 ProgramDir;
+  // Directory of the program file in DOS form, ending with a backslash.  Of any length:
+  // only the system directory derived from it must fit a DOS name.
+  std::string ProgramDir;
+  // The same directory as the host names it, ending with a slash: help is looked for there.
+  std::string ProgramHostDir;
   // The suite's system directory, ending with a backslash.
   Text79 SystemDir;
-  // Full name of the suite configuration file.
-  Text79 ConfigFileName;
+  // Full name of the suite configuration file: a DOS name of at most 79 characters, or a
+  // host path ("/C /srv/bbs/cfg.dat") of any length, kept as typed.
+  std::string ConfigFileName;
 };
 
 // The program's one set, filled once at start-up (tests reset it by assigning {}).
@@ -26,8 +31,9 @@ SuiteEnvironment& Suite();
 // directory (VRSYS, else ProgramDir + "SYSTEM\") and the configuration file name (or "/C"),
 // and creates the system directory when it is missing.  False when the run must end: an
 // entry of VRDRIVES is not "letter=/path" (nothing is created then), the system
-// directory's parent is missing ("Error Creating " + SystemDir is written) or a name is
-// longer than the 79 characters a DOS path may have.
+// directory's parent is missing ("Error Creating " + SystemDir is written) or the system
+// directory or a DOS name of the configuration file is longer than the 79 characters a DOS
+// path may have.
 [[nodiscard]] bool SetUpEnvironment();
 
 // Whether a directory (or, as DOS answers such a search, a plain file) of that name exists.

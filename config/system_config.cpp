@@ -32,11 +32,11 @@ SystemConfigRecord& SystemConfig() {
   return record;
 }
 
-bool ReadSystemConfig(Text255 file_name) {
+bool ReadSystemConfig(std::string_view file_name) {
   SystemConfigRecord loaded;
   std::size_t read = 0;
   const platform::DosError error = ReadFilePrefix(
-      file_name.View(), platform::dos::kReadOnly | platform::dos::kDenyNone, loaded.Bytes().data(), kSize, read);
+      file_name, platform::dos::kReadOnly | platform::dos::kDenyNone, loaded.Bytes().data(), kSize, read);
   // A file too short for its version number is no configuration at all.
   if (error != platform::dos::kOk || read < 4) return false;
   if (loaded.ConfigVersion() != kVersion) {

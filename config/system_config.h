@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "text/counted_text.h"
 
@@ -46,6 +47,6 @@ SystemConfigRecord& SystemConfig();
 // Loads SystemConfig from the file.  False when the file cannot be opened or read whole,
 // or is of another version; for another version it writes
 // "Version MisMatch. Please Run Update Program".  The file is only read.
-[[nodiscard]] bool ReadSystemConfig(Text255 file_name);
+[[nodiscard]] bool ReadSystemConfig(std::string_view file_name);
 
 }  // namespace config

@@ -16,12 +16,27 @@ namespace dos = platform::dos;
 
 constexpr std::size_t kListNameCapacity = 80;
 
-// "@" alone names standard input.
-bool OpenList(const std::string& name, int& handle) {
+// DOS denies the opening of a directory as it does that of a file one may not read.
+bool IsDirectory(const std::string& name) {
+  std::uint8_t attributes = 0;
+  return platform::Active().dos->GetAttributes(name, attributes) == dos::kOk && (attributes & dos::kAttrDirectory) != 0;
+}
+
+// Opens the list ("@" alone names standard input); when it cannot, the line that says why.
+std::string OpenList(const std::string& name, int& handle) {
   platform::Dos& dos = *platform::Active().dos;
-  if (name.empty()) return dos.OpenStandardInput(handle) == dos::kOk;
-  if (name.size() > kListNameCapacity) return false;
-  return dos.Open(name, dos::kReadOnly | dos::kDenyNone, handle) == dos::kOk;
+  if (name.empty()) return dos.OpenStandardInput(handle) == dos::kOk ? std::string() : "ERROR OPENING standard input";
+  // A DOS name cut to fit would name another file; a host path has no such limit.
+  if (!name.starts_with('/') && name.size() > kListNameCapacity) {
+    return "FILE NAME LONGER THAN " + std::to_string(kListNameCapacity) + " CHARACTERS : " + name;
+  }
+  switch (dos.Open(name, dos::kReadOnly | dos::kDenyNone, handle)) {
+    case dos::kOk: return std::string();
+    case dos::kFileNotFound:
+    case dos::kPathNotFound: return "FILE NOT FOUND : " + name;
+    case dos::kAccessDenied: return (IsDirectory(name) ? "A DIRECTORY, NOT A LIST : " : "ACCESS DENIED : ") + name;
+    default: return "ERROR OPENING " + name;
+  }
 }
 
 }  // namespace
@@ -30,8 +45,8 @@ int RunBatchMode(std::string_view tic_dir) {
   platform::Services& services = platform::Active();
   const std::string list_name = text::ParamStr(1).substr(1);
   int handle = -1;
-  if (!OpenList(list_name, handle)) {
-    services.output->Line("FILE NOT FOUND : " + list_name);
+  if (const std::string refusal = OpenList(list_name, handle); !refusal.empty()) {
+    services.output->Line(refusal);
     return kExitNotDone;
   }
   const std::string read_error = "ERROR READING " + (list_name.empty() ? std::string("standard input") : list_name);
@@ -57,7 +72,8 @@ int RunBatchMode(std::string_view tic_dir) {
   while (reader.NextLine(line)) {
     if (IsSkippedListLine(line)) continue;
     const ListEntry entry = ParseListLine(line);
-    const RequestTexts texts{entry.FileName.View(), entry.AreaTag.View(), entry.Description.View(), update_file_base};
+    const RequestTexts texts{entry.FileName.View(), entry.AreaTag.View(), entry.Description.View(),
+                             update_file_base, {}};
     if (HatchAndReport(texts, tic_dir) != HatchOutcome::Hatched) all_hatched = false;
   }
   static_cast<void>(services.dos->Close(handle));  // only read: the hatches stand as reported

@@ -1,63 +1,32 @@
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "hatch/command_words.h"
 #include "hatch/exit_codes.h"
 #include "hatch/hatch_and_report.h"
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"
-#include "text/counted_text.h"
-#include "text/parameters.h"
-#include "text/text_ops.h"
 #include "platform/services.h"
 
 namespace hatch {
-namespace {
-
-// The words after "/D" up to the end, leaving out the other switches and their values.
-std::string CommandLineDescription() {
-  std::uint8_t position = 0;
-  if (!text::FindSwitch("/D", 0, position)) return std::string();
-  CountedText<80> description;
-  const unsigned count = text::ParamCount();
-  for (unsigned j = position + 1u; j <= count; ++j) {
-    const std::string word = text::ParamStr(static_cast<std::uint8_t>(j));
-    const Text255 upper = text::UpperCase(word.substr(0, 4));
-    if (upper == "/F" || upper == "/T" || upper == "/C") {
-      ++j;  // the switch's value is no part of the description either
-      continue;
-    }
-    if (upper == "/NU") continue;
-    description += word;
-    description += ' ';
-  }
-  return text::TrimBlanks(description.View()).Str();
-}
-
-std::string MissingValues(const std::vector<std::string_view>& missing) {
-  std::string text;
-  for (std::size_t i = 0; i < missing.size(); ++i) {
-    if (i > 0) text += i + 1 == missing.size() ? " and " : ", ";
-    text += missing[i];
-  }
-  return text + (missing.size() == 1 ? " is missing" : " are missing");
-}
-
-}  // namespace
 
 int RunCommandLineMode(std::string_view tic_dir) {
   const std::string file_name = SwitchValue("/F");
   const std::string area_tag = SwitchValue("/T");
   const std::string description = CommandLineDescription();
+  const ReplacesSwitch replaces = ReplacesValue();
 
   std::vector<std::string_view> missing;
   if (file_name.empty()) missing.push_back("/F <filename>");
   if (area_tag.empty()) missing.push_back("/T <echotag>");
   if (description.empty()) missing.push_back("/D <description>");
-  if (!missing.empty()) {
-    platform::Active().output->Line("Nothing hatched: " + MissingValues(missing));
+  if (replaces.Missing) missing.push_back("/R <name>");
+  if (!missing.empty() || !replaces.Problem.empty()) {
+    platform::Active().output->Line(missing.empty() ? replaces.Problem : NothingHatchedLine(missing));
     return kExitNotDone;
   }
-  const RequestTexts texts{file_name, area_tag, description, !SwitchGiven("/NU")};
+  const RequestTexts texts{file_name, area_tag, description, !SwitchGiven("/NU"), replaces.Name};
   return HatchAndReport(texts, tic_dir) == HatchOutcome::Hatched ? kExitDone : kExitNotDone;
 }
 

@@ -27,6 +27,7 @@ HatchOutcome AssembleRequest(const RequestTexts& texts, HatchRequest& request) {
   request.AreaTag = texts.AreaTag;
   request.Description = texts.Description;
   request.UpdateFileBase = texts.UpdateFileBase;
+  request.Replaces = texts.Replaces;
   return HatchOutcome::Hatched;
 }
 

@@ -13,6 +13,9 @@ struct HatchRequest {
   CountedText<79> FileName;
   CountedText<30> AreaTag;
   CountedText<80> Description;
+  // What the receiving systems remove when the file arrives (wildcards allowed); empty: no
+  // Replaces line.
+  CountedText<80> Replaces;
   // False: the control file carries "NoUpdate" and the receiving systems leave the file
   // out of their BBS file base.
   bool UpdateFileBase = true;
@@ -27,6 +30,7 @@ struct RequestTexts {
   std::string_view AreaTag;
   std::string_view Description;
   bool UpdateFileBase = true;
+  std::string_view Replaces;
 };
 
 // Why a hatch of these texts is refused before its file is read: no file name, no area

@@ -30,19 +30,21 @@ int RunMode(std::string_view tic_dir) {
 int RunStartAndMode() {
   platform::Output& output = *platform::Active().output;
   // Before anything is read, so that the usage text shows even without a configuration.
-  if (SwitchGiven("/?") || SwitchGiven("-H") || SwitchGiven("--HELP")) {
+  // "/?" counts anywhere; "-h", "--help" and "--version" only alone, so that a description
+  // such as "adds a --version switch" hatches.
+  if (SwitchGiven("/?") || OnlyParameterIs("-H") || OnlyParameterIs("--HELP")) {
     ShowUsage();
     return kExitDone;
   }
-  if (SwitchGiven("--VERSION")) {
+  if (OnlyParameterIs("--VERSION")) {
     ShowVersion();
     return kExitDone;
   }
 
   if (!config::SetUpEnvironment()) return kExitNotDone;
-  const Text79 config_name = config::Suite().ConfigFileName;
+  const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {
-    output.Line("MISSING CONTROL FILE. " + config_name.Str() + " PLEASE RUN VRSETUP");
+    output.Line("MISSING CONTROL FILE. " + config_name + " PLEASE RUN VRSETUP");
     return kExitNotDone;
   }
   if (!config::ReadBbsConfig(config::SystemConfig().BbsDir())) {

@@ -9,7 +9,10 @@ namespace hatch {
 
 // Whether the switch (given in upper case) is among the parameters.
 [[nodiscard]] bool SwitchGiven(std::string_view switch_text);
-// Whether the word is one of the program's switches: /F, /T, /D, /C or /NU in any case.
+// Whether the switch (given in upper case) is the one and only parameter, in any case: the
+// Linux-style words (--help, --version) are switches only so, and words anywhere else.
+[[nodiscard]] bool OnlyParameterIs(std::string_view switch_text);
+// Whether the word is one of the program's switches: /F, /T, /D, /C, /R, /W or /NU in any case.
 [[nodiscard]] bool IsSwitch(std::string_view word);
 // The word after the switch; empty when the switch is not given, is the last word, or is
 // followed by another switch: a value left empty on the command line vanishes from the

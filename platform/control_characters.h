@@ -12,4 +12,10 @@ namespace platform {
 // The text with every control character written as a blank.
 [[nodiscard]] std::string BlankControlCharacters(std::string_view text);
 
+// The text as a terminal may be given it: besides the control characters, the C1 controls
+// (80 to 9F hexadecimal, which a terminal may obey as ESC sequences: 9B is CSI) are blanks,
+// whether a byte outside any valid UTF-8 character or U+0080 to U+009F written in UTF-8.
+// Every other valid UTF-8 character (é, ě, ß) stays whole, as does any other byte.
+[[nodiscard]] std::string BlankTerminalControls(std::string_view text);
+
 }  // namespace platform

@@ -39,15 +39,22 @@ bool HostOutput::LinesLost() { return lines_lost_; }
 
 void HostOutput::InputPrompt(std::string_view text) {
   if (isatty(STDIN_FILENO) != 1) return;
-  std::string line = BlankControlCharacters(text);
+  std::string line = BlankTerminalControls(text);
   line += '\n';
   WriteAll(STDERR_FILENO, line);  // a prompt nobody can see loses nothing
+}
+
+void HostOutput::Notice(std::string_view text) {
+  if (shown_) Progress({});
+  std::string line = BlankControlCharacters(text);
+  line += '\n';
+  WriteAll(STDERR_FILENO, line);  // a notice nobody can see loses nothing
 }
 
 void HostOutput::Progress(std::string_view text) {
   if (!stderr_is_terminal_) return;
   std::string status = "\r";
-  status.append(BlankControlCharacters(text));
+  status.append(BlankTerminalControls(text));
   status.append(kClearToEnd);
   shown_ = !text.empty();
   // Armed before the text is out and disarmed once it is gone: a signal at any moment

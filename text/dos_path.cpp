@@ -11,21 +11,19 @@ Text255 StripTrailingBackslash(Text255 path) {
   return path;
 }
 
-Text255 AppendBackslash(Text255 text) {
+std::string AppendBackslash(std::string_view text) {
   // A host path given by a Linux user (VRSYS=/srv/bbs/sys/) already ends in its separator.
-  const char last = text.Empty() ? '\0' : text.View().back();
-  if (text.Empty() || last == ':' || last == '\\' || last == '/') return text;
-  text += '\\';
-  return text;
+  const char last = text.empty() ? '\0' : text.back();
+  if (text.empty() || last == ':' || last == '\\' || last == '/') return std::string(text);
+  return std::string(text) + '\\';
 }
 
-Text255 DirectoryPart(Text255 path) {
-  const std::string_view view = path.View();
-  const std::size_t last = view.find_last_of(":\\");
-  if (last == std::string_view::npos) return Text255();
-  if (last == 0) return Text255(view.substr(0, 1));
-  if (view[last] == '\\' && view[last - 1] != ':') return Text255(view.substr(0, last));
-  return Text255(view.substr(0, last + 1));
+std::string DirectoryPart(std::string_view path) {
+  const std::size_t last = path.find_last_of(":\\");
+  if (last == std::string_view::npos) return std::string();
+  if (last == 0) return std::string(path.substr(0, 1));
+  if (path[last] == '\\' && path[last - 1] != ':') return std::string(path.substr(0, last));
+  return std::string(path.substr(0, last + 1));
 }
 
 bool FileExists(Text255 path) {

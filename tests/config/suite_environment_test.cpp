@@ -134,5 +134,31 @@ TEST_F(SuiteEnvironmentTest, NamesLongerThanADosPathEndTheRun) {
   EXPECT_EQ(platform_.Output().Lines(), std::vector<std::string>{"PATH LONGER THAN 79 CHARACTERS: " + long_config});
 }
 
+TEST_F(SuiteEnvironmentTest, ADeepProgramFolderStopsOnlyTheSystemDirectoryDerivedFromIt) {
+  const std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e');
+  std::filesystem::create_directories(platform_.HostPath(deep));
+  platform_.Environment().SetProgramPath("C:\\" + std::string(60, 'd') + "\\" + std::string(60, 'e') + "\\VRHATCH");
+  platform_.Environment().SetVariable("VRSYS", "C:\\SYSTEM");
+  ASSERT_TRUE(SetUp({}));
+  EXPECT_EQ(Suite().ProgramDir, "C:\\" + std::string(60, 'd') + "\\" + std::string(60, 'e') + "\\");
+  EXPECT_EQ(Suite().ProgramHostDir, platform_.HostPath(deep) + "/");  // where help is looked for
+  EXPECT_EQ(Suite().SystemDir, "C:\\SYSTEM\\");
+
+  testkit::ResetProgramState();
+  platform_.Output().Clear();
+  platform_.Environment().RemoveVariable("VRSYS");
+  EXPECT_FALSE(SetUp({}));
+  EXPECT_EQ(platform_.Output().Lines(),
+            std::vector<std::string>{"PATH LONGER THAN 79 CHARACTERS: " + Suite().ProgramDir + "SYSTEM\\"});
+}
+
+TEST_F(SuiteEnvironmentTest, AConfigurationNamedByAHostPathIsTakenAsTypedWhateverItsLength) {
+  for (const std::string& name : {std::string("/srv/Bbs/cfg.dat"), "/srv/" + std::string(100, 'c') + "/Vrcfg1.dat"}) {
+    testkit::ResetProgramState();
+    ASSERT_TRUE(SetUp({"/C", name})) << name;
+    EXPECT_EQ(Suite().ConfigFileName, name);
+  }
+}
+
 }  // namespace
 }  // namespace config

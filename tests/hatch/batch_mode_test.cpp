@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/faulty_dos.h"
 #include "testkit/sample_suite.h"
 
 namespace {
@@ -174,13 +175,41 @@ TEST_F(BatchModeTest, TheFilesItOnlyReadsAreNeverOpenForWriting) {
   }
 }
 
-TEST_F(BatchModeTest, ListThatCannotBeOpened) {
-  EXPECT_EQ(suite_.Run({"@NOSUCH.LST"}), 3);
-  EXPECT_EQ(suite_.Lines(), Lines{"FILE NOT FOUND : NOSUCH.LST"});
-  const std::string long_name = std::string(81, 'L');
-  EXPECT_EQ(suite_.Run({"@" + long_name}), 3);
-  EXPECT_EQ(suite_.Lines(), Lines{"FILE NOT FOUND : " + long_name});
+TEST_F(BatchModeTest, AListThatCannotBeOpenedSaysWhy) {
+  const std::string long_dos_name = "C:\\" + std::string(78, 'L');
+  struct Case {
+    std::string list;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"NOSUCH.LST", "FILE NOT FOUND : NOSUCH.LST"},
+      {"C:\\NO\\SUCH.LST", "FILE NOT FOUND : C:\\NO\\SUCH.LST"},
+      // A DOS name cut to fit would name another file.
+      {long_dos_name, "FILE NAME LONGER THAN 80 CHARACTERS : " + long_dos_name},
+      {"C:\\SYSTEM", "A DIRECTORY, NOT A LIST : C:\\SYSTEM"},
+      {platform_.HostPath("TIC"), "A DIRECTORY, NOT A LIST : " + platform_.HostPath("TIC")},
+  };
+  platform_.WriteFile(long_dos_name.substr(3, 77), "A.ZIP FILES cut\r\n");
+  for (const Case& c : cases) {
+    EXPECT_EQ(suite_.Run({"@" + c.list}), 3) << c.list;
+    EXPECT_EQ(suite_.Lines(), Lines{c.line});
+  }
   EXPECT_TRUE(suite_.TicFiles().empty());
+
+  testkit::FaultyDos faulty(platform_.HostDos());
+  platform_.UseDos(faulty);
+  platform_.WriteFile("HATCH.LST", "A.ZIP FILES one\r\n");
+  faulty.FailCall(testkit::DosCall::Open, 3, platform::dos::kAccessDenied);  // the configurations come first
+  EXPECT_EQ(suite_.Run({"@HATCH.LST"}), 3);
+  EXPECT_EQ(suite_.Lines(), Lines{"ACCESS DENIED : HATCH.LST"});
+  EXPECT_TRUE(suite_.TicFiles().empty());
+}
+
+TEST_F(BatchModeTest, AHostPathToAListIsReadWhateverItsLength) {
+  const std::string folder = std::string(70, 'f') + "/" + std::string(70, 'g');
+  platform_.WriteFile(folder + "/" + std::string(70, 'l') + ".lst", "A.ZIP FILES one\r\n");
+  EXPECT_EQ(suite_.Run({"@" + platform_.HostPath(folder + "/" + std::string(70, 'l') + ".lst")}), 0);
+  EXPECT_EQ(suite_.Lines(), Lines{" ! A.ZIP hatched to FILES"});
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ TEST_F(CommandLineModeTest, DescriptionLeavesOutTheOtherSwitchesAndTheirValues) 
       {{"/T", "ABC", "/D", std::string(50, 'a'), std::string(50, 'b'), "/F", "X.ZIP"},
        std::string(50, 'a') + " " + std::string(29, 'b')},  // cut at 80
       {{"/F", "X.ZIP", "/T", "ABC", "/D", "/D", "twice"}, "/D twice"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/D", "weekly", "/r", "NODEDIFF.A*", "diff", "/W", "IN", "end"},
+       "weekly diff end"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(platform_.HostPath("TIC"));
@@ -90,12 +92,31 @@ TEST_F(CommandLineModeTest, MissingValuesAreNamed) {
       {{"/F", "X.ZIP", "/T", "/nu", "/D", "d"}, "Nothing hatched: /T <echotag> is missing"},
       {{"/F", "/c", "C:\\SYSTEM\\VRCFG1.DAT", "/T", "ABC", "/D", "d"}, "Nothing hatched: /F <filename> is missing"},
       {{"/F", "X.ZIP", "/T", "ABC", "/D", "/NU"}, "Nothing hatched: /D <description> is missing"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/D", "d", "/R"}, "Nothing hatched: /R <name> is missing"},
+      {{"/F", "X.ZIP", "/R", "/T", "ABC", "/D", "d"}, "Nothing hatched: /R <name> is missing"},
+      {{"/F", "X.ZIP", "/D", "d", "/R", "/NU"}, "Nothing hatched: /T <echotag> and /R <name> are missing"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/D", "d", "/R", std::string(81, 'R')},
+       "Nothing hatched: /R <name> is longer than 80 characters"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/D", "d", "/R", "X\x7f.ZIP"}, "Nothing hatched: /R <name> holds a control character"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(suite_.Run(c.words), 3) << c.line;
     EXPECT_EQ(suite_.Lines(), Lines{c.line});
   }
   EXPECT_TRUE(suite_.TicFiles().empty());
+}
+
+TEST_F(CommandLineModeTest, ReplacesLineFollowsTheDescription) {
+  EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/R", "nodediff.a*", "/D", "diff", "/NU"}), 0);
+  EXPECT_EQ(suite_.Lines(), Lines{" ! X.ZIP hatched to ABC"});
+  const std::string tic = OnlyControlFile();
+  EXPECT_NE(tic.find("\r\nDesc diff\r\nReplaces nodediff.a*\r\nCrc CBF43926\r\nNoUpdate\r\n"), std::string::npos) << tic;
+
+  // 80 characters still fit.
+  std::filesystem::remove_all(platform_.HostPath("TIC"));
+  std::filesystem::create_directory(platform_.HostPath("TIC"));
+  EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d", "/R", std::string(80, 'R')}), 0);
+  EXPECT_EQ(Field(OnlyControlFile(), "Replaces "), std::string(80, 'R'));
 }
 
 TEST_F(CommandLineModeTest, AnEmptyArgumentLeavesItsSwitchWithoutValue) {

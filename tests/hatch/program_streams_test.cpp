@@ -1,4 +1,5 @@
-// The real program with closed, full and broken standard streams, and what reaches them.
+// The real program from the command line: the words it takes, the names it is given, its
+// closed, full and broken standard streams, and what reaches them.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,9 +61,10 @@ class ProgramStreamsTest : public ::testing::Test {
     }
     if (pipe_ends[0] >= 0) close(pipe_ends[0]);  // nobody reads: every write fails with EPIPE
 
-    std::vector<std::string> arguments{binary_};
+    std::vector<std::string> arguments{program_.empty() ? binary_ : program_};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    std::vector<std::string> variables{"VRDRIVES=C=" + platform_.Directory(), "VRSYS=C:\\SYSTEM"};
+    std::vector<std::string> variables{"VRDRIVES=C=" + platform_.Directory()};
+    if (with_vrsys_) variables.emplace_back("VRSYS=C:\\SYSTEM");
     for (char** variable = environ; *variable != nullptr; ++variable) {
       const std::string_view entry = *variable;
       if (!entry.starts_with("VRDRIVES=") && !entry.starts_with("VRSYS=") && !entry.starts_with("KVNODEID="))
@@ -75,7 +77,7 @@ class ProgramStreamsTest : public ::testing::Test {
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, binary_.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (pipe_ends[1] >= 0) close(pipe_ends[1]);
     if (spawned != 0) return -1;
@@ -84,7 +86,29 @@ class ProgramStreamsTest : public ::testing::Test {
     return WEXITSTATUS(status);
   }
 
+  // Runs with standard output to OUT and standard error to ERR, from the platform's folder.
+  int Report(const std::vector<std::string>& words) {
+    return Run(words, Stream(), File(platform_.HostPath("OUT")), File(platform_.HostPath("ERR")));
+  }
+  std::string Out() { return platform_.ReadFile("OUT"); }
+  void EmptyTicDirectory() {
+    std::filesystem::remove_all(platform_.HostPath("TIC"));
+    std::filesystem::create_directory(platform_.HostPath("TIC"));
+  }
+  // The value of one line ("Desc ", "File " ...) of the one control file, without its CR LF.
+  std::string OnlyControlFileLine(const std::string& head) {
+    const std::vector<std::string> files = suite_.TicFiles();
+    if (files.size() != 1) return "<" + std::to_string(files.size()) + " control files>";
+    const std::string tic = suite_.TicFile(files[0]);
+    const std::size_t start = tic.find("\r\n" + head);
+    if (start == std::string::npos) return "<none>";
+    const std::size_t from = start + 2 + head.size();
+    return tic.substr(from, tic.find("\r\n", from) - from);
+  }
+
   std::string binary_;
+  std::string program_;     // another path of the program (a copy) to run instead
+  bool with_vrsys_ = true;  // VRSYS=C:\SYSTEM, else no VRSYS at all
   testkit::ScopedPlatform platform_;
   testkit::SampleSuite suite_{platform_};
 };
@@ -141,7 +165,146 @@ TEST_F(ProgramStreamsTest, NoControlByteOfAListReachesTheTerminal) {
   const std::string shown = platform_.ReadFile("OUT");
   EXPECT_NE(shown.find(" ! A.ZIP not hatched: area tag holds a control character"), std::string::npos) << shown;
   for (char c : shown) EXPECT_TRUE(c == '\n' || !platform::IsControlCharacter(c)) << static_cast<int>(c);
+  for (std::size_t at = 0, end; (end = shown.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = shown.substr(at, end - at);
+    EXPECT_EQ(platform::BlankTerminalControls(line), line) << "a C1 control reached standard output";
+  }
   EXPECT_EQ(platform_.ReadFile("OUT.ERR"), "");
+}
+
+TEST_F(ProgramStreamsTest, NamesWithC1ControlsShowThemAsBlanksAndUtf8Whole) {
+  const std::string utf8 = "caf\xc3\xa9-\xc4\x9b-\xc3\x9f.zip";  // é ě ß: 9B and 9F inside characters
+  for (const std::string& name : {std::string("x\x9b" "2J.bin"), std::string("y\xc2\x9b" "2J\x85.bin"), utf8}) platform_.WriteFile(name, "c");
+  struct Case {
+    std::vector<std::string> words;
+    int exit_code;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"/F", "C:\\x\x9b" "2J.bin", "/T", "TAG", "/D", "d"}, 0, " ! C:\\x 2J.bin hatched to TAG\n"},
+      {{"/F", "C:\\y\xc2\x9b" "2J\x85.bin", "/T", "TAG", "/D", "d"}, 0, " ! C:\\y 2J .bin hatched to TAG\n"},
+      {{"/F", "C:\\" + utf8, "/T", "TAG", "/D", "d"}, 0, " ! C:\\" + utf8 + " hatched to TAG\n"},
+      {{"/F", "C:\\" + utf8, "/T", "T\x9b" "AG", "/D", "d"}, 0, " ! C:\\" + utf8 + " hatched to T AG\n"},
+      {{"@C:\\NO\x9b" "2J.LST"}, 3, "FILE NOT FOUND : C:\\NO 2J.LST\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Report(c.words), c.exit_code) << c.out;
+    EXPECT_EQ(Out(), c.out);
+  }
+}
+
+TEST_F(ProgramStreamsTest, TheLinuxStyleSwitchesAreSwitchesOnlyAsTheOneParameter) {
+  platform_.WriteFile("X.ZIP", "123456789");
+  const std::string hatched = " ! C:\\X.ZIP hatched to FNEWS\n";
+  const std::string usage = "Vantrel TIC Hatcher V1.0TD\n";
+  const std::string none = "<0 control files>";
+  struct Case {
+    std::vector<std::string> words;
+    int exit_code;
+    std::string out_start;
+    std::string description;
+  };
+  const Case cases[] = {
+      {{"/F", "C:\\X.ZIP", "/T", "FNEWS", "/D", "adds", "a", "--version", "switch"}, 0, hatched,
+       "adds a --version switch"},
+      {{"/F", "C:\\X.ZIP", "/T", "FNEWS", "/D", "see", "-H", "for", "details"}, 0, hatched, "see -H for details"},
+      {{"/D", "--help", "/F", "C:\\X.ZIP", "/T", "FNEWS"}, 0, hatched, "--help"},
+      {{"--version", "/F", "C:\\X.ZIP", "/T", "FNEWS", "/D", "d"}, 0, hatched, "d"},
+      {{"--version", "--help"}, 3,
+       "Nothing hatched: /F <filename>, /T <echotag> and /D <description> are missing\n", none},
+      {{"--version"}, 0, "vrhatch (Vantrel TIC Hatcher) 1.0TD\n", none},
+      {{"--Version"}, 0, "vrhatch (Vantrel TIC Hatcher) 1.0TD\n", none},
+      {{"-h"}, 0, usage, none},
+      {{"--HELP"}, 0, usage, none},
+      {{"/F", "C:\\X.ZIP", "/T", "FNEWS", "/D", "what", "/?"}, 0, usage, none},  // "/?" anywhere
+  };
+  for (const Case& c : cases) {
+    EmptyTicDirectory();
+    EXPECT_EQ(Report(c.words), c.exit_code) << c.words.back();
+    EXPECT_TRUE(Out().starts_with(c.out_start)) << Out();
+    EXPECT_EQ(OnlyControlFileLine("Desc "), c.description);
+  }
+}
+
+TEST_F(ProgramStreamsTest, EveryWordCountsPastTheTwoHundredAndFiftyFifth) {
+  platform_.WriteFile("X.ZIP", "123456789");
+  // "/T FNEWS /D" and 251 words make the next word the 255th.
+  const auto words_then = [](const std::vector<std::string>& last) {
+    std::vector<std::string> words{"/T", "FNEWS", "/D"};
+    words.insert(words.end(), 251, "w");
+    words.insert(words.end(), last.begin(), last.end());
+    return words;
+  };
+  struct Case {
+    std::vector<std::string> last;
+    int exit_code;
+    std::string out;
+    std::string file_line;
+  };
+  const Case cases[] = {
+      {{"/F", "C:\\X.ZIP"}, 0, " ! C:\\X.ZIP hatched to FNEWS\n", "C:\\X.ZIP"},
+      {{"w", "/F", "C:\\X.ZIP"}, 0, " ! C:\\X.ZIP hatched to FNEWS\n", "C:\\X.ZIP"},
+      {{"/F"}, 3, "Nothing hatched: /F <filename> is missing\n", "<0 control files>"},  // no word after it
+      {{"/C", "C:\\SYSTEM\\OTHER.DAT", "/F", "C:\\X.ZIP"}, 3,
+       "MISSING CONTROL FILE. C:\\SYSTEM\\OTHER.DAT PLEASE RUN VRSETUP\n", "<0 control files>"},
+  };
+  for (const Case& c : cases) {
+    EmptyTicDirectory();
+    EXPECT_EQ(Report(words_then(c.last)), c.exit_code) << c.out;
+    EXPECT_EQ(Out(), c.out);
+    EXPECT_EQ(OnlyControlFileLine("File "), c.file_line);
+  }
+  EXPECT_EQ(OnlyControlFileLine("Crc "), "<0 control files>");
+  EmptyTicDirectory();
+  ASSERT_EQ(Report(words_then({"/F", "C:\\X.ZIP"})), 0);
+  EXPECT_EQ(OnlyControlFileLine("Crc "), "CBF43926");  // of X.ZIP, not of the program
+}
+
+TEST_F(ProgramStreamsTest, ADeepProgramFolderStopsOnlyTheSystemDirectoryDerivedFromIt) {
+  const std::string deep = std::string(50, 'p') + "/" + std::string(50, 'q');
+  std::filesystem::create_directories(platform_.HostPath(deep));
+  program_ = platform_.HostPath(deep + "/vrhatch");
+  std::filesystem::copy_file(binary_, program_);
+  platform_.WriteFile("X.ZIP", "x");
+  const std::vector<std::string> words{"/F", "C:\\X.ZIP", "/T", "ABC", "/D", "d"};
+  EXPECT_EQ(Report(words), 0);
+  EXPECT_EQ(Out(), " ! C:\\X.ZIP hatched to ABC\n");
+
+  with_vrsys_ = false;  // the system folder is then the program's SYSTEM, a name that must fit
+  EXPECT_EQ(Report(words), 3);
+  EXPECT_EQ(Out(), "PATH LONGER THAN 79 CHARACTERS: C:\\" + std::string(50, 'p') + "\\" + std::string(50, 'q') +
+                       "\\SYSTEM\\\n");
+  EXPECT_EQ(suite_.TicFiles().size(), 1u);
+}
+
+TEST_F(ProgramStreamsTest, LongHostPathsAreReadAndWhatIsRefusedSaysWhy) {
+  const std::string folder = std::string(70, 'f') + "/";
+  const std::string list = platform_.HostPath(folder + std::string(70, 'l') + ".lst");
+  const std::string config = platform_.HostPath(folder + std::string(70, 'c') + ".dat");
+  const std::string file = platform_.HostPath(folder + std::string(70, 'z') + ".zip");
+  platform_.WriteFile(folder + std::string(70, 'z') + ".zip", "z");
+  platform_.WriteFile(folder + std::string(70, 'c') + ".dat", platform_.ReadFile("SYSTEM/VRCFG1.DAT"));
+  platform_.WriteFile("X.ZIP", "x");
+  platform_.WriteFile(folder + std::string(70, 'l') + ".lst", "C:\\X.ZIP FROMLIST d\r\n");
+  const std::string long_dos_list = "C:\\" + std::string(78, 'L');
+  struct Case {
+    std::vector<std::string> words;
+    int exit_code;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"@" + list}, 0, " ! C:\\X.ZIP hatched to FROMLIST\n"},
+      {{"/C", config, "/F", "C:\\X.ZIP", "/T", "ABC", "/D", "d"}, 0, " ! C:\\X.ZIP hatched to ABC\n"},
+      {{"@" + long_dos_list}, 3, "FILE NAME LONGER THAN 80 CHARACTERS : " + long_dos_list + "\n"},
+      // The File line of a control file holds at most 79 characters, a host path too.
+      {{"/F", file, "/T", "ABC", "/D", "d"}, 3, " ! " + file + " not hatched: file name longer than 79 characters\n"},
+  };
+  for (const Case& c : cases) {
+    EmptyTicDirectory();
+    EXPECT_EQ(Report(c.words), c.exit_code) << c.out;
+    EXPECT_EQ(Out(), c.out);
+    EXPECT_EQ(suite_.TicFiles().size(), c.exit_code == 0 ? 1u : 0u) << c.out;
+  }
 }
 
 TEST_F(ProgramStreamsTest, AnAtAloneReadsStandardInputWhateverFollows) {

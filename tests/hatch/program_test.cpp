@@ -39,7 +39,7 @@ TEST(ProgramTest, UsageInAnyPositionEvenWithoutConfiguration) {
   testkit::ScopedPlatform platform;
   testkit::ResetProgramState();
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-           {"/?"}, {"/F", "X.ZIP", "/?"}, {"@LIST", "-h"}, {"--help"}, {"--HELP", "/T", "1"}}) {
+           {"/?"}, {"/F", "X.ZIP", "/?"}, {"@LIST", "/?"}, {"-h"}, {"-H"}, {"--help"}, {"--HELP"}}) {
     platform.Output().Clear();
     platform.Environment().SetParameters(words);
     EXPECT_EQ(RunProgram(), 0) << words[0];
@@ -51,9 +51,12 @@ TEST(ProgramTest, UsageInAnyPositionEvenWithoutConfiguration) {
 
 TEST(ProgramTest, Version) {
   testkit::ScopedPlatform platform;
-  platform.Environment().SetParameters({"--version"});
-  EXPECT_EQ(RunProgram(), 0);
-  EXPECT_EQ(platform.Output().Lines(), std::vector<std::string>{"vrhatch (Vantrel TIC Hatcher) 1.0TD"});
+  for (const char* word : {"--version", "--VERSION"}) {
+    platform.Output().Clear();
+    platform.Environment().SetParameters({word});
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(platform.Output().Lines(), std::vector<std::string>{"vrhatch (Vantrel TIC Hatcher) 1.0TD"});
+  }
 }
 
 TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {

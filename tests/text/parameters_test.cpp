@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "testkit/scoped_platform.h"
 
 namespace text {
@@ -10,7 +13,7 @@ namespace {
 TEST(FindSwitchTest, WholeParameterInAnyCaseFirstOccurrenceWins) {
   testkit::ScopedPlatform platform;
   platform.Environment().SetParameters({"/Fname", "/f", "A.ZIP", "/T", "x", "/F", "B.ZIP", "/t"});
-  std::uint8_t position = 99;
+  std::size_t position = 99;
   EXPECT_TRUE(FindSwitch("/F", 0, position));
   EXPECT_EQ(position, 2);
   EXPECT_EQ(ParamStr(position + 1), "A.ZIP");
@@ -26,7 +29,7 @@ TEST(FindSwitchTest, WholeParameterInAnyCaseFirstOccurrenceWins) {
 TEST(FindSwitchTest, ParametersBeyondTheLastAreEmpty) {
   testkit::ScopedPlatform platform;
   platform.Environment().SetParameters({"/F"});
-  std::uint8_t position = 0;
+  std::size_t position = 0;
   ASSERT_TRUE(FindSwitch("/F", 0, position));
   EXPECT_EQ(ParamStr(position + 1), "");
   EXPECT_EQ(ParamStr(200), "");
@@ -35,6 +38,22 @@ TEST(FindSwitchTest, ParametersBeyondTheLastAreEmpty) {
 
   platform.Environment().SetParameters({});
   EXPECT_FALSE(FindSwitch("/F", 0, position));
+}
+
+TEST(FindSwitchTest, NoParameterNumberWrapsPastTheTwoHundredAndFiftyFifth) {
+  testkit::ScopedPlatform platform;
+  for (const std::size_t at : {254u, 255u, 256u, 300u}) {
+    std::vector<std::string> words(at - 1, "w");
+    words.insert(words.end(), {"/F", "X.ZIP", "/T"});
+    platform.Environment().SetParameters(words);
+    EXPECT_EQ(ParamCount(), at + 2);
+    std::size_t position = 0;
+    ASSERT_TRUE(FindSwitch("/F", 0, position)) << at;
+    EXPECT_EQ(position, at);
+    EXPECT_EQ(ParamStr(position + 1), "X.ZIP") << at;
+    ASSERT_TRUE(FindSwitch("/T", 0, position)) << at;
+    EXPECT_EQ(ParamStr(position + 1), "") << at;  // past the last, not parameter 0
+  }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "hatch/command_words.h"
+
+#include <cstddef>
+
+#include "hatch/hatch_request.h"
+#include "hatch/switches.h"
+#include "platform/control_characters.h"
+#include "text/counted_text.h"
+#include "text/parameters.h"
+#include "text/text_ops.h"
+
+namespace hatch {
+
+std::string CommandLineDescription() {
+  std::size_t position = 0;
+  if (!text::FindSwitch("/D", 0, position)) return std::string();
+  CountedText<80> description;
+  const std::size_t count = text::ParamCount();
+  for (std::size_t j = position + 1; j <= count; ++j) {
+    const std::string word = text::ParamStr(j);
+    const Text255 upper = text::UpperCase(word.substr(0, 4));
+    if (upper == "/F" || upper == "/T" || upper == "/C" || upper == "/R" || upper == "/W") {
+      ++j;  // the switch's value is no part of the description either
+      continue;
+    }
+    if (upper == "/NU") continue;
+    description += word;
+    description += ' ';
+  }
+  return text::TrimBlanks(description.View()).Str();
+}
+
+std::string NothingHatchedLine(const std::vector<std::string_view>& missing) {
+  std::string text = "Nothing hatched: ";
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (i > 0) text += i + 1 == missing.size() ? " and " : ", ";
+    text += missing[i];
+  }
+  return text + (missing.size() == 1 ? " is missing" : " are missing");
+}
+
+ReplacesSwitch ReplacesValue() {
+  ReplacesSwitch replaces;
+  if (!SwitchGiven("/R")) return replaces;
+  replaces.Name = SwitchValue("/R");
+  if (replaces.Name.empty()) {
+    replaces.Missing = true;
+  } else if (replaces.Name.size() > decltype(HatchRequest::Replaces)::kCapacity) {
+    replaces.Problem = "Nothing hatched: /R <name> is longer than 80 characters";
+  } else if (platform::HasControlCharacter(replaces.Name)) {
+    replaces.Problem = "Nothing hatched: /R <name> holds a control character";
+  }
+  return replaces;
+}
+
+}  // namespace hatch

@@ -1,0 +1,53 @@
+#include "platform/control_characters.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+TEST(BlankTerminalControlsTest, ControlsOfEveryKindBecomeBlanksAndCharactersStayWhole) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain.zip", "plain.zip"},
+      {"a\x1b[2Jb\x07\x7f", "a [2Jb  "},
+      {"x\x9b" "2J.bin", "x 2J.bin"},  // a lone 8-bit CSI
+      {"\x80\x85\x8d\x9f", "    "},  // every C1 byte outside UTF-8
+      {"\xc2\x9b" "6n \xc2\x80\xc2\x9f", " 6n   "},  // U+009B, U+0080, U+009F: one blank each
+      {"caf\xc3\xa9 \xc4\x9b \xc3\x9f", "caf\xc3\xa9 \xc4\x9b \xc3\x9f"},  // é ě ß hold 9B and 9F
+      {"\xe2\x80\x9b \xf0\x9f\x98\x80", "\xe2\x80\x9b \xf0\x9f\x98\x80"},  // ‛ and an emoji
+      {"\xc2\xa0\xff\xe9", "\xc2\xa0\xff\xe9"},  // no control: no blank
+      // Not well-formed, so every 80-9F byte of them is blanked.
+      {"\xc0\x9b", "\xc0 "},  // an overlong CSI
+      {"\xe0\x80\x9b", "\xe0  "},  // overlong
+      {"\xed\xa0\x80", "\xed\xa0 "},  // a surrogate
+      {"\xf4\x90\x80\x80", "\xf4   "},  // past U+10FFFF
+      {"\xc4", "\xc4"},  // cut at the end
+      {"\xe2\x80", "\xe2 "},
+      {"\xc2\x1b[31m", "\xc2 [31m"},  // a lead byte does not hide the ESC
+  };
+  for (const Case& c : cases) EXPECT_EQ(BlankTerminalControls(c.text), c.shown) << c.text;
+}
+
+TEST(BlankTerminalControlsTest, EveryByteAloneAndAfterEveryLead) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    const bool control = byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
+    EXPECT_EQ(BlankTerminalControls(one), control ? " " : one) << byte;
+    // After C2 a continuation byte makes U+0080..U+00BF: the C1 part is one blank.
+    const std::string pair = "\xc2" + one;
+    const std::string shown = BlankTerminalControls(pair);
+    if (byte >= 0x80 && byte <= 0x9F) {
+      EXPECT_EQ(shown, " ") << byte;
+    } else if (byte >= 0xA0 && byte <= 0xBF) {
+      EXPECT_EQ(shown, pair) << byte;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform
