@@ -78,15 +78,17 @@ class AreaPickListEndToEnd : public ::testing::Test {
     std::ofstream(fs::path(run_.Folder()) / "BBS" / "MAKEKELV.DAT", std::ios::binary | std::ios::trunc)
         .write(network.data(), static_cast<std::streamsize>(network.size()));
   }
-  // F2 shows the error window with texts within seconds, where a lock window would count for
-  // thirty; a key takes it away and the folder is as it was.
-  void ExpectTheErrorAtOnce(testkit::TmuxSession& tmux, std::initializer_list<std::string_view> texts) {
+  // F2 on the tag field shows the error window with texts within seconds, where a lock window
+  // would count for thirty; a key takes it away and the folder is as it was.
+  void ExpectTheErrorAtOnce(std::initializer_list<std::string_view> texts) {
     const auto before = EntriesOf(System());
+    testkit::TmuxSession& tmux = PickOnTheTagField();
     ASSERT_TRUE(WaitForAll(tmux, texts)) << tmux.Capture();
     EXPECT_EQ(tmux.Capture().find("Lock retry"), std::string::npos) << tmux.Capture();
     tmux.SendKeys("Space");
     ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
     EXPECT_EQ(EntriesOf(System()), before);
+    EndTheProgram(tmux);
   }
   // On a network (type 2) another station, this test's process, holds the database's
   // exclusive lock, so that the program's open waits for the open lock and gives up.
@@ -150,11 +152,9 @@ TEST_F(AreaPickListEndToEnd, ADamagedIndexShowsTheErrorWindowAndCreatesNothing) 
 TEST_F(AreaPickListEndToEnd, ADialogFileLinkThatLeadsNowhereIsShownAtOnce) {
   UseNetworkType2();
   fs::create_symlink("/share-not-mounted/VRFECHO.DIA", System() / "VRFECHO.DIA");
-  testkit::TmuxSession& tmux = PickOnTheTagField();
-  ExpectTheErrorAtOnce(tmux, {"[ UNEXPECTED DATABASE ERROR ]", "FILEBLOCK : V:\\SYSTEM\\VRFECHO.DIA",
-                              "ISAM ERROR: 10140", "ISAM CLASS: 4", "MESSAGE   : Access not possible",
-                              "COMMENT   : COULD NOT OPEN DATABASE FILE: V:\\SYSTEM\\VRFECHO.DAT"});
-  EndTheProgram(tmux);
+  ExpectTheErrorAtOnce({"[ UNEXPECTED DATABASE ERROR ]", "FILEBLOCK : V:\\SYSTEM\\VRFECHO.DIA",
+                        "ISAM ERROR: 10140", "ISAM CLASS: 4", "MESSAGE   : Access not possible",
+                        "COMMENT   : COULD NOT OPEN DATABASE FILE: V:\\SYSTEM\\VRFECHO.DAT"});
 }
 
 // The node's user may not write the database: no lock window, the error window says so.
@@ -165,11 +165,9 @@ TEST_F(AreaPickListEndToEnd, ADatabaseTheUserMayNotWriteIsShownAtOnce) {
   for (const char* file : {"VRFECHO.DAT", "VRFECHO.IX"}) {
     fs::permissions(System() / file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
-  testkit::TmuxSession& tmux = PickOnTheTagField();
-  ExpectTheErrorAtOnce(tmux, {"[ UNEXPECTED DATABASE ERROR ]", "FILEBLOCK : V:\\SYSTEM\\VRFECHO.DAT",
-                              "ISAM ERROR: 10140", "ISAM CLASS: 4", "MESSAGE   : Access not possible",
-                              "COMMENT   : COULD NOT OPEN DATABASE FILE: V:\\SYSTEM\\VRFECHO.DAT"});
-  EndTheProgram(tmux);
+  ExpectTheErrorAtOnce({"[ UNEXPECTED DATABASE ERROR ]", "FILEBLOCK : V:\\SYSTEM\\VRFECHO.DAT",
+                        "ISAM ERROR: 10140", "ISAM CLASS: 4", "MESSAGE   : Access not possible",
+                        "COMMENT   : COULD NOT OPEN DATABASE FILE: V:\\SYSTEM\\VRFECHO.DAT"});
 }
 
 // While a rival holds the database the lock window counts the open's retries; once the rival
