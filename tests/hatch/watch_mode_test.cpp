@@ -135,8 +135,10 @@ class WatchModeTest : public ::testing::Test {
     return watcher;
   }
   std::unique_ptr<WatchProcess> StartWatching(const std::vector<std::string>& more = {"/D", "weekly", "files"}) {
-    std::vector<std::string> words{"/W", "V:\\IN", "/T", "AREA"};
+    // The folder last: neither "/W" nor its value is part of a description.
+    std::vector<std::string> words{"/T", "AREA"};
     words.insert(words.end(), more.begin(), more.end());
+    words.insert(words.end(), {"/W", "V:\\IN"});
     auto watcher = Start(words);
     EXPECT_TRUE(watcher->WaitFor("Watching V:\\IN for AREA")) << ::testing::PrintToString(watcher->Output());
     return watcher;
@@ -169,7 +171,7 @@ class WatchModeTest : public ::testing::Test {
 using Hatches = std::map<std::string, std::vector<std::string>>;
 
 TEST_F(WatchModeTest, FilesCopiedMovedAndWrittenSlowlyAreHatchedOnceWhole) {
-  auto watcher = StartWatching();
+  auto watcher = StartWatching({"/D", "weekly", "/R", "OLD.*", "files"});
   const std::string copied(100000, 'c');
   platform_.WriteFile("IN/COPIED.ZIP", copied);
   platform_.WriteFile("OUTSIDE/MOVED.ZIP", "moved in");
@@ -194,6 +196,7 @@ TEST_F(WatchModeTest, FilesCopiedMovedAndWrittenSlowlyAreHatchedOnceWhole) {
                                 {"V:\\IN\\MOVED.ZIP", {CrcText("moved in")}},
                                 {"V:\\IN\\SLOW.ZIP", {CrcText(first + second)}}}));
   EXPECT_EQ(Field(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Desc "), "weekly files");
+  EXPECT_EQ(Field(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Replaces "), "OLD.*");
   const Lines& out = watcher->Output();
   EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with(" ! "); }), 3)
       << ::testing::PrintToString(out);
@@ -325,6 +328,33 @@ TEST(WatchModeStartTest, MissingValuesAndFoldersThatCannotBeWatched) {
     EXPECT_EQ(suite.Run(c.words), 3) << c.line;
     EXPECT_EQ(suite.Lines(), Lines{c.line});
   }
+}
+
+// The service unit's command line gives the program the switches of its configuration,
+// each value one word and none globbed; the optional switches only when they are set.
+TEST(WatchServiceUnitTest, CommandLineFromTheConfiguration) {
+  const char* build = std::getenv("VRHATCH_BUILD");
+  if (build == nullptr || *build == '\0') GTEST_SKIP() << "VRHATCH_BUILD is not set (run through ctest)";
+  std::ifstream unit(std::string(build) + "/vrhatch-watch@.service");
+  std::string line, script;
+  while (std::getline(unit, line))
+    if (line.starts_with("ExecStart=/bin/sh -c '")) script = line.substr(22, line.rfind('\'') - 22);
+  ASSERT_FALSE(script.empty()) << "no ExecStart through /bin/sh";
+  for (std::size_t at; (at = script.find("$$")) != std::string::npos;) script.replace(at, 2, "$");  // as systemd does
+  testkit::ScopedPlatform platform;
+  platform.WriteFile("ARGS", "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done\n");
+  fs::permissions(platform.HostPath("ARGS"), fs::perms::owner_all);
+  platform.WriteFile("NODEDIFF.A23", "a file the pattern would match");
+  const auto run = [&](const std::string& environment) {
+    const std::string command = "cd '" + platform.Directory() + "' && env " + environment + " /bin/sh -c '" + script +
+                                "' ./ARGS > OUT";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return platform.ReadFile("OUT");
+  };
+  EXPECT_EQ(run("VRWATCH_FOLDER='V:\\IN' VRWATCH_TAG=NODEDIFF"), "[/W][V:\\IN][/T][NODEDIFF]");
+  EXPECT_EQ(run("VRWATCH_FOLDER='V:\\IN' VRWATCH_TAG=NODEDIFF VRWATCH_DESCRIPTION='Weekly  diff *' "
+                "VRWATCH_REPLACES='NODEDIFF.A*' VRWATCH_NOUPDATE=yes"),
+            "[/W][V:\\IN][/T][NODEDIFF][/D][Weekly][diff][*][/R][NODEDIFF.A*][/NU]");
 }
 
 }  // namespace
