@@ -16,6 +16,12 @@ namespace dos = platform::dos;
 
 constexpr std::size_t kListNameCapacity = 80;
 
+// DOS denies the opening of a directory as it does that of a file one may not read.
+bool IsDirectory(const std::string& name) {
+  std::uint8_t attributes = 0;
+  return platform::Active().dos->GetAttributes(name, attributes) == dos::kOk && (attributes & dos::kAttrDirectory) != 0;
+}
+
 // Opens the list ("@" alone names standard input); when it cannot, the line that says why.
 std::string OpenList(const std::string& name, int& handle) {
   platform::Dos& dos = *platform::Active().dos;
@@ -28,7 +34,7 @@ std::string OpenList(const std::string& name, int& handle) {
     case dos::kOk: return std::string();
     case dos::kFileNotFound:
     case dos::kPathNotFound: return "FILE NOT FOUND : " + name;
-    case dos::kAccessDenied: return "ACCESS DENIED : " + name;
+    case dos::kAccessDenied: return (IsDirectory(name) ? "A DIRECTORY, NOT A LIST : " : "ACCESS DENIED : ") + name;
     default: return "ERROR OPENING " + name;
   }
 }

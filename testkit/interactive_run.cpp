@@ -52,18 +52,29 @@ std::string InteractiveRun::ProgramCommand() const {
   return "sh -c " + ShellQuote(program);
 }
 
-bool InteractiveRun::Start(int columns, int rows) {
-  const std::string command =
-      "cd " + ShellQuote(folder_) + " && " + ProgramCommand() + "; status=$?; " + ModesLine("MODES:") + "; exit $status";
+bool InteractiveRun::Start(int columns, int rows) { return StartWith("", "", columns, rows); }
+
+bool InteractiveRun::StartWith(const std::string& before, const std::string& after, int columns, int rows) {
+  const std::string command = "cd " + ShellQuote(folder_) + " && " + before + ProgramCommand() + after +
+                              "; status=$?; " + ModesLine("MODES:") + "; exit $status";
   tmux_ = std::make_unique<TmuxSession>(command, columns, rows);
   return tmux_->Started();
 }
 
-bool InteractiveRun::UseCopyWithoutHelp() {
-  const fs::path copy = fs::path(folder_) / "PROGRAM" / "vrhatch";
+bool InteractiveRun::UseCopyWithoutHelp() { return UseCopy("PROGRAM", false); }
+
+bool InteractiveRun::UseCopyWithHelpIn(const std::string& folder) { return UseCopy(folder, true); }
+
+bool InteractiveRun::UseCopy(const std::string& folder, bool with_help) {
+  const fs::path copy = fs::path(folder_) / folder / "vrhatch";
   std::error_code error;
   fs::create_directories(copy.parent_path(), error);
   if (!fs::copy_file(binary_, copy, fs::copy_options::overwrite_existing, error)) return false;
+  if (with_help) {
+    const fs::path help = fs::path(binary_).parent_path() / "VRHATCH.HLP";
+    if (!fs::copy_file(help, copy.parent_path() / "VRHATCH.HLP", fs::copy_options::overwrite_existing, error))
+      return false;
+  }
   binary_ = copy.string();
   return true;
 }

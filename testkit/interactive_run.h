@@ -22,11 +22,19 @@ class InteractiveRun {
   // Runs a copy of the program from a folder of its own, without the help file that lies
   // beside the built one.  False when it cannot be copied.  REQUIRES: before Start.
   bool UseCopyWithoutHelp();
+  // Runs a copy of the program, with the built help file beside it, from the folder (a
+  // relative host path below Folder()).  False when they cannot be copied.  REQUIRES: before
+  // Start.
+  bool UseCopyWithHelpIn(const std::string& folder);
 
   // Starts vrhatch without parameters on a terminal of the given size.  When it ends the
   // pane shows "MODES:", the terminal's line modes as stty names them ("icanon" on,
   // "-icanon" off: icrnl, opost, isig, icanon, echo), "END", and then "[exited N]".
   bool Start(int columns = 80, int rows = 25);
+  // The same with shell words before the program's command ("echo x | " pipes into it,
+  // "setsid -w " runs it without the terminal as its controlling one) and after it
+  // (redirections such as " >out.txt").
+  bool StartWith(const std::string& before, const std::string& after, int columns = 80, int rows = 25);
 
   // The prompt of the shell of StartUnderJobControl (a blank follows it).
   static constexpr const char* kShellPrompt = "READY$";
@@ -51,6 +59,7 @@ class InteractiveRun {
 
  private:
   std::string ProgramCommand() const;
+  bool UseCopy(const std::string& folder, bool with_help);
 
   std::string unavailable_;
   std::string binary_;

@@ -186,6 +186,8 @@ TEST_F(BatchModeTest, AListThatCannotBeOpenedSaysWhy) {
       {"C:\\NO\\SUCH.LST", "FILE NOT FOUND : C:\\NO\\SUCH.LST"},
       // A DOS name cut to fit would name another file.
       {long_dos_name, "FILE NAME LONGER THAN 80 CHARACTERS : " + long_dos_name},
+      {"C:\\SYSTEM", "A DIRECTORY, NOT A LIST : C:\\SYSTEM"},
+      {platform_.HostPath("TIC"), "A DIRECTORY, NOT A LIST : " + platform_.HostPath("TIC")},
   };
   platform_.WriteFile(long_dos_name.substr(3, 77), "A.ZIP FILES cut\r\n");
   for (const Case& c : cases) {
