@@ -14,6 +14,7 @@
 #include "platform/crc32.h"
 #include "platform/processors.h"
 #include "platform/services.h"
+#include "platform/wait_hook.h"
 
 namespace hatch {
 namespace {
@@ -251,6 +252,8 @@ CrcPlan PlanCrcPass(std::uint64_t size, unsigned processors, std::uint64_t large
 }
 
 CrcPass FileCrc32(Text255 path, std::uint32_t& crc) {
+  // The pass may take long, as a wait does: what has been drawn is on the screen meanwhile.
+  platform::BeforeWait();
   platform::Services& services = platform::Active();
   int handle = -1;
   if (path.Empty() || services.dos->Open(path.View(), dos::kReadOnly | dos::kDenyNone, handle) != dos::kOk)

@@ -1,6 +1,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/suite_environment.h"
 #include "hatch/database_screens.h"
@@ -12,6 +13,7 @@
 #include "hatch/tic_writer.h"
 #include "platform/services.h"
 #include "platform/terminal/tty_terminal.h"
+#include "platform/wait_hook.h"
 #include "toolkit/screen_write.h"
 #include "hatch/hatch_entry_screen.h"
 #include "screens/help_start.h"
@@ -27,11 +29,13 @@ namespace {
 
 // The run's screen: a terminal already in the services (a test's headless one), else the
 // host's, which is taken out of the services again before it goes (its going puts the
-// terminal back as it was).
+// terminal back as it was).  While it is open every wait of the platform writes out first
+// what has been drawn.
 class RunTerminal {
  public:
   RunTerminal() = default;
   ~RunTerminal() {
+    platform::SetWaitHook(nullptr);
     if (host_) platform::Active().terminal = nullptr;
   }
   RunTerminal(const RunTerminal&) = delete;
@@ -39,11 +43,12 @@ class RunTerminal {
 
   // False, with the reason in message, when there is no terminal the screens fit on.
   bool Open(std::string& message) {
-    if (platform::Active().terminal != nullptr) return true;
-    if (!platform::CheckInteractiveTerminal(message)) return false;
-    host_ = platform::OpenHostTerminal(message);
-    if (!host_) return false;
-    platform::Active().terminal = host_.get();
+    if (platform::Active().terminal == nullptr) {
+      host_ = platform::OpenHostTerminal(message);
+      if (!host_) return false;
+      platform::Active().terminal = host_.get();
+    }
+    platform::SetWaitHook(toolkit::FlushScreen);
     return true;
   }
 
@@ -54,17 +59,14 @@ class RunTerminal {
 constexpr std::uint32_t kNotHatchedMs = 10000;
 constexpr std::string_view kHelpFileName = "VRHATCH.HLP";
 
-// The help file beside the program, else the one of the installation; when neither is
-// there, the name beside the program, which the message of its absence shows.  Beside the
-// program is a host path: the program's folder may be deeper than a DOS name can say.
-std::string HelpFileName() {
-  platform::Dos& dos = *platform::Active().dos;
-  std::uint8_t attributes = 0;
-  const std::string beside = config::Suite().ProgramHostDir + std::string(kHelpFileName);
-  if (dos.GetAttributes(beside, attributes) == platform::dos::kOk) return beside;
+// Where the help file is looked for: beside the program, then in the installation's data
+// folder.  Host paths, as the user knows them: the program's folder may be deeper than a
+// DOS name can say.
+std::vector<std::string> HelpPlaces() {
+  std::vector<std::string> places = {config::Suite().ProgramHostDir + std::string(kHelpFileName)};
   const std::string installed = std::string(VRHATCH_DATA_DIR) + "/" + std::string(kHelpFileName);
-  if (dos.GetAttributes(installed, attributes) == platform::dos::kOk) return installed;
-  return beside;
+  if (installed != places.front()) places.push_back(installed);
+  return places;
 }
 
 // Hatches until the user aborts the entry screen or wants no other hatch.  A hatch that
@@ -101,7 +103,7 @@ int RunInteractiveMode(std::string_view tic_dir) {
 
   toolkit::ClearWindow();
   screens::DrawScreenFrame(kProgramTitle, kNoticeLine, true);
-  screens::StartHelp(HelpFileName());
+  screens::StartHelp(HelpPlaces());
 
   HatchRequest& request = Request();
   request = HatchRequest();

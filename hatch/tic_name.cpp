@@ -31,6 +31,12 @@ CountedText<4> TicNameDigits(std::int32_t t) {
   return std::string_view(text).substr(text.size() - 6, 4);
 }
 
+unsigned SecondsToNextWindow(std::int32_t t) {
+  // A negative number's digits come from its magnitude, which falls towards the next window.
+  if (t < 0) return static_cast<unsigned>(-static_cast<std::int64_t>(t) % 100) + 1;
+  return 100 - static_cast<unsigned>(t % 100);
+}
+
 CountedText<2> SuffixFromCounter(std::uint16_t counter) {
   static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   const unsigned n = counter % kNamesPerWindow;

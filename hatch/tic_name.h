@@ -20,6 +20,8 @@ std::int32_t TicTimeNumberOf(std::uint16_t year, std::uint8_t month, std::uint8_
 // The 6th-last to 3rd-last characters of the decimal text of t: for a positive t,
 // (t div 100) mod 10000 with leading zeros.
 CountedText<4> TicNameDigits(std::int32_t t);
+// Seconds from t until TicNameDigits gives other digits, 1 to 100.
+unsigned SecondsToNextWindow(std::int32_t t);
 // Two base-36 digits of counter mod 1296: 1 gives 01, 36 gives 10, 1295 ZZ, 1296 00.
 CountedText<2> SuffixFromCounter(std::uint16_t counter);
 // The number of distinct names in one 100-second window.

@@ -1,5 +1,8 @@
 #include "hatch/tic_name_search.h"
 
+#include <algorithm>
+
+#include "hatch/window_wait_notice.h"
 #include "platform/dos_names.h"
 #include "platform/services.h"
 
@@ -26,6 +29,17 @@ struct OwnName {
   bool Temporary = false;
 };
 
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSuffixCharacter(char c) { return IsDecimalDigit(c) || (c >= 'A' && c <= 'Z'); }
+
+// Exactly a temporary as this program spells it: VR, four decimal digits, two upper-case
+// base-36 characters, .TMP.  The suite's other programs keep names such as VRTOSS01.TMP or
+// vrsetup1.tmp in the same directory; only this form is ever taken for a crash's leftover.
+bool IsOwnTemporary(std::string_view name) {
+  return name.size() == 12 && name.starts_with("VR") && std::all_of(name.begin() + 2, name.begin() + 6, IsDecimalDigit) &&
+         IsSuffixCharacter(name[6]) && IsSuffixCharacter(name[7]) && name.substr(8) == kTemporaryExtension;
+}
+
 bool ParseOwnName(std::string_view name, OwnName& own) {
   if (name.size() != 12 || !platform::EqualIgnoringCase(name.substr(0, 2), "VR")) return false;
   const std::string_view extension = name.substr(8);
@@ -49,7 +63,8 @@ std::int32_t AgeInSeconds(const platform::FoundEntry& entry) {
 }
 
 // The one read of the directory for a window.  A directory that cannot be read leaves every
-// name free: the claim of a name still fails on one that exists.
+// name free: the claim of a name still fails on one that exists.  Only a plain file is
+// removed, never a link or what it leads to, nor a directory or device.
 void ReadWindow(std::string_view tic_dir, TicNameWindow& window) {
   platform::Dos& dos = *platform::Active().dos;
   const std::string directory(tic_dir);
@@ -59,8 +74,8 @@ void ReadWindow(std::string_view tic_dir, TicNameWindow& window) {
        found = dos.FindNext(entry)) {
     OwnName own;
     if (!ParseOwnName(entry.Name, own)) continue;
-    if (own.Temporary && !(entry.Attributes & dos::kAttrDirectory) && AgeInSeconds(entry) > kStaleTemporarySeconds &&
-        dos.Delete(directory + entry.Name) == dos::kOk)
+    if (IsOwnTemporary(entry.Name) && AgeInSeconds(entry) > kStaleTemporarySeconds &&
+        dos.DeletePlainFile(directory + entry.Name) == dos::kOk)
       continue;
     if (platform::EqualIgnoringCase(own.Digits, window.Digits.View()))
       window.Taken.set(static_cast<std::size_t>(own.Suffix));
@@ -74,24 +89,32 @@ TicNameWindow& NameWindow() {
   return window;
 }
 
-HatchOutcome NextFreeTicName(std::string_view tic_dir, std::string& name) {
+NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name) {
   TicNameWindow& window = NameWindow();
+  const CountedText<4> digits = TicNameDigits(TicTimeNumber());
+  if (!(window.Directory == tic_dir) || !(window.Digits == digits)) {
+    const bool without_links = window.Directory == tic_dir && window.WithoutLinks;
+    window = {Text255(tic_dir), digits, {}, 0, without_links};
+    ReadWindow(tic_dir, window);
+  }
+  if (window.Taken.all()) return NameClaim::WindowFull;
+  do ++window.Counter;
+  while (window.Taken.test(window.Counter % kNamesPerWindow));
+  window.Taken.set(window.Counter % kNamesPerWindow);
+  name = TicFileName(tic_dir, digits.View(), window.Counter);
+  return name.size() > Text79::kCapacity ? NameClaim::TooLong : NameClaim::Claimed;
+}
+
+void WaitForNextWindow() {
+  const CountedText<4> full = NameWindow().Digits;
+  std::int32_t now = TicTimeNumber();
+  if (!(TicNameDigits(now) == full)) return;
+  WindowWaitNotice notice(SecondsToNextWindow(now));
   for (;;) {
-    const CountedText<4> digits = TicNameDigits(TicTimeNumber());
-    if (!(window.Directory == tic_dir) || !(window.Digits == digits)) {
-      const bool without_links = window.Directory == tic_dir && window.WithoutLinks;
-      window = {Text255(tic_dir), digits, {}, 0, without_links};
-      ReadWindow(tic_dir, window);
-    }
-    if (window.Taken.all()) {
-      platform::Active().clock->Sleep(1000);
-      continue;
-    }
-    do ++window.Counter;
-    while (window.Taken.test(window.Counter % kNamesPerWindow));
-    window.Taken.set(window.Counter % kNamesPerWindow);
-    name = TicFileName(tic_dir, digits.View(), window.Counter);
-    return name.size() > Text79::kCapacity ? HatchOutcome::ControlFileNameTooLong : HatchOutcome::Hatched;
+    platform::Active().clock->Sleep(1000);
+    now = TicTimeNumber();
+    if (!(TicNameDigits(now) == full)) return;
+    notice.Update(SecondsToNextWindow(now));
   }
 }
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "hatch/hatch_outcome.h"
 #include "hatch/tic_name.h"
 #include "text/counted_text.h"
 
@@ -32,12 +31,22 @@ struct TicNameWindow {
 // The run's one window (tests reset it by assigning {}).
 TicNameWindow& NameWindow();
 
+enum class NameClaim {
+  Claimed,
+  WindowFull,  // every name of the window is taken: WaitForNextWindow, then claim again
+  TooLong,     // the name would be longer than 79 characters
+};
+
 // The next free name tic_dir + "VR" + time digits + counter suffix + ".TIC", the counter going
 // on from the last name handed out in the window, the time read again on every call; a new
-// window (or directory) is read once, and its temporaries left by a crash, older than
-// kStaleTemporarySeconds, are removed then.  When every name of the window is taken, waits
-// for the next window.  On Hatched, name holds the name, which counts as taken from now on.
-[[nodiscard]] HatchOutcome NextFreeTicName(std::string_view tic_dir, std::string& name);
+// window (or directory) is read once, and temporaries of this program's own spelling that a
+// crash left, plain files older than kStaleTemporarySeconds, are removed then.  On Claimed,
+// name holds the name, which counts as taken from now on.
+[[nodiscard]] NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name);
+
+// Sleeps, a second at a time, until the time digits are no longer those of the window last
+// read, and tells the user so meanwhile (WindowWaitNotice).
+void WaitForNextWindow();
 
 // The temporary that a control file is written under before it gets its name.
 [[nodiscard]] std::string TemporaryName(std::string_view name);

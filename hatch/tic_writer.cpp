@@ -58,17 +58,31 @@ void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
   temporary.clear();
 }
 
+// Vanishing again and again, a temporary is no other run's clean-up but a file system that
+// loses files.
+constexpr int kMostLostTemporaries = 16;
+
 // Puts text under the next free name of tic_dir: written under a temporary name, then
 // linked to the name, which fails when it is taken (then the next name); where the file
-// system keeps no links, created exclusively under the name.
+// system keeps no links, created exclusively under the name.  A name another run took first
+// is never a failure: the next one is tried, or the next window's.
 HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text) {
   platform::Dos& dos = *platform::Active().dos;
   std::string temporary;  // written whole, waiting for its name
+  int lost_temporaries = 0;
   for (;;) {
     std::string name;
-    if (const HatchOutcome next = NextFreeTicName(tic_dir, name); next != HatchOutcome::Hatched) {
-      RemoveTemporary(dos, temporary);
-      return next;
+    switch (ClaimNextTicName(tic_dir, name)) {
+      case NameClaim::Claimed: break;
+      case NameClaim::WindowFull:
+        // Kept through the wait, the temporary would grow older than the minute after which
+        // other runs take it for a crash's and remove it.
+        RemoveTemporary(dos, temporary);
+        WaitForNextWindow();
+        continue;
+      case NameClaim::TooLong:
+        RemoveTemporary(dos, temporary);
+        return HatchOutcome::ControlFileNameTooLong;
     }
     const bool linking = !NameWindow().WithoutLinks;
     if (temporary.empty()) {
@@ -87,6 +101,12 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text)
         RemoveTemporary(dos, temporary);
         return HatchOutcome::Hatched;
       case dos::kFileExists: continue;
+      case dos::kFileNotFound:
+        // Another run removed it, its clock ahead of this one's or its read of the directory
+        // older than the temporary: written again under the next name.
+        temporary.clear();
+        if (++lost_temporaries == kMostLostTemporaries) return HatchOutcome::CannotCreateControlFile;
+        continue;
       case dos::kInvalidFunction:
         NameWindow().WithoutLinks = true;
         RemoveTemporary(dos, temporary);

@@ -1,6 +1,13 @@
 #include "platform/clock.h"
 
+#include "platform/wait_hook.h"
+
 namespace platform {
+
+void Clock::Sleep(std::uint32_t ms) {
+  BeforeWait();
+  Pause(ms);
+}
 
 std::uint32_t Clock::BiosTicks() {
   DateTime now = Now();

@@ -23,10 +23,15 @@ class Clock {
   virtual ~Clock() = default;
   // DOS 2Ah and 2Ch: the local date and time of day.
   virtual DateTime Now() = 0;
-  // Suspends the program for about ms milliseconds without using the processor.
-  virtual void Sleep(std::uint32_t ms) = 0;
+  // Suspends the program for about ms milliseconds without using the processor, after the
+  // wait hook (platform/wait_hook.h) has brought the screen up to date.
+  void Sleep(std::uint32_t ms);
   // The BIOS tick count: time since local midnight x 1573040 / 86400.
   std::uint32_t BiosTicks();
+
+ protected:
+  // The sleep itself, without the hook.
+  virtual void Pause(std::uint32_t ms) = 0;
 };
 
 }  // namespace platform

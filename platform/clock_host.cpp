@@ -22,12 +22,12 @@ DateTime HostClock::Now() {
   return t;
 }
 
-void HostClock::Sleep(std::uint32_t ms) { SleepMilliseconds(ms); }
-
-void SleepMilliseconds(std::uint32_t ms) {
+void HostClock::Pause(std::uint32_t ms) {
   struct timespec wait {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
   }
 }
+
+void SleepMilliseconds(std::uint32_t ms) { HostClock().Sleep(ms); }
 
 }  // namespace platform

@@ -9,11 +9,14 @@ class HostClock final : public Clock {
  public:
   // The local time (time zone of the host) to the hundredth.
   DateTime Now() override;
+
+ protected:
   // Sleeps through interrupted waits until ms have passed.
-  void Sleep(std::uint32_t ms) override;
+  void Pause(std::uint32_t ms) override;
 };
 
-// Sleeps through interrupted waits until ms have passed.
+// The host clock's Sleep (wait hook first), for the platform's own waits that have no clock
+// at hand.
 void SleepMilliseconds(std::uint32_t ms);
 
 }  // namespace platform

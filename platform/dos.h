@@ -251,6 +251,11 @@ class Dos {
   [[nodiscard]] virtual DosError LinkNew(std::string_view existing, std::string_view new_name) {
     return dos::kInvalidFunction;
   }
+  // Removes name (its last component as spelt, as above) only when it is a plain file: a
+  // regular file that is neither a symbolic link nor known under another name (a hard link).
+  // kAccessDenied, with nothing removed, for anything else; kFileNotFound when nothing is
+  // there.  The default cannot tell and removes nothing (kInvalidFunction).
+  [[nodiscard]] virtual DosError DeletePlainFile(std::string_view name) { return dos::kInvalidFunction; }
 
   // Standard input (DOS handle 0) as a handle of its own, read and closed like any other:
   // a batch list named by "@" alone is read from it.  A Dos without one fails with

@@ -345,6 +345,16 @@ DosError HostDos::LinkNew(std::string_view existing, std::string_view new_name) 
   }
 }
 
+DosError HostDos::DeletePlainFile(std::string_view name) {
+  const std::string path = HostPathAsSpelt(name);
+  if (path.empty()) return Fail(kPathNotFound);
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return FailErrno(errno, path);
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return Fail(kAccessDenied);
+  if (unlink(path.c_str()) != 0) return FailErrno(errno, path);
+  return kOk;
+}
+
 DosError HostDos::Open(std::string_view name, std::uint8_t mode, int& handle) {
   handle = -1;
   std::uint8_t access = mode & 0x07;

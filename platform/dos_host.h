@@ -81,6 +81,8 @@ class HostDos final : public Dos {
   // link(2); EPERM and the "not supported" errors of file systems without links give
   // kInvalidFunction.
   DosError LinkNew(std::string_view existing, std::string_view new_name) override;
+  // lstat, then unlink: a file that is a link, has further names or is no regular file stays.
+  DosError DeletePlainFile(std::string_view name) override;
   // A duplicate of the process's descriptor 0.
   DosError OpenStandardInput(int& handle) override;
 

@@ -89,6 +89,7 @@ class DosWrapper : public Dos {
   DosError LinkNew(std::string_view existing, std::string_view new_name) override {
     return target_.LinkNew(existing, new_name);
   }
+  DosError DeletePlainFile(std::string_view name) override { return target_.DeletePlainFile(name); }
   DosError OpenStandardInput(int& handle) override { return target_.OpenStandardInput(handle); }
 
  private:

@@ -44,6 +44,13 @@ void HostOutput::InputPrompt(std::string_view text) {
   WriteAll(STDERR_FILENO, line);  // a prompt nobody can see loses nothing
 }
 
+void HostOutput::Notice(std::string_view text) {
+  if (shown_) Progress({});
+  std::string line = BlankControlCharacters(text);
+  line += '\n';
+  WriteAll(STDERR_FILENO, line);  // a notice nobody can see loses nothing
+}
+
 void HostOutput::Progress(std::string_view text) {
   if (!stderr_is_terminal_) return;
   std::string status = "\r";

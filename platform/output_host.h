@@ -10,6 +10,7 @@ class HostOutput final : public Output {
   HostOutput();
   bool LinesLost() override;
   void InputPrompt(std::string_view text) override;
+  void Notice(std::string_view text) override;
   // "\r", the text and clear-to-end-of-line on standard error when it is a terminal; while
   // a text is shown, a signal that ends the program clears it first.
   void Progress(std::string_view text) override;

@@ -43,11 +43,17 @@ HelpState& Help() {
   return state;
 }
 
-std::string StartFailure(int error, std::string_view name) {
+bool NotThere(int error) { return error == platform::dos::kFileNotFound || error == platform::dos::kPathNotFound; }
+
+std::string StartFailure(int error, const std::vector<std::string>& places) {
+  if (NotThere(error)) {
+    std::vector<std::string> lines = places;
+    lines.emplace_back("Help File Not Found. Help Disabled");
+    return MessageLines(lines);
+  }
   switch (error) {
     case toolkit::help::kInvalidFormat: return "Help file has invalid format";
     case toolkit::help::kNoHeapSpace: return "Insufficient heap space available";
-    case platform::dos::kFileNotFound: return std::string(name) + " Help File Not Found. Help Disabled";
     default: return "Help initialization error " + std::to_string(error);
   }
 }
@@ -82,14 +88,19 @@ void ShowHelp(int section, int topic) {
 
 int& HelpSectionBase() { return Help().SectionBase; }
 
-void StartHelp(std::string_view help_file_name) {
+void StartHelp(const std::vector<std::string>& places) {
   EndHelp();
   HelpState& help = Help();
-  const int error = toolkit::LoadHelpFile(help.Handle, help_file_name, kHelpLeft, kHelpTop, kHelpBottom,
-                                          kHelpIndexColumns, Colours().HelpColours);
+  int error = platform::dos::kFileNotFound;
+  for (const std::string& place : places) {
+    error = toolkit::LoadHelpFile(help.Handle, place, kHelpLeft, kHelpTop, kHelpBottom, kHelpIndexColumns,
+                                  Colours().HelpColours);
+    if (!NotThere(error)) break;
+  }
   if (error != 0) {
-    // The message box gives back the screen frame beneath it.
-    ShowMessage(StartFailure(error, help_file_name), kStartFailureMs, false);
+    // The program goes on without its frame: the message stands on an empty screen.
+    toolkit::ClearWindow();
+    ShowMessage(StartFailure(error, places), kStartFailureMs, false);
     return;
   }
   InstallHook(HelpRequestHook);

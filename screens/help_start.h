@@ -2,14 +2,17 @@
 // in the entry screens and pick lists, and ended with the run.
 #pragma once
 
-#include <string_view>
+#include <string>
+#include <vector>
 
 namespace screens {
 
-// Loads the help file.  Loaded: F1 in the entry screens and pick lists shows help (F2 goes
-// back in the help window, F1 opens its topic list).  Not loaded: a red message for 20
-// seconds or until a key says why, and F1 does nothing from then on.
-void StartHelp(std::string_view help_file_name);
+// Loads the help file from the first of the places (host paths or DOS names) where there
+// is one.  Loaded: F1 in the entry screens and pick lists shows help (F2 goes back in the
+// help window, F1 opens its topic list).  Not loaded: the screen frame is wiped, a red
+// message for 20 seconds or until a key says why (when there is none, naming each place
+// looked in on a line of its own), and F1 does nothing from then on.
+void StartHelp(const std::vector<std::string>& places);
 
 // Frees the help file; F1 does nothing afterwards.
 void EndHelp();

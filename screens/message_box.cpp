@@ -112,6 +112,20 @@ void WaitForKeyOrTimeout(std::uint32_t milliseconds, bool keep_key, bool prompt_
   toolkit::FreeWindow(window);  // removed first, as it is on top
 }
 
+std::string MessageLines(std::span<const std::string> lines) {
+  // A line one short of the box, so that the box breaks at the blank after it.
+  constexpr auto kRoom = static_cast<std::size_t>(kBoxWidth - 1);
+  constexpr std::string_view kCut = "...";
+  std::string message;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    if (line.size() > kRoom) line = std::string(kCut) + line.substr(line.size() - (kRoom - kCut.size()));
+    if (i + 1 < lines.size()) line.resize(static_cast<std::size_t>(kBoxWidth), ' ');
+    message += line;
+  }
+  return message;
+}
+
 void ShowMessage(std::string_view text, std::uint32_t milliseconds, bool keep_key) {
   AttentionBeep();
   toolkit::WindowHandle window = nullptr;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "toolkit/window.h"
@@ -25,6 +27,11 @@ bool DrawMessageBox(toolkit::WindowHandle& window, std::string_view text);
 // dropped unless keep_key.  With prompt_window, a red window near the bottom of the screen
 // says how to go on and counts the seconds down.
 void WaitForKeyOrTimeout(std::uint32_t milliseconds, bool keep_key, bool prompt_window);
+
+// A message whose lines each start a line of the box: every line but the last filled
+// with blanks to the box's width.  A line wider than the box keeps its end behind "...",
+// so that the end of a long path shows.  Up to three lines fit a message.
+std::string MessageLines(std::span<const std::string> lines);
 
 // Beep, message box, wait, box gone.
 void ShowMessage(std::string_view text, std::uint32_t milliseconds, bool keep_key);

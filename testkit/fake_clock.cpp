@@ -68,7 +68,7 @@ platform::DateTime FakeClock::Now() {
   return t;
 }
 
-void FakeClock::Sleep(std::uint32_t ms) {
+void FakeClock::Pause(std::uint32_t ms) {
   slept_ += ms;
   Advance(ms);
 }

@@ -22,11 +22,13 @@ class FakeClock final : public platform::Clock {
   void Advance(std::uint64_t ms);
 
   platform::DateTime Now() override;
-  // Returns at once, having advanced the clock by ms.
-  void Sleep(std::uint32_t ms) override;
 
   // Everything asked of Sleep so far, in milliseconds.
   std::uint64_t SleptMs() const { return slept_; }
+
+ protected:
+  // Returns at once, having advanced the clock by ms.
+  void Pause(std::uint32_t ms) override;
 
  private:
   std::int64_t day_ = 0;        // days since 1970-01-01

@@ -52,9 +52,11 @@ std::string InteractiveRun::ProgramCommand() const {
   return "sh -c " + ShellQuote(program);
 }
 
-bool InteractiveRun::Start(int columns, int rows) {
-  const std::string command =
-      "cd " + ShellQuote(folder_) + " && " + ProgramCommand() + "; status=$?; " + ModesLine("MODES:") + "; exit $status";
+bool InteractiveRun::Start(int columns, int rows) { return StartWith("", "", columns, rows); }
+
+bool InteractiveRun::StartWith(const std::string& before, const std::string& after, int columns, int rows) {
+  const std::string command = "cd " + ShellQuote(folder_) + " && " + before + ProgramCommand() + after +
+                              "; status=$?; " + ModesLine("MODES:") + "; exit $status";
   tmux_ = std::make_unique<TmuxSession>(command, columns, rows);
   return tmux_->Started();
 }

@@ -31,6 +31,10 @@ class InteractiveRun {
   // pane shows "MODES:", the terminal's line modes as stty names them ("icanon" on,
   // "-icanon" off: icrnl, opost, isig, icanon, echo), "END", and then "[exited N]".
   bool Start(int columns = 80, int rows = 25);
+  // The same with shell words before the program's command ("echo x | " pipes into it,
+  // "setsid -w " runs it without the terminal as its controlling one) and after it
+  // (redirections such as " >out.txt").
+  bool StartWith(const std::string& before, const std::string& after, int columns = 80, int rows = 25);
 
   // The prompt of the shell of StartUnderJobControl (a blank follows it).
   static constexpr const char* kShellPrompt = "READY$";

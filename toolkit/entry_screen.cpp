@@ -4,6 +4,7 @@
 
 #include "platform/control_characters.h"
 #include "toolkit/beep.h"
+#include "toolkit/control_char_display.h"
 #include "toolkit/entry_keys.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen_write.h"
@@ -105,7 +106,7 @@ void DrawFieldText(const EntryScreen& screen, int field, std::string_view text, 
     std::uint8_t ch = index < text.size() ? static_cast<std::uint8_t>(text[index]) : ' ';
     std::uint8_t cell_attr = attr;
     if (platform::IsControlCharacter(static_cast<char>(ch)) && f.Rules.ControlChars) {
-      ch = ch == 0x7F ? '?' : static_cast<std::uint8_t>(ch + '@');
+      ch = ControlCharLetter(ch);
       cell_attr = f.Colours.ControlChar;
     }
     FillCells(1, ch, at.Row, at.Column, cell_attr);

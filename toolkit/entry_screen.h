@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/control_char_display.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/window.h"
 
@@ -102,7 +103,7 @@ struct EntryColours {
   std::uint8_t Protected = 0x07;
   std::uint8_t SelectedPrompt = 0x0F;
   std::uint8_t SelectedField = 0x1F;
-  std::uint8_t ControlChar = 0x4F;
+  std::uint8_t ControlChar = kControlCharAttr;
 };
 
 struct EntryOptions {

@@ -18,6 +18,27 @@ constexpr int kDefaultWidth = 64;
 constexpr int kMaxWidth = 79;  // the window from column 2 of an 80-column screen
 constexpr int kMinWidth = 5;
 constexpr std::string_view kListTarget = "*";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// What a byte means in a decoded topic when it is not a character; empty for a character.
+std::string_view ControlCodeMeaning(std::uint8_t byte) {
+  switch (byte) {
+    case help::kEndOfText: return "the end of a topic";
+    case help::kMark1:
+    case help::kMark1 + 1:
+    case help::kMark3: return "a mark (write {1}, {2} or {3})";
+    case help::kLinkStart: return "the start of a cross-reference (write [[...]])";
+    case help::kLinkColour: return "the link colour";
+    case help::kPageBreak: return "a page break (write .page)";
+    case help::kLineBreak: return "a line break (start a new line)";
+    default: return {};
+  }
+}
+
+std::string HexByte(std::uint8_t byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return {kHex[byte >> 4], kHex[byte & 0x0F]};
+}
 
 std::optional<int> Number(std::string_view text) {
   int value = 0;
@@ -52,6 +73,8 @@ class Compiler {
       : page_lines_(page_lines), contents_(contents), error_(error) {}
 
   bool Run(std::string_view source) {
+    // An editor's mark that the text is UTF-8, not text of the first line.
+    if (source.starts_with(kByteOrderMark)) source.remove_prefix(kByteOrderMark.size());
     int line_number = 0;
     while (!source.empty()) {
       const std::size_t end = source.find('\n');
@@ -136,8 +159,9 @@ class Compiler {
     return true;
   }
 
-  // The escape at text[i]; i ends on its last character.
-  bool Escape(std::string_view text, std::size_t& i, int line, std::string& out) {
+  // The escape at text[i]; i ends on its last character.  In a topic's text a character
+  // must not be one of the codes that mark its text.
+  bool Escape(std::string_view text, std::size_t& i, int line, std::string& out, bool in_text = false) {
     if (i + 1 >= text.size()) return Fail(line, "a backslash ends the line");
     if (text[i + 1] != 'x') {
       out.push_back(text[++i]);
@@ -146,6 +170,7 @@ class Compiler {
     const int high = i + 2 < text.size() ? text::HexDigitValue(text[i + 2]) : -1;
     const int low = i + 3 < text.size() ? text::HexDigitValue(text[i + 3]) : -1;
     if (high < 0 || low < 0) return Fail(line, "\\x takes two hexadecimal digits");
+    if (in_text && !Encodable(static_cast<std::uint8_t>(high << 4 | low), line)) return false;
     out.push_back(static_cast<char>(high << 4 | low));
     i += 3;
     return true;
@@ -182,24 +207,39 @@ class Compiler {
       text[link.Offset] = static_cast<char>(target & 0xFF);
       text[link.Offset + 1] = static_cast<char>(target >> 8);
     }
+    std::map<int, int> listed;  // topic and the line that listed it
     for (const LinkTarget& entry : list_) {
       int target = 0;
       if (!Resolve(entry, target)) return false;
       if (target == 0) return Fail(entry.Line, "the topic list lists topics");
+      if (const auto [first, fresh] = listed.try_emplace(target, entry.Line); !fresh) {
+        return Fail(entry.Line, "topic " + std::to_string(target) + " is listed already on line " +
+                                    std::to_string(first->second));
+      }
       contents_.TopicList.push_back(target);
     }
     return CheckLimits(topic_count);
   }
 
+  bool Encodable(std::uint8_t byte, int line) {
+    const std::string_view meaning = ControlCodeMeaning(byte);
+    if (meaning.empty()) return true;
+    return Fail(line, "\\x" + HexByte(byte) + " cannot be a character of help text: it is the code of " +
+                          std::string(meaning));
+  }
+
   // One source line of text: its characters, marks and cross-references.
   bool TextLine(std::size_t topic, std::string_view line, int number) {
+    for (char c : line) {
+      if (!Encodable(static_cast<std::uint8_t>(c), number)) return false;
+    }
     std::string& text = topics_[topic].Topic.Text;
     int shown = 0;
     bool in_link = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
       const char c = line[i];
       if (c == '\\') {
-        if (!Escape(line, i, number, text)) return false;
+        if (!Escape(line, i, number, text, true)) return false;
         ++shown;
       } else if (c == '{') {
         if (i + 2 >= line.size() || line[i + 1] < '1' || line[i + 1] > '3' || line[i + 2] != '}') {
@@ -257,6 +297,8 @@ class Compiler {
   }
 
   bool Resolve(const LinkTarget& link, int& target) {
+    // A topic without a name is named by its number.
+    if (link.Target.empty()) return Fail(link.Line, "a cross-reference or .list names no topic");
     if (link.Target == kListTarget) {
       target = 0;
       return true;
@@ -325,11 +367,8 @@ class Compiler {
 
 // A character as the source writes it.
 void PutCharacter(std::string& out, std::uint8_t c, std::string_view specials) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   if (c < 0x20 || c >= 0x7F) {
-    out += "\\x";
-    out.push_back(kHex[c >> 4]);
-    out.push_back(kHex[c & 0x0F]);
+    out += "\\x" + HexByte(c);
     return;
   }
   if (specials.find(static_cast<char>(c)) != std::string_view::npos) out.push_back('\\');

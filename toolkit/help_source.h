@@ -11,8 +11,14 @@
 //   .list Complete File Name         the topic list, one topic a line, in its order
 //
 // A backslash takes the next character as it stands (\\ \{ \[ \] \| \. \;), and \xHH
-// stands for any character.  Every source line is one line of help text; empty lines at a
-// topic's end are dropped.
+// stands for any character but the codes that mark the text (00 to 05, 0C, 0D), which the
+// marks, cross-references, .page and the line ends stand for.  Every source line is one
+// line of help text; empty lines at a topic's end are dropped.  A UTF-8 byte order mark at
+// the start of the source is skipped.
+//
+// A topic may have no name (its window has no title) or share its name with another; such
+// a topic is named by its number, [[#7|...]] or .list #7.  The topic list names a topic
+// once.
 #pragma once
 
 #include <string>
@@ -24,8 +30,9 @@ namespace toolkit {
 
 // Compiles a source for a window with page_lines lines of text a page.  False, with the
 // source line in error ("12: ..."), when the source is malformed, a cross-reference names
-// no topic, a line is wider than the window, or a topic would pass 99 pages, 50
-// cross-references or the topic buffer.
+// no topic, a character cannot be encoded, a line is wider than the window, or a topic
+// would pass 99 pages, 50 cross-references or the topic buffer.  What compiles loads in
+// the help window and lists back to the source (in the lister's spelling).
 [[nodiscard]] bool CompileHelpSource(std::string_view source, int page_lines, HelpFileContents& contents,
                                      std::string& error);
 

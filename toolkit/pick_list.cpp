@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/control_characters.h"
+#include "toolkit/control_char_display.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen_write.h"
 #include "toolkit/settings.h"
@@ -168,10 +170,22 @@ class PickSession {
                                   : marked      ? colours_.Marked
                                                 : colours_.Body;
         WriteAt(text, area_.Top + r, column, attr);
+        MarkControlChars(text, area_.Top + r, column);
       }
     }
     DrawScrollMarks();
     SetCursorShape(platform::CursorShape::Hidden);
+  }
+
+  // An item is a text the user takes into a field: its control characters show as the
+  // field shows them.
+  void MarkControlChars(std::string_view text, int row, int column) {
+    const int shown = std::min(static_cast<int>(text.size()), ScreenColumns() - column + 1);
+    for (int i = 0; i < shown; ++i) {
+      const char ch = text[static_cast<std::size_t>(i)];
+      if (platform::IsControlCharacter(ch))
+        FillCells(1, ControlCharLetter(static_cast<std::uint8_t>(ch)), row, column + i, kControlCharAttr);
+    }
   }
 
   // On the right frame, beside the first and last rows: whether more items lie above or

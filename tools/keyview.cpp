@@ -14,10 +14,6 @@
 int main(int argc, char** argv) {
   platform::SetHostArguments(argc, argv);
   std::string message;
-  if (!platform::CheckInteractiveTerminal(message)) {
-    std::printf("%s\r\n", message.c_str());
-    return 3;
-  }
   auto terminal = platform::OpenHostTerminal(message);
   if (!terminal) {
     std::printf("%s\r\n", message.c_str());

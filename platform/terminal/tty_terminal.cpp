@@ -414,35 +414,31 @@ bool TtyTerminal::Start(const TerminalDescription& description, std::string& mes
 
 }  // namespace
 
-bool CheckInteractiveTerminal(std::string& message) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    message = "THE INTERACTIVE MODE NEEDS A TERMINAL ON STANDARD INPUT AND OUTPUT.";
-    return false;
-  }
-  int rows = 0, columns = 0;
-  if (!TerminalSize(STDOUT_FILENO, rows, columns)) {
-    message = "THE INTERACTIVE MODE CANNOT TELL THE SIZE OF THIS TERMINAL.";
-    return false;
-  }
-  if (rows < ScreenGrid::kMinRows || columns < ScreenGrid::kMinColumns) {
-    message = "THE TERMINAL IS " + std::to_string(columns) + " X " + std::to_string(rows) +
-              "; THE INTERACTIVE MODE NEEDS 80 X 25 OR MORE.";
-    return false;
-  }
-  return true;
-}
-
 std::unique_ptr<Terminal> OpenHostTerminal(std::string& message) {
+  // The session's terminal, whatever standard input and output are (a menu that sends the
+  // output elsewhere, a list piped in); without one (setsid), a terminal on standard input.
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) {
-    message = "CANNOT OPEN THE TERMINAL: " + std::string(std::strerror(errno));
+  if (fd < 0 && isatty(STDIN_FILENO)) fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0 || !isatty(fd)) {
+    if (fd >= 0) close(fd);
+    message = "THE INTERACTIVE MODE NEEDS A TERMINAL, AND THIS SESSION HAS NONE.";
     return nullptr;
   }
   int rows = 0, columns = 0;
-  if (!TerminalSize(fd, rows, columns)) rows = ScreenGrid::kMinRows;
+  if (!TerminalSize(fd, rows, columns)) {
+    close(fd);
+    message = "THE INTERACTIVE MODE CANNOT TELL THE SIZE OF THIS TERMINAL.";
+    return nullptr;
+  }
+  if (rows < ScreenGrid::kMinRows || columns < ScreenGrid::kMinColumns) {
+    close(fd);
+    message = "THE TERMINAL IS " + std::to_string(columns) + " X " + std::to_string(rows) +
+              "; THE INTERACTIVE MODE NEEDS 80 X 25 OR MORE.";
+    return nullptr;
+  }
   const TerminalDescription description = LoadTerminalDescription(fd);
-  auto terminal = std::make_unique<TtyTerminal>(fd, std::max(rows, ScreenGrid::kMinRows), description);
+  // The terminal is the object's from here: its going closes it.
+  auto terminal = std::make_unique<TtyTerminal>(fd, rows, description);
   if (!terminal->Start(description, message)) return nullptr;
   return terminal;
 }

@@ -17,14 +17,11 @@
 
 namespace platform {
 
-// Whether the interactive mode can run: standard input and output are terminals of at
-// least 80 x 25.  On false, message holds a line that says why, for standard output
-// (the interactive mode then ends with exit code 3 before anything is drawn).
-bool CheckInteractiveTerminal(std::string& message);
-
-// Opens the controlling terminal.  REQUIRES: CheckInteractiveTerminal gave true.  Gives
-// nullptr (message says why) when the terminal cannot be set up.  The grid has the
-// terminal's rows (at least 25) and 80 columns.
+// Opens the session's controlling terminal (/dev/tty), whether or not standard input and
+// output are terminals; in a session without one, a terminal on standard input.  Gives
+// nullptr, before anything is drawn and with a line for standard output in message that
+// says why, when there is no terminal, when it is smaller than 80 x 25 or cannot be set up.
+// The grid has the terminal's rows and 80 columns.
 std::unique_ptr<Terminal> OpenHostTerminal(std::string& message);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -61,7 +62,23 @@ class AreaPickListEndToEnd : public ::testing::Test {
     tmux.SendKeys("Escape");
     EXPECT_TRUE(tmux.WaitFor("[exited 0]")) << tmux.Capture();
   }
+  // On a network (type 2) another station, this test's process, holds the database's
+  // exclusive lock, so that the program's open waits for the open lock and gives up.
+  void RivalHoldsTheDatabase() {
+    const fs::path bbs = fs::path(run_.Folder()) / "BBS" / "MAKEKELV.DAT";
+    const std::string network = testkit::BbsConfigBuilder().NetworkType(2).Bytes();
+    std::ofstream(bbs, std::ios::binary | std::ios::trunc)
+        .write(network.data(), static_cast<std::streamsize>(network.size()));
+    const std::string sets = testkit::ChangeSets(2);
+    std::ofstream(System() / "VRFECHO.DIA", std::ios::binary | std::ios::trunc)
+        .write(sets.data(), static_cast<std::streamsize>(sets.size()));
+    rival_ = std::make_unique<testkit::WriterStation>(dos_, (System() / "VRFECHO").string(), 2);
+    ASSERT_TRUE(rival_->Join());
+    ASSERT_TRUE(rival_->Hold(testkit::WriterStation::Region::Exclusive));
+  }
   testkit::InteractiveRun run_;
+  platform::HostDos dos_;
+  std::unique_ptr<testkit::WriterStation> rival_;
 };
 
 TEST_F(AreaPickListEndToEnd, EnterPutsThePickedTagInTheField) {
@@ -105,20 +122,10 @@ TEST_F(AreaPickListEndToEnd, ADamagedIndexShowsTheErrorWindowAndCreatesNothing) 
   EXPECT_EQ(FilesOf(System()), before);
 }
 
-// On a network (type 2) another station, this test's process, holds the database's exclusive
-// lock: the program's open waits for the open lock, gives up, and the lock window counts its
-// retries; once the rival lets go the list appears.
+// While a rival holds the database the lock window counts the open's retries; once the rival
+// lets go the list appears.
 TEST_F(AreaPickListEndToEnd, ALockHeldByAnotherStationIsWaitedFor) {
-  const fs::path bbs = fs::path(run_.Folder()) / "BBS" / "MAKEKELV.DAT";
-  const std::string network = testkit::BbsConfigBuilder().NetworkType(2).Bytes();
-  std::ofstream(bbs, std::ios::binary | std::ios::trunc).write(network.data(), static_cast<std::streamsize>(network.size()));
-  const std::string sets = testkit::ChangeSets(2);
-  std::ofstream(System() / "VRFECHO.DIA", std::ios::binary | std::ios::trunc)
-      .write(sets.data(), static_cast<std::streamsize>(sets.size()));
-  platform::HostDos dos;
-  testkit::WriterStation rival(dos, (System() / "VRFECHO").string(), 2);
-  ASSERT_TRUE(rival.Join());
-  ASSERT_TRUE(rival.Hold(testkit::WriterStation::Region::Exclusive));
+  ASSERT_NO_FATAL_FAILURE(RivalHoldsTheDatabase());
 
   testkit::TmuxSession& tmux = PickOnTheTagField();
   ASSERT_TRUE(tmux.WaitFor("Lock retry #2", 20000)) << tmux.Capture();
@@ -126,7 +133,7 @@ TEST_F(AreaPickListEndToEnd, ALockHeldByAnotherStationIsWaitedFor) {
   EXPECT_NE(waiting.find("File: <Not Defined Yet>"), std::string::npos) << waiting;
   EXPECT_NE(waiting.find("Lock retry #1"), std::string::npos) << waiting;
   EXPECT_EQ(waiting.find("[ Pick Area Tag ]"), std::string::npos) << waiting;
-  rival.Release(testkit::WriterStation::Region::Exclusive);
+  rival_->Release(testkit::WriterStation::Region::Exclusive);
 
   ASSERT_TRUE(WaitForAll(tmux, {"[ Pick Area Tag ]", "AGN_ARC"})) << tmux.Capture();
   const std::string listed = tmux.Capture();
@@ -135,7 +142,35 @@ TEST_F(AreaPickListEndToEnd, ALockHeldByAnotherStationIsWaitedFor) {
   tmux.SendKeys("Enter");
   ASSERT_TRUE(tmux.WaitFor("File Echo Area Tag      : AGN_ARC")) << tmux.Capture();
   EndTheProgram(tmux);
-  rival.Leave();
+  rival_->Leave();
+}
+
+// Esc in the lock window takes it off the screen at once, while the last attempt still waits
+// its seconds for the lock: the window is gone before the give-up's error window shows.
+TEST_F(AreaPickListEndToEnd, EscTakesTheLockWindowOffTheScreenWhileTheLastAttemptWaits) {
+  ASSERT_NO_FATAL_FAILURE(RivalHoldsTheDatabase());
+  testkit::TmuxSession& tmux = PickOnTheTagField();
+  ASSERT_TRUE(tmux.WaitFor("Lock retry #1", 20000)) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  std::string gone;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((gone = tmux.Capture()).find("Lock retry") != std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(gone.find("Lock retry"), std::string::npos) << gone;
+  EXPECT_EQ(gone.find("UNEXPECTED DATABASE ERROR"), std::string::npos)
+      << "the window stayed on the terminal through the last attempt:\n" << gone;
+
+  // The rival still holds the lock: the last attempt gives up.
+  ASSERT_TRUE(WaitForAll(tmux, {"[ UNEXPECTED DATABASE ERROR ]", "DATABASE OPERATIONS FAILURE ON FILE"}))
+      << tmux.Capture();
+  tmux.SendKeys("Space");
+  ASSERT_TRUE(tmux.WaitFor("COULD NOT OPEN DATABASE FILE")) << tmux.Capture();
+  tmux.SendKeys("Space");
+  ASSERT_TRUE(tmux.WaitFor("File Echo Area Tag      :")) << tmux.Capture();
+  EndTheProgram(tmux);
+  rival_->Leave();
 }
 
 }  // namespace

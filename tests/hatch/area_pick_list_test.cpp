@@ -105,6 +105,32 @@ TEST_F(AreaPickListTest, AFirstWordLongerThanATagIsCutTo30) {
   EXPECT_EQ(tag.View(), std::string(30, 'W'));
 }
 
+// Control characters of an area's text show in the list as they show in the tag field once
+// picked: the letter of the Ctrl key in the control-character colour.  The tag keeps the bytes.
+TEST_F(AreaPickListTest, ControlCharactersShowTheSameInTheListAndInTheField) {
+  testkit::FileblockWriter writer(113);
+  writer.AddKey(27, false).AddKey(27, true);
+  writer.AddEntry(1, "BAD", writer.AddRecord(testkit::AreaRecord("BAD\x1B\x07\x7FTAG with escape, bell and delete")));
+  ASSERT_TRUE(writer.Build().WriteTo(screen_.Platform().HostPath("SYSTEM/VRFECHO")));
+  ASSERT_TRUE(PickOnTheScreen({keys::kEnter}));
+  EXPECT_EQ(request_.AreaTag, "BAD\x1B\x07\x7FTAG");
+
+  struct Shown {
+    const char* Where;
+    const testkit::KeySnapshot* Screen;
+    int Row, Column;  // of the tag's first cell, from 0
+  };
+  for (const Shown& shown : {Shown{"pick list", Terminal().SnapshotAt(keys::kEnter), 6, 20},
+                             Shown{"tag field", Terminal().SnapshotAt(keys::kF10), 9, 30}}) {
+    SCOPED_TRACE(shown.Where);
+    ASSERT_NE(shown.Screen, nullptr);
+    EXPECT_EQ(shown.Screen->Lines[shown.Row].substr(shown.Column, 9), "BAD[G?TAG");
+    const std::string attrs = shown.Screen->Attributes[shown.Row].substr(shown.Column, 9);
+    for (int cell : {3, 4, 5}) EXPECT_EQ(attrs[cell], '\x4F') << cell;
+    for (int cell : {0, 6}) EXPECT_NE(attrs[cell], '\x4F') << cell;
+  }
+}
+
 // Help inside the list sees the area topic; the key reader's filter is off for the list and
 // back afterwards.
 TEST_F(AreaPickListTest, TheHelpTopicAndTheKeyFilterArePutBack) {
@@ -133,7 +159,7 @@ TEST_F(AreaPickListTest, F1InTheListShowsTopic1AndEscGoesBackToTheList) {
   InstallSample();
   ASSERT_TRUE(screen_.Platform().WriteFile(
       "VRHATCH.HLP", testkit::CompiledHelpFile(".topic 1 File Name\nOne\n\n.topic 2 Area Tag\nTwo\n")));
-  screens::StartHelp("C:\\VRHATCH.HLP");
+  screens::StartHelp({"C:\\VRHATCH.HLP"});
   Terminal().PushKeys({keys::kF1, keys::kEsc, 'n', keys::kEnter});
   CountedText<30> tag;
   EXPECT_TRUE(PickAreaTag(tag));

@@ -12,13 +12,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
 
+#include "hatch/tic_name.h"
 #include "testkit/bbs_config_builder.h"
 #include "testkit/locking_process.h"
 #include "testkit/scoped_platform.h"
@@ -119,6 +122,113 @@ TEST_F(RealProgramTest, EightProcessesWriteEightHundredDistinctCompleteControlFi
   }
   EXPECT_EQ(control_files, kProcesses * kHatchesEach);
   EXPECT_EQ(seen.size(), contents.size());
+}
+
+// Lines of text that hold part.
+int LinesWith(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Eight batches and a late ninth into a TIC directory whose window has only 40 names left
+// for 97 requests: the rest wait for the next window, and none is refused.  The programs'
+// local clock is set through TZ so that the window ends a few seconds after they start.
+// While they wait, every temporary in the directory is made an hour old and the ninth run's
+// read of the directory removes what it takes for a crash's leftovers: no waiting batch may
+// lose its control file to that.
+TEST_F(RealProgramTest, BatchesThatRunOutOfNamesWaitForTheNextWindowAndRefuseNone) {
+  constexpr int kBatches = 8;
+  constexpr int kHatchesEach = 12;
+  constexpr unsigned kFreeNames = 40;
+  constexpr std::int64_t kSecondsLeft = 7;  // of the window when the programs' clock is set
+
+  const std::int64_t now = std::time(nullptr);
+  const std::int64_t shift = ((100 - kSecondsLeft) - now % 100 + 100) % 100;
+  char zone[32];
+  std::snprintf(zone, sizeof zone, "TZ=VRT-0:%02d:%02d", static_cast<int>(shift / 60), static_cast<int>(shift % 60));
+  const std::int64_t local = now + shift;
+  const std::string window = hatch::TicNameDigits(static_cast<std::int32_t>(local)).Str();
+  const std::string next = hatch::TicNameDigits(static_cast<std::int32_t>(local + kSecondsLeft)).Str();
+  ASSERT_NE(window, next);
+
+  std::set<std::string> others;  // names that were there before
+  for (unsigned counter = 0; counter < hatch::kNamesPerWindow; ++counter) {
+    if (counter % (hatch::kNamesPerWindow / kFreeNames) == 7 && counter / (hatch::kNamesPerWindow / kFreeNames) < kFreeNames)
+      continue;
+    others.insert(hatch::TicFileName("", window, static_cast<std::uint16_t>(counter)));
+  }
+  ASSERT_EQ(others.size(), hatch::kNamesPerWindow - kFreeNames);
+  for (const std::string& name : others) platform_.WriteFile("TIC/" + name, "another node's");
+
+  std::map<std::string, int> batch_of;  // file name -> the batch that hatches it
+  const auto write_list = [&](int batch, int hatches) {
+    std::string list;
+    for (int i = 0; i < hatches; ++i) {
+      platform_.WriteFile("P" + std::to_string(batch) + "/F" + std::to_string(i) + ".DAT", "file " + std::to_string(i));
+      batch_of[FileName(batch, i)] = batch;
+      list += FileName(batch, i) + " TAG" + std::to_string(batch) + " file " + std::to_string(i) + "\r\n";
+    }
+    platform_.WriteFile("L" + std::to_string(batch) + ".LST", list);
+  };
+  for (int b = 0; b <= kBatches; ++b) write_list(b, b < kBatches ? kHatchesEach : 1);
+  const auto start = [&](int batch) {
+    const std::string n = std::to_string(batch);
+    const std::string script =
+        "(" + Command(zone, "V:\\L" + n + ".LST") + " > OUT" + n + " 2> ERR" + n + "; echo $? > RC.TMP" + n +
+        "; mv RC.TMP" + n + " RC" + n + ") &";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+  };
+  const auto sleep_a_little = [] { poll(nullptr, 0, 20); };
+
+  for (int b = 0; b < kBatches; ++b) start(b);
+  // Until a batch says that it waits (at most the seconds left of the window and a few more).
+  bool waiting = false;
+  for (int round = 0; !waiting && round < 50 * (kSecondsLeft + 5); ++round) {
+    for (int b = 0; b < kBatches && !waiting; ++b)
+      waiting = platform_.ReadFile("ERR" + std::to_string(b)).find("are taken; waiting") != std::string::npos;
+    if (!waiting) sleep_a_little();
+  }
+  ASSERT_TRUE(waiting) << "no batch ran out of names";
+  for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC")))
+    if (entry.path().extension() == ".TMP")
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+  start(kBatches);
+
+  for (int b = 0; b <= kBatches; ++b) {
+    const std::string rc = "RC" + std::to_string(b);
+    for (int round = 0; !platform_.Exists(rc) && round < 50 * 200; ++round) sleep_a_little();
+    ASSERT_TRUE(platform_.Exists(rc)) << "batch " << b << " did not end";
+  }
+
+  std::map<int, int> in_next_window;  // batch -> its control files in the next window
+  std::set<std::string> hatched;
+  int in_window = 0;
+  for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC"))) {
+    const std::string name = entry.path().filename();
+    if (others.count(name)) continue;
+    const std::string file = Line(platform_.ReadFile("TIC/" + name), "File ");
+    ASSERT_TRUE(batch_of.count(file)) << name << " is no control file of the batches";
+    EXPECT_TRUE(hatched.insert(file).second) << file << " hatched twice";
+    ASSERT_TRUE(name.starts_with("VR" + window) || name.starts_with("VR" + next)) << name;
+    if (name.starts_with("VR" + window)) ++in_window;
+    else ++in_next_window[batch_of[file]];
+  }
+  EXPECT_EQ(hatched.size(), batch_of.size());
+  EXPECT_EQ(in_window, static_cast<int>(kFreeNames));  // every name the window had left
+
+  for (int b = 0; b <= kBatches; ++b) {
+    const std::string n = std::to_string(b);
+    const std::string out = platform_.ReadFile("OUT" + n);
+    const std::string err = platform_.ReadFile("ERR" + n);
+    EXPECT_EQ(platform_.ReadFile("RC" + n), "0\n") << out << err;
+    EXPECT_EQ(LinesWith(out, " hatched to "), b < kBatches ? kHatchesEach : 1) << out;
+    EXPECT_EQ(LinesWith(out, "not hatched"), 0) << out;
+    // A batch that went on in the next window said so once; one that did not, never.
+    EXPECT_EQ(LinesWith(err, "all 1296 control file names of this 100-second window are taken; waiting "),
+              in_next_window[b] > 0 ? 1 : 0)
+        << "batch " << b << ": " << err;
+  }
 }
 
 // Killed at any moment of a batch of small hatches, every control file the program leaves in

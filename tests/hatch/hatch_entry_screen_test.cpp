@@ -232,7 +232,7 @@ TEST_F(HatchEntryScreenTest, F1ShowsTheTopicOfEachFieldAndNeverTopic4) {
   std::string source;
   for (int topic = 1; topic <= 5; ++topic) source += ".topic " + std::to_string(topic) + " Topic " + std::to_string(topic) + "\nx\n";
   ASSERT_TRUE(screen_.Platform().WriteFile("VRHATCH.HLP", testkit::CompiledHelpFile(source)));
-  screens::StartHelp("C:\\VRHATCH.HLP");
+  screens::StartHelp({"C:\\VRHATCH.HLP"});
   EXPECT_FALSE(Edit({keys::kF1, keys::kEsc, keys::kDown, keys::kF1, keys::kEsc, keys::kDown, keys::kF1, keys::kEsc,
                      keys::kDown, keys::kF1, keys::kEsc, keys::kEsc}));
   screens::EndHelp();

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "hatch/tic_name.h"
 #include "testkit/help_file_fixture.h"
 #include "testkit/interactive_screen.h"
 #include "testkit/sample_suite.h"
+#include "testkit/watched_clock.h"
 
 namespace hatch {
 namespace {
@@ -116,6 +118,39 @@ TEST_F(InteractiveModeTest, AHatchNotWrittenSaysWhyAndKeepsTheValues) {
   EXPECT_EQ(back->Lines[8].substr(30, 11), "MISSING.ZIP");
   EXPECT_EQ(back->Lines[9].substr(30, 3), "ABC");
   EXPECT_EQ(back->CursorRow, 9);
+}
+
+// Other nodes have taken every control file name of the window: the hatch waits for the
+// next one, and says so on the screen, not on standard error beneath it.
+TEST_F(InteractiveModeTest, AWaitForTheNextWindowOfNamesIsShownOnTheScreen) {
+  ASSERT_TRUE(screen_.Platform().WriteFile("X.ZIP", "the file"));
+  for (unsigned counter = 0; counter < kNamesPerWindow; ++counter)
+    ASSERT_TRUE(screen_.Platform().WriteFile("TIC/" + TicFileName("", "6144", static_cast<std::uint16_t>(counter)), ""));
+  std::string during_wait;
+  testkit::WatchedClock clock(screen_.Platform().Clock(), [&] {
+    const std::string screen = Joined(Terminal().Lines());
+    if (during_wait.empty() && screen.find("control file names") != std::string::npos) during_wait = screen;
+  });
+  const testkit::ScopedClock watched(clock);
+  Type("x.zip");
+  Terminal().PushKey(keys::kEnter);
+  Type("abc");
+  Terminal().PushKeys({keys::kF10});
+  Type("n");
+  EXPECT_EQ(suite_.Run({}), 0);
+
+  EXPECT_NE(during_wait.find("All 1296 control file names of this window are taken; waiting 100 s"), std::string::npos)
+      << during_wait;
+  EXPECT_NE(during_wait.find("Vantrel TIC Hatcher"), std::string::npos) << during_wait;  // on the program's frame
+  EXPECT_TRUE(screen_.Platform().Output().Notices().empty());
+  EXPECT_TRUE(screen_.Platform().Output().ProgressTexts().empty());
+  EXPECT_TRUE(suite_.Lines().empty());
+  EXPECT_EQ(suite_.TicFile("VR614501.TIC").substr(0, 7), "Hatch\r\n");
+
+  // The box is gone when the program asks for another hatch.
+  const testkit::KeySnapshot* question = Terminal().SnapshotAt(platform::KeyForCharacter('n'));
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(Joined(question->Lines).find("control file names"), std::string::npos);
 }
 
 }  // namespace

@@ -14,6 +14,17 @@ TEST(TicNameTest, DigitsAreHundredsToHundredThousands) {
   EXPECT_EQ(TicNameDigits(99), "0000");
 }
 
+TEST(TicNameTest, SecondsToNextWindowEndWhereTheDigitsChange) {
+  for (const std::int32_t t : {817654300, 817654337, 817654399, 0, -2147483647 - 1, -2147483601, -2147483600}) {
+    const unsigned seconds = SecondsToNextWindow(t);
+    ASSERT_GE(seconds, 1u) << t;
+    ASSERT_LE(seconds, 100u) << t;
+    EXPECT_EQ(TicNameDigits(t + static_cast<std::int32_t>(seconds) - 1), TicNameDigits(t)) << t;
+    EXPECT_NE(TicNameDigits(t + static_cast<std::int32_t>(seconds)), TicNameDigits(t)) << t;
+  }
+  EXPECT_EQ(SecondsToNextWindow(817654337), 63u);
+}
+
 TEST(TicNameTest, SuffixCountsInBase36) {
   EXPECT_EQ(SuffixFromCounter(1), "01");
   EXPECT_EQ(SuffixFromCounter(35), "0Z");

@@ -1,5 +1,7 @@
 #include "hatch/tic_writer.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "platform/dos_wrapper.h"
 #include "testkit/faulty_dos.h"
 #include "testkit/scoped_platform.h"
+#include "testkit/watched_clock.h"
 
 namespace hatch {
 namespace {
@@ -97,16 +100,27 @@ TEST_F(TicWriterTest, TheTimeIsReadAgainOnEveryAttempt) {
   EXPECT_EQ(TicFiles(), (Names{"VR614401.TIC", "VR614501.TIC"}));
 }
 
-TEST_F(TicWriterTest, AFullWindowWaitsForTheNextWithoutSpinning) {
+TEST_F(TicWriterTest, AFullWindowWaitsForTheNextWithoutSpinningAndSaysSo) {
   for (unsigned counter = 0; counter < kNamesPerWindow; ++counter)
     platform_.WriteFile("TIC/" + TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
-  // 12:00:00 is the start of window 6144: the next one is 100 seconds away.
+  platform_.Clock().Advance(37 * 1000);  // 12:00:37, 63 seconds before window 6145
   ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
-  EXPECT_GE(platform_.Clock().SleptMs(), 99u * 1000);
-  EXPECT_LE(platform_.Clock().SleptMs(), 101u * 1000);
-  // The counter goes on: attempt 1297 has the suffix 01.
+  EXPECT_EQ(platform_.Clock().SleptMs(), 63u * 1000);
   EXPECT_TRUE(platform_.Exists("TIC/VR614501.TIC"));
   EXPECT_EQ(TicFiles().size(), kNamesPerWindow + 1);
+
+  EXPECT_EQ(platform_.Output().Notices(),
+            Names{"all 1296 control file names of this 100-second window are taken; waiting 63 s"});
+  const Names& progress = platform_.Output().ProgressTexts();
+  ASSERT_EQ(progress.size(), 64u);  // one for each second left, then cleared
+  EXPECT_EQ(progress.front(), "waiting 63 s for the next window of control file names");
+  EXPECT_EQ(progress[62], "waiting 1 s for the next window of control file names");
+  EXPECT_EQ(progress.back(), "");
+  EXPECT_TRUE(platform_.Output().Lines().empty());  // standard output keeps the report lines alone
+
+  // The next hatch has names again and says nothing.
+  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  EXPECT_EQ(platform_.Output().Notices().size(), 1u);
 }
 
 TEST_F(TicWriterTest, FailuresLeaveNoControlFile) {
@@ -184,6 +198,61 @@ TEST_F(TicWriterTest, ANameTakenByAnotherProcessAfterTheReadIsSkipped) {
   }
 }
 
+// The last free name of the window goes to another process between the read and the link:
+// the temporary written for it is not kept through the wait, where it would pass the minute
+// after which other runs take it for a crash's.
+TEST_F(TicWriterTest, ATemporaryIsNotKeptThroughTheWaitForTheNextWindow) {
+  for (unsigned counter = 0; counter < kNamesPerWindow - 1; ++counter)
+    platform_.WriteFile("TIC/" + TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
+  RivalDos rival(platform_.HostDos(), true);
+  platform_.UseDos(rival);
+  Names during_wait;
+  testkit::WatchedClock clock(platform_.Clock(), [&] {
+    for (const std::string& name : TicFiles())
+      if (name.ends_with(".TMP")) during_wait.push_back(name);
+  });
+  {
+    const testkit::ScopedClock watched(clock);
+    ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  }
+  EXPECT_EQ(platform_.ReadFile("TIC/VR6144ZZ.TIC"), "the rival");
+  EXPECT_EQ(platform_.ReadFile("TIC/VR614501.TIC"), ControlFileText(request_, 0xCBF43926));
+  EXPECT_GE(platform_.Clock().SleptMs(), 99u * 1000);
+  EXPECT_TRUE(during_wait.empty()) << during_wait.front();
+}
+
+// A Dos on which another process removes the temporary just before it is linked, the first
+// `times` times.
+class TemporaryThiefDos final : public platform::DosWrapper {
+ public:
+  TemporaryThiefDos(platform::Dos& target, int times) : DosWrapper(target), times_(times) {}
+  platform::DosError LinkNew(std::string_view existing, std::string_view new_name) override {
+    if (times_ > 0) {
+      --times_;
+      EXPECT_EQ(std::system(("rm '" + HostPath(existing) + "'").c_str()), 0);
+    }
+    return DosWrapper::LinkNew(existing, new_name);
+  }
+
+ private:
+  int times_;
+};
+
+TEST_F(TicWriterTest, ATemporaryRemovedByAnotherRunIsWrittenAgain) {
+  TemporaryThiefDos thief(platform_.HostDos(), 2);
+  platform_.UseDos(thief);
+  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  EXPECT_EQ(TicFiles(), Names{"VR614403.TIC"});
+  EXPECT_EQ(platform_.ReadFile("TIC/VR614403.TIC"), ControlFileText(request_, 0xCBF43926));
+
+  // A file system that loses every temporary is no rival: the hatch fails in the end.
+  TemporaryThiefDos losing(platform_.HostDos(), 1000);
+  platform_.UseDos(losing);
+  EXPECT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::CannotCreateControlFile);
+  EXPECT_EQ(TicFiles(), Names{"VR614403.TIC"});
+  platform_.UseDos(platform_.HostDos());
+}
+
 // Where the file system keeps no links, the control file is created exclusively under its
 // name, and the run does not try links there again.
 TEST_F(TicWriterTest, WithoutLinksTheNameIsCreatedExclusively) {
@@ -210,26 +279,63 @@ fs::file_time_type FileTimeOf(const platform::DateTime& when) {
   return std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&local)));
 }
 
+// Only what this program itself leaves behind goes: a plain file spelt exactly as it spells
+// its temporaries.  The suite's other programs keep their own VR files in the directory.
 TEST_F(TicWriterTest, TemporariesLeftByACrashAreRemovedOnceAMinuteOld) {
+  enum class Kind { File, SymbolicLink, HardLink, Directory, Fifo };
   const struct {
     const char* name;
     int age_seconds;
+    Kind kind;
     bool removed;
-  } files[] = {
-      {"VR614301.TMP", 3600, true},   // another window's
-      {"vr614401.tmp", 62, true},     // this window's, in another letter case
-      {"VR614402.TMP", 30, false},    // another hatcher may be writing it: its name is taken
-      {"VR614403.TIC", 3600, false},  // a control file waiting for the tosser
-      {"OTHER.TMP", 3600, false},     // not the program's
+  } entries[] = {
+      {"VR614301.TMP", 3600, Kind::File, true},   // another window's
+      {"VR6144ZZ.TMP", 62, Kind::File, true},     // this window's
+      {"VR614402.TMP", 30, Kind::File, false},    // another hatcher may be writing it: its name is taken
+      {"VR614403.TIC", 3600, Kind::File, false},  // a control file waiting for the tosser
+      {"OTHER.TMP", 3600, Kind::File, false},
+      {"VRTOSS01.TMP", 3600, Kind::File, false},  // the suite's other programs'
+      {"vrsetup1.tmp", 3600, Kind::File, false},
+      {"vr614404.tmp", 3600, Kind::File, false},  // not as this program spells it
+      {"VR614405.tmp", 3600, Kind::File, false},
+      {"VR6144a6.TMP", 3600, Kind::File, false},
+      {"VR61-407.TMP", 3600, Kind::File, false},
+      {"VR6144_8.TMP", 3600, Kind::File, false},
+      {"VR614411.TMP", 3600, Kind::SymbolicLink, false},  // to an old file: neither goes
+      {"VR614412.TMP", 3600, Kind::HardLink, false},      // the file is known elsewhere too
+      {"VR614413.TMP", 3600, Kind::Directory, false},
+      {"VR614414.TMP", 3600, Kind::Fifo, false},
   };
   const platform::DateTime now = platform_.Clock().Now();
-  for (const auto& file : files) {
-    platform_.WriteFile(std::string("TIC/") + file.name, "left");
-    fs::last_write_time(platform_.HostPath(std::string("TIC/") + file.name),
-                        FileTimeOf(now) - std::chrono::seconds(file.age_seconds));
+  const auto make_old = [&](const std::string& path, int age) {
+    fs::last_write_time(path, FileTimeOf(now) - std::chrono::seconds(age));
+  };
+  for (const auto& entry : entries) {
+    const std::string name = std::string("TIC/") + entry.name;
+    const std::string path = platform_.HostPath(name);
+    const std::string elsewhere = platform_.HostPath(std::string("ELSEWHERE.") + entry.name);
+    switch (entry.kind) {
+      case Kind::File: platform_.WriteFile(name, "left"); break;
+      case Kind::SymbolicLink:
+      case Kind::HardLink:
+        platform_.WriteFile(std::string("ELSEWHERE.") + entry.name, "kept");
+        make_old(elsewhere, entry.age_seconds);
+        if (entry.kind == Kind::SymbolicLink) fs::create_symlink(elsewhere, path);
+        else fs::create_hard_link(elsewhere, path);
+        break;
+      case Kind::Directory: fs::create_directory(path); break;
+      case Kind::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); break;
+    }
+    if (entry.kind != Kind::SymbolicLink) make_old(path, entry.age_seconds);
   }
   ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
-  for (const auto& file : files) EXPECT_EQ(platform_.Exists(std::string("TIC/") + file.name), !file.removed) << file.name;
+  for (const auto& entry : entries) {
+    const fs::path path = platform_.HostPath(std::string("TIC/") + entry.name);
+    EXPECT_EQ(fs::exists(fs::symlink_status(path)), !entry.removed) << entry.name;
+    if (entry.kind == Kind::SymbolicLink || entry.kind == Kind::HardLink) {
+      EXPECT_EQ(platform_.ReadFile(std::string("ELSEWHERE.") + entry.name), "kept") << entry.name;
+    }
+  }
   EXPECT_TRUE(platform_.Exists("TIC/VR614401.TIC"));
 }
 

@@ -277,8 +277,10 @@ class PolledClock final : public platform::Clock {
     clock_.Advance(step_);
     return clock_.Now();
   }
-  void Sleep(std::uint32_t ms) override { clock_.Sleep(ms); }
   int readings = 0;
+
+ protected:
+  void Pause(std::uint32_t ms) override { clock_.Sleep(ms); }
 
  private:
   testkit::FakeClock& clock_;
@@ -317,8 +319,10 @@ TEST(EngineClock, AStoppedClockEndsTheDelayAnyway) {
   class StoppedClock final : public platform::Clock {
    public:
     platform::DateTime Now() override { return platform::DateTime{2026, 1, 5, 1, 10, 0, 0, 0}; }
-    void Sleep(std::uint32_t ms) override { slept += ms; }
     std::uint64_t slept = 0;
+
+   protected:
+    void Pause(std::uint32_t ms) override { slept += ms; }
   } stopped;
   EngineClock clock;
   clock.Bind(&stopped);

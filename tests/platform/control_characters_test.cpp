@@ -15,20 +15,20 @@ TEST(BlankTerminalControlsTest, ControlsOfEveryKindBecomeBlanksAndCharactersStay
   const Case cases[] = {
       {"plain.zip", "plain.zip"},
       {"a\x1b[2Jb\x07\x7f", "a [2Jb  "},
-      {"x\x9b" "2J.bin", "x 2J.bin"},                      // a lone 8-bit CSI
-      {"\x80\x85\x8d\x9f", "    "},                          // every C1 byte outside UTF-8
-      {"\xc2\x9b" "6n \xc2\x80\xc2\x9f", " 6n   "},           // U+009B, U+0080, U+009F: one blank each
+      {"x\x9b" "2J.bin", "x 2J.bin"},  // a lone 8-bit CSI
+      {"\x80\x85\x8d\x9f", "    "},  // every C1 byte outside UTF-8
+      {"\xc2\x9b" "6n \xc2\x80\xc2\x9f", " 6n   "},  // U+009B, U+0080, U+009F: one blank each
       {"caf\xc3\xa9 \xc4\x9b \xc3\x9f", "caf\xc3\xa9 \xc4\x9b \xc3\x9f"},  // é ě ß hold 9B and 9F
       {"\xe2\x80\x9b \xf0\x9f\x98\x80", "\xe2\x80\x9b \xf0\x9f\x98\x80"},  // ‛ and an emoji
-      {"\xc2\xa0\xff\xe9", "\xc2\xa0\xff\xe9"},              // no control: no blank
+      {"\xc2\xa0\xff\xe9", "\xc2\xa0\xff\xe9"},  // no control: no blank
       // Not well-formed, so every 80-9F byte of them is blanked.
-      {"\xc0\x9b", "\xc0 "},                                  // an overlong CSI
-      {"\xe0\x80\x9b", "\xe0  "},                              // overlong
-      {"\xed\xa0\x80", "\xed\xa0 "},                           // a surrogate
-      {"\xf4\x90\x80\x80", "\xf4   "},                        // past U+10FFFF
-      {"\xc4", "\xc4"},                                         // cut at the end
+      {"\xc0\x9b", "\xc0 "},  // an overlong CSI
+      {"\xe0\x80\x9b", "\xe0  "},  // overlong
+      {"\xed\xa0\x80", "\xed\xa0 "},  // a surrogate
+      {"\xf4\x90\x80\x80", "\xf4   "},  // past U+10FFFF
+      {"\xc4", "\xc4"},  // cut at the end
       {"\xe2\x80", "\xe2 "},
-      {"\xc2\x1b[31m", "\xc2 [31m"},                           // a lead byte does not hide the ESC
+      {"\xc2\x1b[31m", "\xc2 [31m"},  // a lead byte does not hide the ESC
   };
   for (const Case& c : cases) EXPECT_EQ(BlankTerminalControls(c.text), c.shown) << c.text;
 }

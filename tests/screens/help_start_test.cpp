@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/heap_budget.h"
 #include "screens/pick_help_topic.h"
+#include "screens/screen_frame.h"
 #include "screens/yes_no_prompt.h"
 #include "testkit/help_file_fixture.h"
 #include "testkit/interactive_screen.h"
@@ -34,12 +36,28 @@ class HelpStartTest : public ::testing::Test {
     if (!file.empty()) {
       ASSERT_TRUE(screen_.Platform().WriteFile("VRHATCH.HLP", file));
     }
-    StartHelp("C:\\VRHATCH.HLP");
+    StartHelp({"C:\\VRHATCH.HLP"});
   }
   std::string Row(int row) { return Terminal().RowText(row); }
 
   testkit::InteractiveScreen screen_;
 };
+
+// Whether the message box shows the lines, one a row from its first, each with nothing
+// but blanks after it.
+bool BoxShows(const testkit::KeySnapshot& shot, const std::vector<std::string>& lines) {
+  for (std::size_t row = 0; row + lines.size() <= shot.Lines.size(); ++row) {
+    bool all = true;
+    for (std::size_t i = 0; i < lines.size() && all; ++i) {
+      const std::string& text = shot.Lines[row + i];
+      const std::size_t at = text.find(lines[i]);
+      const std::size_t end = at + lines[i].size();
+      all = at != std::string::npos && text.find_first_not_of(' ', end) == text.find('\xBA', end);
+    }
+    if (all) return true;
+  }
+  return false;
+}
 
 TEST_F(HelpStartTest, SaysWhyHelpCannotStartAndLeavesF1Alone) {
   std::string bad_signature = testkit::CompiledHelpFile(kSource);
@@ -52,7 +70,7 @@ TEST_F(HelpStartTest, SaysWhyHelpCannotStartAndLeavesF1Alone) {
     bool small_heap;
     const char* message;
   } cases[] = {
-      {"missing", "", false, "C:\\VRHATCH.HLP Help File Not Found. Help Disabled"},
+      {"missing", "", false, "Help File Not Found. Help Disabled"},
       {"malformed", bad_signature, false, "Help file has invalid format"},
       {"too big for the heap", big_buffer, true, "Insufficient heap space available"},
       {"shorter than its header", "ZQH2", false, "Help initialization error 100"},
@@ -76,12 +94,73 @@ TEST_F(HelpStartTest, SaysWhyHelpCannotStartAndLeavesF1Alone) {
     screen_.Platform().UseHeap(screen_.Platform().Heap());
     ASSERT_GT(Terminal().Snapshots().size(), shots);
     const testkit::KeySnapshot& seen = Terminal().Snapshots().back();
-    bool shown = false;
-    for (const std::string& line : seen.Lines) shown = shown || line.find(c.message) != std::string::npos;
-    EXPECT_TRUE(shown) << c.message;
+    EXPECT_TRUE(BoxShows(seen, {c.message})) << c.message;
     EXPECT_FALSE(toolkit::Hooks().EntryScreen.ContextHelp);
     EXPECT_FALSE(toolkit::Hooks().PickList.ContextHelp);
   }
+}
+
+TEST_F(HelpStartTest, AFileFoundNowhereNamesEachPlaceLookedInAsGiven) {
+  const std::string deep = "/srv/" + std::string(70, 'd') + "/bin/VRHATCH.HLP";
+  const struct {
+    const char* name;
+    std::vector<std::string> places;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"beside the program and installed", {"/opt/vrhatch/bin/VRHATCH.HLP", "/usr/share/vrhatch/VRHATCH.HLP"},
+       {"/opt/vrhatch/bin/VRHATCH.HLP", "/usr/share/vrhatch/VRHATCH.HLP", "Help File Not Found. Help Disabled"}},
+      {"a folder that is not there", {"/no/such/folder/VRHATCH.HLP"},
+       {"/no/such/folder/VRHATCH.HLP", "Help File Not Found. Help Disabled"}},
+      // Too long for the box: its end, behind "...", on a line of its own.
+      {"a place wider than the box", {deep, "/usr/share/vrhatch/VRHATCH.HLP"},
+       {"..." + deep.substr(deep.size() - 68), "/usr/share/vrhatch/VRHATCH.HLP", "Help File Not Found. Help Disabled"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal().PushKey(keys::kSpace);
+    StartHelp(c.places);
+    ASSERT_FALSE(Terminal().Snapshots().empty());
+    const testkit::KeySnapshot& seen = Terminal().Snapshots().back();
+    EXPECT_TRUE(BoxShows(seen, c.shown)) << testing::PrintToString(seen.Lines);
+    EXPECT_FALSE(toolkit::Hooks().EntryScreen.ContextHelp);
+  }
+}
+
+TEST_F(HelpStartTest, TheFirstPlaceThatHasTheFileGivesIt) {
+  ASSERT_TRUE(screen_.Platform().WriteFile("SHARE/VRHATCH.HLP", testkit::CompiledHelpFile(kSource)));
+  const int bells = Terminal().Bells();
+  StartHelp({screen_.Platform().HostPath("BIN/VRHATCH.HLP"), screen_.Platform().HostPath("SHARE/VRHATCH.HLP")});
+  EXPECT_EQ(Terminal().Bells(), bells) << "no message";
+  EXPECT_TRUE(toolkit::Hooks().EntryScreen.ContextHelp);
+  // A file that is there but unusable is not passed over for the next place.
+  std::string bad = testkit::CompiledHelpFile(kSource);
+  bad[0] = 'X';
+  ASSERT_TRUE(screen_.Platform().WriteFile("BIN/VRHATCH.HLP", bad));
+  Terminal().PushKey(keys::kSpace);
+  StartHelp({screen_.Platform().HostPath("BIN/VRHATCH.HLP"), screen_.Platform().HostPath("SHARE/VRHATCH.HLP")});
+  EXPECT_TRUE(BoxShows(Terminal().Snapshots().back(), {"Help file has invalid format"}));
+  EXPECT_FALSE(toolkit::Hooks().EntryScreen.ContextHelp);
+}
+
+TEST_F(HelpStartTest, AFailedStartWipesTheScreenFrameBeforeItsMessage) {
+  DrawScreenFrame("VRHATCH", "second line", true);
+  ASSERT_EQ(Row(1).find('\xC9'), 0u) << "the frame is drawn";
+  Terminal().PushKey(keys::kSpace);
+  Start("");
+  const testkit::KeySnapshot& seen = Terminal().Snapshots().back();
+  EXPECT_TRUE(BoxShows(seen, {"C:\\VRHATCH.HLP", "Help File Not Found. Help Disabled"}));
+  // Beside the box nothing of the title box and the desktop is left, and once the box is
+  // gone nothing at all.
+  const std::string blank_row(80, ' ');
+  for (std::size_t row = 0; row < 24; ++row) {
+    const std::string& line = seen.Lines[row];
+    if (row < 4) {
+      EXPECT_EQ(line, blank_row) << "row " << row + 1;
+    }
+    EXPECT_EQ(line.front(), ' ') << "row " << row + 1;
+    EXPECT_EQ(line.back(), ' ') << "row " << row + 1;
+  }
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(Row(row), blank_row) << "row " << row;
 }
 
 TEST_F(HelpStartTest, F1InAFieldWritesTheStatusTextAndShowsTheTopic) {

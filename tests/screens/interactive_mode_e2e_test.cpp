@@ -3,6 +3,7 @@
 // and fg, a terminal made too small and what a terminal sends besides keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/crc32.h"
@@ -240,6 +242,55 @@ void ExpectWholeScreen(testkit::TmuxSession& tmux) {
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
 }
 
+// A BBS menu that sends the output elsewhere, or a list piped in: the screen is drawn on the
+// session's terminal and the keys come from it; the pipe types nothing.
+TEST_F(InteractiveModeEndToEnd, UsesTheSessionsTerminalWhateverTheStandardStreamsAre) {
+  struct Case {
+    const char* Name;
+    std::string Before;
+    std::string After;
+  };
+  const Case cases[] = {
+      {"output redirected", "", " >OUT.TXT"},
+      {"input from a pipe", "echo piped-words | ", ""},
+      {"neither a terminal", "echo piped-words | ", " >OUT.TXT 2>&1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testkit::InteractiveRun run;
+    ASSERT_TRUE(run.StartWith(c.Before, c.After));
+    testkit::TmuxSession& tmux = run.Tmux();
+    ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
+    ExpectWholeScreen(tmux);
+    tmux.SendText("abc");
+    ASSERT_TRUE(tmux.WaitFor("Complete File Name      : ABC ")) << tmux.Capture();
+    EXPECT_EQ(tmux.Capture().find("PIPED"), std::string::npos) << tmux.Capture();
+    tmux.SendKeys("Escape");
+    ExpectTerminalRestored(tmux, 0);
+    const std::filesystem::path output = std::filesystem::path(run.Folder()) / "OUT.TXT";
+    if (!c.After.empty()) {
+      EXPECT_EQ(ReadFile(output), "") << "nothing on standard output or error";
+    }
+  }
+}
+
+// Only a session without a terminal (and none on standard input) is refused, before anything
+// is drawn.
+TEST_F(InteractiveModeEndToEnd, RefusesASessionWithoutATerminal) {
+  const std::pair<const char*, const char*> runs[] = {{"setsid -w ", " </dev/null"},
+                                                      {"echo piped-words | setsid -w ", ""}};
+  for (const auto& [before, after] : runs) {
+    SCOPED_TRACE(before);
+    testkit::InteractiveRun run;
+    ASSERT_TRUE(run.StartWith(before, after));
+    ASSERT_TRUE(run.Tmux().WaitFor("[exited 3]")) << run.Tmux().Capture();
+    const std::string screen = run.Tmux().Capture();
+    EXPECT_NE(screen.find("THE INTERACTIVE MODE NEEDS A TERMINAL, AND THIS SESSION HAS NONE."), std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("╔"), std::string::npos) << screen;
+  }
+}
+
 // The line modes the shell of the run shows: line mode and echo, as before the program.
 void ExpectShellModes(testkit::InteractiveRun& run) {
   const std::string label = run.ShowModes();
@@ -415,10 +466,24 @@ TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothi
   ASSERT_TRUE(run_.UseCopyWithoutHelp());
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();
-  // Looked for beside the program by its host path; the box breaks the line where the
-  // length of the temporary folder's name puts it.
-  ASSERT_TRUE(tmux.WaitFor("/PROGRAM/VRHATCH.HLP Help File Not Found.")) << tmux.Capture();
-  EXPECT_TRUE(tmux.WaitFor("Disabled")) << tmux.Capture();
+  // Each place looked in on a line of its own as the host spells it (the end of a long
+  // one), then the words, on a screen whose frame is wiped.
+  const auto tail = [](const std::string& path) {
+    return path.substr(path.size() - std::min<std::size_t>(path.size(), 68));
+  };
+  const std::string beside = tail(run_.Folder() + "/PROGRAM/VRHATCH.HLP");
+  const std::string installed = tail(std::string(VRHATCH_DATA_DIR) + "/VRHATCH.HLP");
+  ASSERT_TRUE(WaitUntil(tmux, [&](const std::string& screen) {
+    const std::vector<std::string> rows = Rows(screen);
+    for (std::size_t row = 0; row + 2 < rows.size(); ++row) {
+      if (RowHas(rows, row, beside) && RowHas(rows, row + 1, installed) &&
+          RowHas(rows, row + 2, "Help File Not Found. Help Disabled")) {
+        return true;
+      }
+    }
+    return false;
+  })) << tmux.Capture();
+  EXPECT_EQ(Rows(tmux.Capture()).at(0).find_first_not_of(' '), std::string::npos) << "the frame is wiped";
   tmux.SendKeys("Space");
   ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
   // F1, then a letter: once the letter shows, F1 was read and did nothing.
@@ -428,7 +493,7 @@ TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothi
   const std::string screen = tmux.Capture();
   EXPECT_EQ(screen.find("Help File Not Found"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("help sect:"), std::string::npos) << screen;
-  EXPECT_TRUE(RowHas(Rows(screen), 0, "╔═══")) << "the screen frame stays: " << screen;
+  EXPECT_FALSE(RowHas(Rows(screen), 0, "╔═══")) << "the screen frame stays wiped: " << screen;
   tmux.SendKeys("Escape");
   ExpectTerminalRestored(tmux, 0);
 }
