@@ -75,7 +75,7 @@ void ReadWindow(std::string_view tic_dir, TicNameWindow& window) {
     OwnName own;
     if (!ParseOwnName(entry.Name, own)) continue;
     if (IsOwnTemporary(entry.Name) && AgeInSeconds(entry) > kStaleTemporarySeconds &&
-        dos.DeletePlainFile(directory + entry.Name) == dos::kOk)
+        dos.DeletePlainFile(directory + entry.Name, kStaleTemporarySeconds) == dos::kOk)
       continue;
     if (platform::EqualIgnoringCase(own.Digits, window.Digits.View()))
       window.Taken.set(static_cast<std::size_t>(own.Suffix));

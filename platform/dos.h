@@ -252,10 +252,13 @@ class Dos {
     return dos::kInvalidFunction;
   }
   // Removes name (its last component as spelt, as above) only when it is a plain file: a
-  // regular file that is neither a symbolic link nor known under another name (a hard link).
-  // kAccessDenied, with nothing removed, for anything else; kFileNotFound when nothing is
-  // there.  The default cannot tell and removes nothing (kInvalidFunction).
-  [[nodiscard]] virtual DosError DeletePlainFile(std::string_view name) { return dos::kInvalidFunction; }
+  // regular file that is neither a symbolic link nor known under another name (a hard link),
+  // last written at least min_age_seconds ago by the host's clock, as it is looked at just
+  // before the removal.  kAccessDenied, with nothing removed, for anything else; kFileNotFound
+  // when nothing is there.  The default cannot tell and removes nothing (kInvalidFunction).
+  [[nodiscard]] virtual DosError DeletePlainFile(std::string_view name, std::uint32_t min_age_seconds) {
+    return dos::kInvalidFunction;
+  }
 
   // Standard input (DOS handle 0) as a handle of its own, read and closed like any other:
   // a batch list named by "@" alone is read from it.  A Dos without one fails with

@@ -345,12 +345,14 @@ DosError HostDos::LinkNew(std::string_view existing, std::string_view new_name) 
   }
 }
 
-DosError HostDos::DeletePlainFile(std::string_view name) {
+DosError HostDos::DeletePlainFile(std::string_view name, std::uint32_t min_age_seconds) {
   const std::string path = HostPathAsSpelt(name);
   if (path.empty()) return Fail(kPathNotFound);
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) return FailErrno(errno, path);
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return Fail(kAccessDenied);
+  // Looked at again here: the file a caller's listing found old may have been replaced since.
+  if (std::time(nullptr) - info.st_mtime < static_cast<std::time_t>(min_age_seconds)) return Fail(kAccessDenied);
   if (unlink(path.c_str()) != 0) return FailErrno(errno, path);
   return kOk;
 }

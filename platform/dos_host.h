@@ -81,8 +81,9 @@ class HostDos final : public Dos {
   // link(2); EPERM and the "not supported" errors of file systems without links give
   // kInvalidFunction.
   DosError LinkNew(std::string_view existing, std::string_view new_name) override;
-  // lstat, then unlink: a file that is a link, has further names or is no regular file stays.
-  DosError DeletePlainFile(std::string_view name) override;
+  // lstat, then unlink: a file that is a link, has further names, is no regular file or was
+  // written too recently stays.
+  DosError DeletePlainFile(std::string_view name, std::uint32_t min_age_seconds) override;
   // A duplicate of the process's descriptor 0.
   DosError OpenStandardInput(int& handle) override;
 

@@ -89,7 +89,9 @@ class DosWrapper : public Dos {
   DosError LinkNew(std::string_view existing, std::string_view new_name) override {
     return target_.LinkNew(existing, new_name);
   }
-  DosError DeletePlainFile(std::string_view name) override { return target_.DeletePlainFile(name); }
+  DosError DeletePlainFile(std::string_view name, std::uint32_t min_age_seconds) override {
+    return target_.DeletePlainFile(name, min_age_seconds);
+  }
   DosError OpenStandardInput(int& handle) override { return target_.OpenStandardInput(handle); }
 
  private:

@@ -1,5 +1,7 @@
 #include "platform/dos_host.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -151,6 +153,64 @@ TEST_F(HostDosTest, NamesAsSpeltAndLinksThatNeverReplace) {
   EXPECT_FALSE(platform.Exists("VICTIM"));
   EXPECT_EQ(d.LinkNew("TIC\\NONE.TMP", "TIC\\VR614403.TIC"), dos::kFileNotFound);
   EXPECT_EQ(d.LinkNew("TIC\\VR614401.TMP", "NODIR\\VR614403.TIC"), dos::kPathNotFound);
+}
+
+// The clean-up's removal: only a plain file under its one name, old enough as it is now.
+TEST_F(HostDosTest, DeletePlainFileRemovesOnlyAnOldPlainFile) {
+  namespace fs = std::filesystem;
+  enum class Kind { File, SymbolicLink, HardLink, Directory, Fifo, Nothing, OtherCase };
+  const struct {
+    Kind kind;
+    int age_seconds;
+    std::uint32_t min_age;
+    DosError result;
+  } cases[] = {
+      {Kind::File, 3600, 60, dos::kOk},
+      {Kind::File, 0, 60, dos::kAccessDenied},  // written again since the caller's listing
+      {Kind::File, 0, 0, dos::kOk},
+      {Kind::SymbolicLink, 3600, 60, dos::kAccessDenied},
+      {Kind::HardLink, 3600, 60, dos::kAccessDenied},
+      {Kind::Directory, 3600, 60, dos::kAccessDenied},
+      {Kind::Fifo, 3600, 60, dos::kAccessDenied},
+      {Kind::Nothing, 0, 60, dos::kFileNotFound},
+      {Kind::OtherCase, 3600, 60, dos::kFileNotFound},  // as spelt: a twin in another case is another file
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string dir = "CASE" + std::to_string(n++);
+    std::filesystem::create_directory(platform.HostPath(dir));
+    const std::string path = platform.HostPath(dir + "/VR614401.TMP");
+    const std::string other = platform.HostPath(dir + "/OTHER");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(c.age_seconds);
+    switch (c.kind) {
+      case Kind::File: ASSERT_TRUE(platform.WriteFile(dir + "/VR614401.TMP", "left")); break;
+      case Kind::SymbolicLink:
+      case Kind::HardLink:
+        ASSERT_TRUE(platform.WriteFile(dir + "/OTHER", "kept"));
+        fs::last_write_time(other, old);
+        if (c.kind == Kind::SymbolicLink) {
+          fs::create_symlink(other, path);
+        } else {
+          fs::create_hard_link(other, path);
+        }
+        break;
+      case Kind::Directory: fs::create_directory(path); break;
+      case Kind::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); break;
+      case Kind::Nothing: break;
+      case Kind::OtherCase: ASSERT_TRUE(platform.WriteFile(dir + "/vr614401.tmp", "kept")); break;
+    }
+    if (c.kind != Kind::SymbolicLink && c.kind != Kind::Nothing)
+      fs::last_write_time(c.kind == Kind::OtherCase ? platform.HostPath(dir + "/vr614401.tmp") : path, old);
+    EXPECT_EQ(d.DeletePlainFile("C:\\" + dir + "\\VR614401.TMP", c.min_age), c.result) << dir;
+    const bool was_there = c.kind != Kind::Nothing && c.kind != Kind::OtherCase;
+    EXPECT_EQ(fs::exists(fs::symlink_status(path)), was_there && c.result != dos::kOk) << dir;
+    if (c.kind == Kind::SymbolicLink || c.kind == Kind::HardLink) {
+      EXPECT_EQ(platform.ReadFile(dir + "/OTHER"), "kept");
+    }
+    if (c.kind == Kind::OtherCase) {
+      EXPECT_EQ(platform.ReadFile(dir + "/vr614401.tmp"), "kept");
+    }
+  }
 }
 
 // Positioned reads and the file's state, past 4 GiB (sparse, so it costs no disk).
