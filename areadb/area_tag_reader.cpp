@@ -34,23 +34,42 @@ bool ReadAreaTagTexts(const std::function<void(std::string_view tag_text)>& take
   isam::Engine& engine = isam::ProgramEngine();
   isam::Fileblock* database = AreaDatabase();
 
-  // A record shorter than the layout is read whole and shows no more than it holds.
-  std::array<std::uint8_t, area_record::kSize> buffer{};
-  const std::span<std::uint8_t> record(buffer.data(),
-                                       static_cast<std::size_t>(std::clamp(database->RecordLength(), 0,
-                                                                           area_record::kSize)));
+  // A record shorter than the layout is read whole and shows no more than it holds; a longer
+  // one does not fit and fails the read.
+  const auto length = static_cast<std::size_t>(std::clamp(database->RecordLength(), 0, area_record::kSize));
+  std::array<std::int32_t, isam::kKeyRunSteps> numbers{};
+  std::array<isam::ErrorCode, isam::kKeyRunSteps> outcomes{};
+  std::array<std::uint8_t, isam::kKeyRunSteps * area_record::kSize> records{};
   std::int32_t record_number = 0;
   isam::KeyText key;
   ResetKeyPositionRetrying(database, kTagKey);
-  if (engine.EngineOk) NextKeyInOrderRetrying(database, kTagKey, record_number, key);
-  while (engine.EngineOk) {
-    ReadRecordRetrying(database, record_number, record);
+  bool more = engine.EngineOk;
+  while (more) {
+    // The entries of one run under one read lock, then their records without it.
+    std::size_t count = 0;
+    while (count < numbers.size()) {
+      NextKeyInRunRetrying(database, kTagKey, record_number, key);
+      if (!engine.EngineOk) break;
+      numbers[count++] = record_number;
+    }
+    // The end of the key, or a failure to report once the entries before it are taken.
+    const isam::EngineStatus steps = engine;
+    more = engine.EngineOk;
+    if (more) {
+      engine.EndKeyRun(database);
+      if (!engine.EngineOk) break;
+    }
     // A record another station holds locked still delivers all but its first four bytes,
-    // which are the engine's.  Any other failure leaves the buffer as it was: stop, rather
-    // than show the previous area twice.
-    if (!engine.EngineOk && engine.EngineError != isam::error::kRecordLocked) break;
-    if (!AreaExcluded(record)) take(AreaTagText(record));
-    NextKeyInOrderRetrying(database, kTagKey, record_number, key);
+    // which are the engine's.  The records after one that failed otherwise are not read: stop.
+    const std::span<std::uint8_t> run_records(records.data(), count * length);
+    const std::size_t read =
+        count == 0 ? 0 : ReadRecordsRetrying(database, std::span(numbers.data(), count), run_records, outcomes);
+    for (std::size_t i = 0; i < read; ++i) {
+      const std::span<std::uint8_t> record = run_records.subspan(i * length, length);
+      if (!AreaExcluded(record)) take(AreaTagText(record));
+    }
+    if (read < count) break;
+    static_cast<isam::EngineStatus&>(engine) = steps;
   }
   ReportIfUnreported(database, "COULD NOT READ DATABASE FILE: ");
 

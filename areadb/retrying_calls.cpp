@@ -37,11 +37,29 @@ void NextKeyInOrderRetrying(isam::Fileblock* fileblock, std::int16_t key_number,
   } while (!CallOutcomeDone(fileblock));
 }
 
+void NextKeyInRunRetrying(isam::Fileblock* fileblock, std::int16_t key_number, std::int32_t& record_number,
+                          isam::KeyText& key) {
+  isam::Engine& engine = isam::ProgramEngine();
+  do {
+    engine.NextKeyInRun(fileblock, key_number, record_number, key);
+  } while (!CallOutcomeDone(fileblock));
+}
+
 void ReadRecordRetrying(isam::Fileblock* fileblock, std::int32_t record_number, std::span<std::uint8_t> buffer) {
   isam::Engine& engine = isam::ProgramEngine();
   do {
     engine.ReadRecord(fileblock, record_number, buffer);
   } while (!CallOutcomeDone(fileblock));
+}
+
+std::size_t ReadRecordsRetrying(isam::Fileblock* fileblock, std::span<const std::int32_t> record_numbers,
+                                std::span<std::uint8_t> buffer, std::span<isam::ErrorCode> outcomes) {
+  isam::Engine& engine = isam::ProgramEngine();
+  std::size_t read = 0;
+  do {
+    read = engine.ReadRecords(fileblock, record_numbers, buffer, outcomes);
+  } while (!CallOutcomeDone(fileblock));
+  return read;
 }
 
 }  // namespace areadb

@@ -1,24 +1,77 @@
 #!/usr/bin/env bash
-# The engine's read speed: open an area database, walk key 1 reading every record, close;
-# for 10,000 and 100,000 areas.  Prints the best time of each, the time per entry, and how the
-# time grows (linear growth: about 10 for ten times the areas).  The target is at most 3
-# microseconds per entry at 100,000 areas.  Then 100,000 areas as a station of network type 2
-# (a read lock around every step): at most 5 microseconds per entry.
-#   bench/engine_bench.sh [BUILD]   (default build/, built when missing)
+# The engine's read speed, side by side in one run, as ratios against their comparisons:
+#   - a walk of key 1 reading every record (open, walk, close) of 10,000 and 100,000 areas on a
+#     single station: at most 3 microseconds per entry at 100,000, linear growth;
+#   - the same 100,000 areas as a station of network type 2 in runs (the pick list's way):
+#     at most 2 microseconds per entry and at most 1.6 times the single station's; the walk
+#     one step at a time under its own read lock beside it for scale;
+#   - the lister (tools/fileblock_list) on 100,000 areas with --network 2 against --network 0:
+#     at most 1.6, best of 5 each;
+#   - a writer of the suite that tries for its exclusive lock every 20 ms beside two stations
+#     walking 3,000 areas back to back: the share of its tries that get the lock beside walkers
+#     in runs, at least that beside walkers one step at a time.
+#   bench/engine_bench.sh [BUILD] [SECONDS]   (default build/, built when missing; 5 s a writer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-[ -x "$build/bench/engine_bench" ] || scripts/build.sh "$build" >/dev/null
+seconds=${2:-5}
+[ -x "$build/bench/engine_bench" ] && [ -x "$build/tools/fileblock_list" ] || scripts/build.sh "$build" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 {
-  "$build/bench/engine_bench" "$work" 0 10000 100000 | sed 's/^/0 /'
-  "$build/bench/engine_bench" "$work" 2 100000 | sed 's/^/2 /'
+  "$build/bench/engine_bench" "$work" 0 runs 10000 100000 | sed 's/^/0 runs /'
+  "$build/bench/engine_bench" "$work" 2 runs 100000 | sed 's/^/2 runs /'
+  "$build/bench/engine_bench" "$work" 2 steps 100000 | sed 's/^/2 steps /'
 } | awk '
-  { type[NR] = $1; areas[NR] = $2; total[NR] = $3; per[NR] = $4
-    printf "network type %d, %7d areas: %9.0f us in all, %6.3f us per entry\n", $1, $2, $3, $4 }
+  { type[NR] = $1; way[NR] = $2; areas[NR] = $3; total[NR] = $4; per[NR] = $5
+    printf "network type %d in %-5s %7d areas: %9.0f us in all, %6.3f us per entry\n", $1, $2, $3, $4, $5 }
   END {
     printf "time ratio 100000/10000: %.2f (10 is linear), per-entry ratio: %.2f\n", total[2] / total[1], per[2] / per[1]
-    printf "per entry at 100000 areas: %.3f us of at most 3 us: %s\n", per[2], (per[2] <= 3 ? "met" : "MISSED")
-    printf "network type 2 / type 0 per entry: %.2f; %.3f us of at most 5 us: %s\n", per[3] / per[2], per[3], (per[3] <= 5 ? "met" : "MISSED")
+    printf "per entry at 100000 areas, single station: %.3f us of at most 3 us: %s\n", per[2], (per[2] <= 3 ? "met" : "MISSED")
+    printf "type 2 in runs / single station: %.2f of at most 1.6: %s; %.3f us per entry of at most 2 us: %s\n",
+      per[3] / per[2], (per[3] / per[2] <= 1.6 ? "met" : "MISSED"), per[3], (per[3] <= 2 ? "met" : "MISSED")
+    printf "type 2 one step at a time / single station: %.2f (%.3f us per entry)\n", per[4] / per[2], per[4]
   }'
+
+# The lister: best of 5 wall-clock times of each way, in milliseconds.
+best_ms() {
+  local best=""
+  for ((i = 0; i < 5; i++)); do
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    local ms=$(((end - start) / 1000))
+    if [[ -z $best || $ms -lt $best ]]; then best=$ms; fi
+  done
+  echo "$best"
+}
+lister=$build/tools/fileblock_list
+"$build/bench/engine_bench" "$work" 0 runs 100000 >/dev/null  # afresh, without a dialog file
+single=$(best_ms "$lister" "$work/AREAS100000.DAT")
+# A station of the network has used it: the dialog file holds its change sets.
+"$build/bench/engine_bench" walk "$work/AREAS100000.DAT" runs 0 >/dev/null
+network=$(best_ms "$lister" --network 2 "$work/AREAS100000.DAT")
+awk -v s="$single" -v n="$network" 'BEGIN {
+  printf "lister on 100000 areas: --network 0 %.1f ms, --network 2 %.1f ms, ratio %.2f of at most 1.6: %s\n",
+    s / 1000, n / 1000, n / s, (n / s <= 1.6 ? "met" : "MISSED") }'
+
+# A polling writer beside two walkers of each way.
+"$build/bench/engine_bench" "$work" 0 runs 3000 >/dev/null
+writer_share() {
+  local way=$1 out
+  out=$(
+    "$build/bench/engine_bench" walk "$work/AREAS3000.DAT" "$way" $((seconds + 2)) >/dev/null &
+    "$build/bench/engine_bench" walk "$work/AREAS3000.DAT" "$way" $((seconds + 2)) >/dev/null &
+    sleep 0.5
+    "$build/tools/writer_station" "$work/AREAS3000" 2 poll "$seconds" 3000 | tail -1
+    wait
+  )
+  awk -v way="$way" '{ printf "%s %d %d\n", way, $2, $4 }' <<<"$out"
+}
+{ writer_share steps; writer_share runs; } | awk '
+  { tries[$1] = $2; got[$1] = $3; share[$1] = $3 / $2
+    printf "polling writer beside two walkers in %-5s: the lock in %d of %d tries (%.0f %%)\n", $1, $3, $2, 100 * $3 / $2 }
+  END {
+    printf "writer share beside runs / beside steps: %.2f of at least 1: %s\n", share["runs"] / share["steps"],
+      (share["runs"] >= share["steps"] ? "met" : "MISSED") }'

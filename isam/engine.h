@@ -71,6 +71,22 @@ class Engine : public EngineStatus {
   // were.  The variables must still hold the entry of the previous call: a lost position is
   // found again from them.
   void NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& record_number, KeyText& key);
+  // NextKeyInOrder as a step of a run: on a shared fileblock the read lock stays held for the
+  // next step of the same key, up to kKeyRunSteps steps or kKeyRunMs, so that the changes of
+  // other stations are looked at once a run instead of at every step.  The run ends, and the
+  // lock is given up, after its last step, when a step fails, at any other call on the
+  // fileblock, or at EndKeyRun.  Nothing that waits (the user, a record read that may meet a
+  // lock) belongs inside a run: collect the entries, end the run, then read their records.
+  void NextKeyInRun(Fileblock* fileblock, std::int16_t k, std::int32_t& record_number, KeyText& key);
+  // Ends the fileblock's run, if one holds the read lock.
+  void EndKeyRun(Fileblock* fileblock);
+  // ReadRecord of each record number in turn, into consecutive pieces of buffer of the record
+  // length each, outcomes[i] being record i's result: 0, or 10205 with all but its first 4
+  // bytes read.  One look for other stations' locks answers for all the records; only when it
+  // finds one is each record looked at alone.  Stops at the first record that fails otherwise,
+  // whose error is the status, and returns how many records were read before it.
+  std::size_t ReadRecords(Fileblock* fileblock, std::span<const std::int32_t> record_numbers,
+                          std::span<std::uint8_t> buffer, std::span<ErrorCode> outcomes);
 
   EngineSettings Settings;
   bool Initialized() const { return initialized_; }
@@ -101,6 +117,8 @@ class Engine : public EngineStatus {
   bool ReleaseSlot(Fileblock& fileblock);
   bool TakeReadLock(Fileblock& fileblock);
   bool ReleaseReadLock(Fileblock& fileblock);
+  bool RunContinues(const NetworkState& network, std::int16_t k);
+  void EndRun(Fileblock& fileblock);
   bool TakeExclusiveLock(Fileblock& fileblock);
   void ReleaseExclusiveLock(Fileblock& fileblock);
   bool ApplyChanges(Fileblock& fileblock, const ChangeSet& set);
@@ -156,7 +174,11 @@ class Engine : public EngineStatus {
   void FreeFileblock(Fileblock*& fileblock);
   void CloseOpenFileblock(Fileblock*& fileblock);
 
+  // Records.
+  bool ReadOneRecord(Fileblock& fileblock, std::int32_t record_number, std::span<std::uint8_t> buffer);
+
   // Traversal.
+  void NextKey(Fileblock& fileblock, std::int16_t k, std::int32_t& record_number, KeyText& key);
   bool PushPathPage(KeyDescriptor& d, std::int32_t page);
   bool SearchKey(Fileblock& fileblock, int k, const KeyText& key, std::int32_t& record_number);
 

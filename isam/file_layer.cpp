@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace isam {
 
@@ -312,6 +313,32 @@ bool FileLayer::WriteZeros(const EngineFile& file, std::int64_t position, std::i
     remaining -= kZeroPiece;
   }
   return WriteBytes(file, kZeros, static_cast<std::uint16_t>(remaining));
+}
+
+bool FileLayer::ReadPiecesAtOnce(const EngineFile& file, std::span<const std::int64_t> positions, std::int32_t count,
+                                 std::uint8_t* buffer) {
+  if (TakePendingIoResult && TakePendingIoResult() == kDriveNotReady) {
+    status_.Fail(error::kDriveNotReady);
+    return false;
+  }
+  if (count < 0) return false;
+  std::vector<platform::ReadPiece> pieces;
+  pieces.reserve(positions.size());
+  for (std::int64_t position : positions) {
+    if (!SeekablePosition(position)) return false;
+    pieces.push_back({static_cast<std::uint64_t>(position), static_cast<std::uint32_t>(count), buffer});
+    buffer += count;
+  }
+  platform::DosError result;
+  {
+    CallScope call(*this);
+    result = dos_->ReadPieces(file.Handle, pieces);
+  }
+  return result == platform::dos::kOk;
+}
+
+void FileLayer::MarkNeverLocked(const EngineFile& file, std::uint32_t offset, std::uint32_t length) {
+  dos_->MarkNeverLocked(file.Handle, offset, length);
 }
 
 bool FileLayer::FlushFile(EngineFile& file, bool may_reopen, bool& flushed_in_place) {

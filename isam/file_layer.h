@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "isam/engine_status.h"
@@ -69,6 +70,15 @@ class FileLayer {
   bool ReadBlock(const EngineFile& file, std::int64_t position, std::int32_t length, void* buffer);
   bool WriteBlock(const EngineFile& file, std::int64_t position, std::int32_t length, const void* buffer);
   bool WriteZeros(const EngineFile& file, std::int64_t position, std::int32_t count);
+  // Reads count bytes at each position into consecutive pieces of buffer, all whole, after one
+  // look for other opens' locks over them all.  False, with no error set, when that cannot be
+  // done (a lock in their span, a failing piece, a Dos that reads no pieces): the caller reads
+  // them one at a time.  A pending I/O result fails it as any call.
+  bool ReadPiecesAtOnce(const EngineFile& file, std::span<const std::int64_t> positions, std::int32_t count,
+                        std::uint8_t* buffer);
+  // Says that no station locks [offset, offset + length) of the file, so that reading it needs
+  // no look for their locks.
+  void MarkNeverLocked(const EngineFile& file, std::uint32_t offset, std::uint32_t length);
 
   // Flushes the file to disk: commit, else duplicate and close the duplicate, else (no free
   // handle) close and reopen when may_reopen allows it (10150 when it does not).  flushed_in_place

@@ -1,5 +1,7 @@
 // Fileblocks: creation, opening, closing and reading records.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "isam/engine.h"
 #include "isam/engine_call.h"
@@ -300,6 +302,7 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
     if (!opened.Network) return OpenCleanup(open, true, error::kNoMemoryForNetwork);
     opened.Network->AllReadOnly = all_read_only;
     opened.Network->SetSize = static_cast<std::uint16_t>(ChangeSetSize(opened.KeyCount));
+    if (open.UsesLocks) files_.MarkNeverLocked(opened.DialogFile, 0, kUnlockedMarkerLength);
     if (open.UsesLocks && !TakeSlot(opened)) return OpenCleanup(open, true, EngineError);
   }
   if (!clean) {
@@ -530,19 +533,51 @@ void Engine::CloseOpenFileblock(Fileblock*& fileblock) {
 
 void Engine::ReadRecord(Fileblock* fileblock, std::int32_t record_number, std::span<std::uint8_t> buffer) {
   Call call(*this, fileblock, false);
-  if (!call.Entered()) return;
-  std::int32_t length = fileblock->RecordLength();
+  if (call.Entered()) ReadOneRecord(*fileblock, record_number, buffer);
+}
+
+bool Engine::ReadOneRecord(Fileblock& fileblock, std::int32_t record_number, std::span<std::uint8_t> buffer) {
+  std::int32_t length = fileblock.RecordLength();
   // A buffer that cannot hold the record means the file is not the one the caller knows.
   if (buffer.size() < static_cast<std::size_t>(length)) {
     Fail(error::kFileDefect);
-    return;
+    return false;
   }
   std::int64_t position = static_cast<std::int64_t>(record_number) * length;
-  if (files_.ReadBlock(fileblock->DataFile, position, length, buffer.data())) return;
-  if (EngineError != error::kAccessImpossible) return;
+  if (files_.ReadBlock(fileblock.DataFile, position, length, buffer.data())) return true;
+  if (EngineError != error::kAccessImpossible) return false;
   // The first 4 bytes of a record are its lock: another station holds it.
   ClearEngineStatus();
-  if (files_.ReadBlock(fileblock->DataFile, position + 4, length - 4, buffer.data() + 4)) Fail(error::kRecordLocked);
+  if (files_.ReadBlock(fileblock.DataFile, position + 4, length - 4, buffer.data() + 4)) Fail(error::kRecordLocked);
+  return false;
+}
+
+std::size_t Engine::ReadRecords(Fileblock* fileblock, std::span<const std::int32_t> record_numbers,
+                                std::span<std::uint8_t> buffer, std::span<ErrorCode> outcomes) {
+  Call call(*this, fileblock, false);
+  if (!call.Entered()) return 0;
+  const std::int32_t length = fileblock->RecordLength();
+  const std::size_t count = record_numbers.size();
+  if (outcomes.size() < count || static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(std::max(length, 0)) >
+                                     buffer.size()) {
+    Fail(error::kFileDefect);
+    return 0;
+  }
+  std::vector<std::int64_t> positions;
+  positions.reserve(count);
+  for (std::int32_t n : record_numbers) positions.push_back(static_cast<std::int64_t>(n) * length);
+  if (files_.ReadPiecesAtOnce(fileblock->DataFile, positions, length, buffer.data())) {
+    std::fill_n(outcomes.begin(), count, error::kNone);
+    return count;
+  }
+  if (!EngineOk) return 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::span<std::uint8_t> record = buffer.subspan(i * static_cast<std::size_t>(std::max(length, 0)));
+    if (!ReadOneRecord(*fileblock, record_numbers[i], record) && EngineError != error::kRecordLocked) return i;
+    outcomes[i] = EngineError;
+    ClearEngineStatus();
+  }
+  return count;
 }
 
 FileName Engine::FileblockName(Fileblock* fileblock) {

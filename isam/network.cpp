@@ -101,6 +101,21 @@ bool Engine::ReleaseReadLock(Fileblock& fileblock) {
   return locks_.UnlockRegion(OwnSetOffset(fileblock), fileblock.Network->SetSize, fileblock.DialogFile);
 }
 
+// A clock set back, or midnight, ends the run as its time running out does.
+bool Engine::RunContinues(const NetworkState& network, std::int16_t k) {
+  if (!network.Run.Held || network.Run.Key != k) return false;
+  const std::int32_t elapsed = clock_.NowMs() - network.Run.StartMs;
+  return elapsed >= 0 && elapsed < kKeyRunMs;
+}
+
+void Engine::EndRun(Fileblock& fileblock) {
+  NetworkState& net = *fileblock.Network;
+  if (!net.Run.Held) return;
+  net.Run = {};
+  net.TemporaryReadLock = false;
+  if (!ReleaseReadLock(fileblock)) Fail(error::kUnlockFailed);
+}
+
 // Every set but the station's own: sets 0..Slot - 1, then Slot + 1..Workstations.
 bool Engine::TakeExclusiveLock(Fileblock& fileblock) {
   const int s = fileblock.Network->Slot;

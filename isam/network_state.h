@@ -6,16 +6,33 @@
 #include <array>
 #include <cstdint>
 
+#include "isam/engine_status.h"
 #include "isam/formats.h"
 
 namespace isam {
 
+// Consecutive steps of one traversal may share one read lock: while it is held without a
+// break no other station can change the tree or the change sets, so the look at the own set
+// when the lock was taken holds for every step of the run.  A run ends after this many steps
+// or this long, whichever comes first, so that a writer waits for one run at most.
+constexpr std::uint8_t kKeyRunSteps = 32;
+constexpr std::int32_t kKeyRunMs = 10;
+
+// The run that holds the read lock between two operations.
+struct KeyRun {
+  bool Held = false;
+  std::int16_t Key = 0;
+  std::uint8_t Steps = 0;     // steps made under the lock
+  std::int32_t StartMs = 0;   // when the lock was taken, on the engine's clock
+};
+
 struct NetworkState {
-  bool TemporaryReadLock = false;  // the entry protocol took the read lock; the exit releases it
+  bool TemporaryReadLock = false;  // the entry protocol holds the read lock; the exit releases it
   bool AllReadOnly = false;        // takes no locks and no slot
   bool RefreshAll = false;         // a refresh failed part-way: the next read lock re-reads all
   std::uint16_t SetSize = 0;       // Z
   std::uint16_t Slot = 0;          // 1..Workstations, 0 while none is held
+  KeyRun Run;
 };
 
 // A change set: bit 0 the data header, bit k key k, bit KeyCount + 1 "something changed".
@@ -36,5 +53,10 @@ constexpr std::int32_t kOpenLockLength = 1;
 constexpr std::int32_t ChangeSetOffset(int slot, int set_size) { return kChangeSetsOffset + slot * set_size; }
 // Slot locks take one byte each, counting down from the end of the positions DOS can lock.
 constexpr std::int32_t SlotLockOffset(int slot) { return 0x7FFFFFFF - slot; }
+// The bytes before the change sets (the marker) lie below every lock region: reading them
+// needs no look for other stations' locks.
+constexpr std::int32_t kUnlockedMarkerLength = kChangeSetsOffset;
+static_assert(kOpenLockOffset >= kUnlockedMarkerLength && ChangeSetOffset(0, 1) >= kUnlockedMarkerLength &&
+              SlotLockOffset(kMaxWorkstations) >= kUnlockedMarkerLength);
 
 }  // namespace isam

@@ -71,8 +71,19 @@ void Engine::ResetKeyPosition(Fileblock* fileblock, std::int16_t k) {
 
 void Engine::NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& record_number, KeyText& key) {
   Call call(*this, fileblock, false, k);
-  if (!call.Entered()) return;
-  KeyDescriptor& d = fileblock->Keys[k];
+  if (call.Entered()) NextKey(*fileblock, k, record_number, key);
+}
+
+void Engine::NextKeyInRun(Fileblock* fileblock, std::int16_t k, std::int32_t& record_number, KeyText& key) {
+  Call call(*this, fileblock, false, k, true);
+  if (call.Entered()) NextKey(*fileblock, k, record_number, key);
+}
+
+// The entry protocol ends the run: this is no step of it.
+void Engine::EndKeyRun(Fileblock* fileblock) { Call call(*this, fileblock, false); }
+
+void Engine::NextKey(Fileblock& fileblock, std::int16_t k, std::int32_t& record_number, KeyText& key) {
+  KeyDescriptor& d = fileblock.Keys[k];
   if (d.PathDepth == 0) {
     d.PositionValid = true;
     ForgetLastEntry(d);
@@ -83,7 +94,7 @@ void Engine::NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& 
       return;
     }
     std::int32_t searched = record_number;
-    SearchKey(*fileblock, k, key, searched);
+    SearchKey(fileblock, k, key, searched);
     if (EngineError != error::kNone) return;
     ClearEngineStatus();
     d.HasLastEntry = true;
@@ -97,13 +108,13 @@ void Engine::NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& 
   std::int32_t child = d.RootPage;
   if (d.PathDepth > 0) {
     const PathEntry& deepest = d.KeyPath[d.PathDepth];
-    image = pages_.GetPage(*fileblock, k, deepest.Page);
+    image = pages_.GetPage(fileblock, k, deepest.Page);
     if (!image) return;
     child = image->ChildAfter(deepest.Index);
   }
   while (child != 0) {
     if (!PushPathPage(d, child)) return;
-    image = pages_.GetPage(*fileblock, k, child);
+    image = pages_.GetPage(fileblock, k, child);
     if (!image) return;
     child = image->LeftChild;
   }
@@ -111,7 +122,7 @@ void Engine::NextKeyInOrder(Fileblock* fileblock, std::int16_t k, std::int32_t& 
     // Up past the pages whose items are all behind the position.
     while (d.PathDepth > 1 && d.KeyPath[d.PathDepth].Index >= image->ItemCount) {
       --d.PathDepth;
-      image = pages_.GetPage(*fileblock, k, d.KeyPath[d.PathDepth].Page);
+      image = pages_.GetPage(fileblock, k, d.KeyPath[d.PathDepth].Page);
       if (!image) return;
     }
     PathEntry& deepest = d.KeyPath[d.PathDepth];

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -134,6 +135,13 @@ struct FileState {
 // What a transfer does to the bytes it touches: which locks of others stop it.
 enum class Access : std::uint8_t { Read, Write };
 
+// One piece of a ReadPieces call: count bytes of the file from offset into buffer.
+struct ReadPiece {
+  std::uint64_t Offset = 0;
+  std::uint32_t Count = 0;
+  void* Buffer = nullptr;
+};
+
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -230,6 +238,20 @@ class Dos {
   // offset beyond 4 GiB (kInvalidFunction).
   [[nodiscard]] virtual DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
                                         std::uint32_t& transferred);
+  // Positioned reads of several pieces of a file after one look for other opens' locks, over
+  // the span from the lowest piece's first byte to the highest one's last: kOk when every
+  // piece was read whole; kLockViolation, raising no critical error, when a lock that forbids
+  // reading lies somewhere in the span; another code when a piece could not be read whole.
+  // The position is left as it is.  After a failure the caller reads the pieces one by one
+  // through Read, which tells which of them is locked or failing.  The default reads nothing
+  // and answers kInvalidFunction.
+  [[nodiscard]] virtual DosError ReadPieces(int handle, std::span<const ReadPiece> pieces) {
+    return dos::kInvalidFunction;
+  }
+  // Says that no open ever locks bytes [offset, offset + length) of the file open as handle,
+  // by the layout all its users keep to, so that a read or write there through this handle
+  // needs no look for other opens' locks first.  The default looks anyway.
+  virtual void MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t length) {}
   // The size of an open file in 64 bits and when it was last written, the position left as
   // it is.  Safe beside ReadAt.  The default seeks to the end and back, one caller at a
   // time, and cannot tell the time.

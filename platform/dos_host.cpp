@@ -284,8 +284,11 @@ std::int64_t HostDos::TransferPosition(int handle, const Description& d) {
 bool HostDos::TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint16_t count,
                               Access access, DosError& result) {
   if (!d.Shared || count == 0 || position < 0) return true;  // not seekable: nothing can be locked
+  const auto start = static_cast<std::uint64_t>(position);
+  for (const Region& free : d.NeverLocked)
+    if (start >= free.Offset && start + count <= std::uint64_t{free.Offset} + free.Length) return true;
   for (;;) {
-    if (!LockedElsewhere(handle, d, static_cast<std::uint64_t>(position), count, access)) return true;
+    if (!LockedElsewhere(handle, d, start, count, access)) return true;
     if (Critical(kCritGeneralFailure, kLockViolation, result)) return false;
   }
 }
@@ -441,6 +444,35 @@ DosError HostDos::ReadAt(int handle, std::uint64_t offset, void* buffer, std::ui
   if (error && total == 0) return error == EIO ? kDriveNotReady : DosErrorFromErrno(error);
   transferred = static_cast<std::uint32_t>(total);
   return kOk;
+}
+
+DosError HostDos::ReadPieces(int handle, std::span<const ReadPiece> pieces) {
+  const Description* d = Find(handle);
+  if (!d || !d->Readable || d->Stream) return kInvalidFunction;
+  if (pieces.empty()) return kOk;
+  std::uint64_t low = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t high = 0;
+  for (const ReadPiece& piece : pieces) {
+    if (piece.Offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - piece.Count) {
+      return kInvalidFunction;
+    }
+    low = std::min(low, piece.Offset);
+    high = std::max(high, piece.Offset + piece.Count);
+  }
+  if (d->Shared && high > low && LockedElsewhere(handle, *d, low, high - low, Access::Read)) return kLockViolation;
+  for (const ReadPiece& piece : pieces) {
+    auto* bytes = static_cast<unsigned char*>(piece.Buffer);
+    int error = 0;
+    const std::size_t total = MoveAll(piece.Count, error, [&](std::size_t done) {
+      return pread(handle, bytes + done, piece.Count - done, static_cast<off_t>(piece.Offset + done));
+    });
+    if (total != piece.Count) return error == EIO ? kDriveNotReady : error ? DosErrorFromErrno(error) : kGeneralFailure;
+  }
+  return kOk;
+}
+
+void HostDos::MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t length) {
+  if (Description* d = Find(handle)) d->NeverLocked.push_back({offset, length});
 }
 
 DosError HostDos::GetFileState(int handle, FileState& state) {

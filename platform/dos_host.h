@@ -73,6 +73,9 @@ class HostDos final : public Dos {
   // pread, leaving LastExtendedError alone; several threads may read at once.
   DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
                   std::uint32_t& transferred) override;
+  // One probe over the pieces' span on a shared handle, then a pread of each.
+  DosError ReadPieces(int handle, std::span<const ReadPiece> pieces) override;
+  void MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t length) override;
   // fstat: the size and the modification time.
   DosError GetFileState(int handle, FileState& state) override;
   // The same device and inode through the handle and through the name.
@@ -115,6 +118,7 @@ class HostDos final : public Dos {
     bool Positioned = false;
     std::int64_t Position = 0;
     std::vector<Region> Locks;
+    std::vector<Region> NeverLocked;  // no open locks these: their transfers are not looked at
   };
 
   DosError OpenHost(const std::string& path, int flags, unsigned permissions, Description description, int& handle);

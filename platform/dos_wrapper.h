@@ -81,6 +81,11 @@ class DosWrapper : public Dos {
                   std::uint32_t& transferred) override {
     return target_.ReadAt(handle, offset, buffer, count, transferred);
   }
+  // ReadPieces is not passed on: its callers then read piece by piece through Read, which a
+  // wrapper may change.
+  void MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t length) override {
+    target_.MarkNeverLocked(handle, offset, length);
+  }
   DosError GetFileState(int handle, FileState& state) override { return target_.GetFileState(handle, state); }
   bool StillNamed(int handle, std::string_view name) override { return target_.StillNamed(handle, name); }
   DosError CreateNewAsSpelt(std::string_view name, std::uint8_t attributes, int& handle) override {

@@ -7,14 +7,15 @@
 // FILEBLOCK is the fileblock's name as the program gives it to the engine (a DOS name such as
 // V:\SYSTEM\VRFECHO.DAT with VRDRIVES set, or a host path); KEY defaults to 1.  The engine
 // reads the files read-only.  With --network 2 the tool is one more station of a database the
-// nodes share (a slot, the open lock, a read lock around every step); --network 0 is the
-// default.  --repair opens the fileblock for writing, so that a journal a crashed station left
+// nodes share (a slot, the open lock, the read lock around runs of steps, each run's records
+// read after it); --network 0 is the default.  --repair opens the fileblock for writing, so that a journal a crashed station left
 // in the dialog file is replayed by the open.  The exit code is 0 when the whole key was
 // listed, 1 on an engine error (its code and text go to standard error, locks included), 2 on
 // a usage error.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,28 @@ namespace {
 
 constexpr long kHighestNetworkType = 2;
 
-int Failed(isam::Engine& engine, const char* what) {
-  std::fprintf(stderr, "fileblock_list: %s: engine error %d: %s\n", what, engine.EngineError,
-               engine.EngineErrorText(engine.EngineError).Str().c_str());
+int Failed(isam::Engine& engine, const char* what, isam::ErrorCode code) {
+  std::fprintf(stderr, "fileblock_list: %s: engine error %d: %s\n", what, code, engine.EngineErrorText(code).Str().c_str());
   return 1;
+}
+
+int Failed(isam::Engine& engine, const char* what) { return Failed(engine, what, engine.EngineError); }
+
+// Reads the records of a run's entries into records (record_length bytes each), outcomes[i]
+// being record i's result; a record that fails does not keep the ones after it from being read.
+void ReadRunRecords(isam::Engine& engine, isam::Fileblock* fileblock, std::span<const std::int32_t> numbers,
+                    std::vector<std::uint8_t>& records, std::vector<isam::ErrorCode>& outcomes) {
+  const auto length = static_cast<std::size_t>(fileblock->RecordLength());
+  for (std::size_t from = 0; from < numbers.size();) {
+    const std::size_t read = engine.ReadRecords(fileblock, numbers.subspan(from),
+                                                std::span(records).subspan(from * length),
+                                                std::span(outcomes).subspan(from));
+    from += read;
+    if (from < numbers.size()) {
+      outcomes[from++] = engine.EngineError;
+      engine.ClearEngineStatus();
+    }
+  }
 }
 
 int Usage() {
@@ -85,31 +104,50 @@ int main(int argc, char** argv) {
   std::printf("%s: records of %d bytes, %d keys; key %d of length %d%s\n",
               platform::Cp437TextToUtf8(engine.FileblockName(fileblock).View()).c_str(), record_length, fileblock->KeyCount, k, k <= fileblock->KeyCount ? fileblock->Keys[k].KeyLength : 0,
               k <= fileblock->KeyCount && fileblock->Keys[k].AllowDuplicates ? ", duplicates allowed" : "");
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(record_length));
+  // The entries of a run under one read lock, then their records with the run ended.
+  std::vector<std::uint8_t> records(isam::kKeyRunSteps * static_cast<std::size_t>(record_length));
+  std::vector<isam::ErrorCode> outcomes(isam::kKeyRunSteps);
+  std::vector<std::int32_t> numbers;
+  std::vector<isam::KeyText> keys;
   std::int32_t record_number = 0;
   isam::KeyText key;
   int entries = 0;
   int result = 0;
   engine.ResetKeyPosition(fileblock, k);
   while (engine.EngineOk) {
-    engine.NextKeyInOrder(fileblock, k, record_number, key);
-    if (!engine.EngineOk) break;
-    ++entries;
-    std::string line = std::to_string(record_number);
-    line.insert(0, line.size() < 8 ? 8 - line.size() : 0, ' ');
-    std::string shown_key = platform::Cp437TextToUtf8(key.View());
-    line += "  " + shown_key + std::string(key.Length() < 28 ? 28 - key.Length() : 1, ' ');
-    if (areas) {
-      engine.ReadRecord(fileblock, record_number, record);
-      if (!engine.EngineOk) {
-        result = Failed(engine, ("record " + std::to_string(record_number)).c_str());
-        engine.ClearEngineStatus();
-      } else {
-        line += (areadb::AreaExcluded(record) ? "excluded  " : "          ") +
-                platform::Cp437TextToUtf8(areadb::AreaTagText(record));
-      }
+    numbers.clear();
+    keys.clear();
+    while (numbers.size() < isam::kKeyRunSteps) {
+      engine.NextKeyInRun(fileblock, k, record_number, key);
+      if (!engine.EngineOk) break;
+      numbers.push_back(record_number);
+      keys.push_back(key);
     }
-    std::printf("%s\n", line.c_str());
+    const isam::EngineStatus steps = engine;
+    if (steps.EngineOk) {
+      engine.EndKeyRun(fileblock);
+      if (!engine.EngineOk) break;
+    }
+    if (areas) ReadRunRecords(engine, fileblock, numbers, records, outcomes);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      ++entries;
+      std::string line = std::to_string(numbers[i]);
+      line.insert(0, line.size() < 8 ? 8 - line.size() : 0, ' ');
+      std::string shown_key = platform::Cp437TextToUtf8(keys[i].View());
+      line += "  " + shown_key + std::string(keys[i].Length() < 28 ? 28 - keys[i].Length() : 1, ' ');
+      if (areas) {
+        const std::span<const std::uint8_t> record(records.data() + i * static_cast<std::size_t>(record_length),
+                                                   static_cast<std::size_t>(record_length));
+        if (outcomes[i] != isam::error::kNone) {
+          result = Failed(engine, ("record " + std::to_string(numbers[i])).c_str(), outcomes[i]);
+        } else {
+          line += (areadb::AreaExcluded(record) ? "excluded  " : "          ") +
+                  platform::Cp437TextToUtf8(areadb::AreaTagText(record));
+        }
+      }
+      std::printf("%s\n", line.c_str());
+    }
+    static_cast<isam::EngineStatus&>(engine) = steps;
   }
   if (engine.EngineError != isam::error::kNoLargerKey) result = Failed(engine, "key");
   std::printf("%d entries\n", entries);

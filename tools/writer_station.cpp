@@ -10,6 +10,10 @@
 //       changes the area database NAME (see testkit/changing_area_database.h) again and again
 //       for SECONDS, every 50th change keeping the lock for a second; says "changes N long M
 //       failed F" at the end.
+//   writer_station NAME 2 poll SECONDS AREAS
+//       tries for the exclusive lock once every 20 ms for SECONDS, as a writer of the suite
+//       that polls; each time it gets it, changes the area database NAME and releases it;
+//       says "tries N got M" at the end.
 //
 // NAME is the fileblock's DOS name without extension.  Exit code 0 when done, 1 when the files
 // cannot be opened or a slot cannot be had, 2 on a usage error.
@@ -35,7 +39,8 @@ constexpr auto kBetweenChanges = std::chrono::milliseconds(20);
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: writer_station NAME KEYS hold-slots | hold-exclusive MS | soak SECONDS AREAS\n");
+               "usage: writer_station NAME KEYS hold-slots | hold-exclusive MS | soak SECONDS AREAS"
+               " | poll SECONDS AREAS\n");
   return 2;
 }
 
@@ -68,6 +73,27 @@ int Soak(testkit::WriterStation& station, long seconds, int areas) {
   return failed == 0 ? 0 : 1;
 }
 
+// One attempt per poll, never a wait in the lock: what the walkers leave it is what it gets.
+int Poll(testkit::WriterStation& station, long seconds, int areas) {
+  const testkit::FileblockImage images[] = {testkit::ChangingAreaDatabase(areas, 1),
+                                            testkit::ChangingAreaDatabase(areas, 2)};
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  int tries = 0;
+  int got = 0;
+  int failed = 0;
+  Say("started");
+  while (Clock::now() < end) {
+    ++tries;
+    if (station.Hold(Region::Exclusive)) {
+      if (station.Rewrite(images[got % 2])) ++got; else ++failed;
+      station.Release(Region::Exclusive);
+    }
+    std::this_thread::sleep_for(kBetweenChanges);
+  }
+  std::printf("tries %d got %d\n", tries, got);
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +118,10 @@ int main(int argc, char** argv) {
   if (command == "soak" && argc == 6) {
     if (!station.Join()) return 1;
     return Soak(station, std::atol(argv[4]), std::atoi(argv[5]));
+  }
+  if (command == "poll" && argc == 6) {
+    if (!station.Join()) return 1;
+    return Poll(station, std::atol(argv[4]), std::atoi(argv[5]));
   }
   return Usage();
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <set>
@@ -87,6 +88,52 @@ class WriterProcess {
   std::string buffered_;
 };
 
+// One walk of key 1 the pick list's way: the entries of a run under its read lock, then, with
+// the run ended, their records.  sound is false once an entry comes out of order or its record
+// holds another tag.  The engine's status afterwards is the walk's end: 10250, or a failure.
+struct RunWalk {
+  std::vector<std::string> Tags;
+  bool Sound = true;
+};
+
+RunWalk WalkInRuns(Engine& engine, Fileblock* fileblock) {
+  RunWalk walk;
+  std::vector<std::uint8_t> records(kKeyRunSteps * testkit::area_record::kSize);
+  std::vector<std::int32_t> numbers;
+  std::vector<std::string> keys;
+  std::vector<ErrorCode> outcomes(kKeyRunSteps);
+  std::int32_t number = 0;
+  KeyText key;
+  engine.ResetKeyPosition(fileblock, 1);
+  while (engine.EngineOk && walk.Sound) {
+    numbers.clear();
+    keys.clear();
+    while (numbers.size() < kKeyRunSteps) {
+      engine.NextKeyInRun(fileblock, 1, number, key);
+      if (!engine.EngineOk) break;
+      numbers.push_back(number);
+      keys.push_back(key.Str());
+    }
+    const EngineStatus steps = engine;
+    if (steps.EngineOk) {
+      engine.EndKeyRun(fileblock);
+      if (!engine.EngineOk) break;
+    }
+    if (!numbers.empty() && engine.ReadRecords(fileblock, numbers, records, outcomes) != numbers.size()) break;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      const auto text = records.begin() + static_cast<long>(i * testkit::area_record::kSize) +
+                        testkit::area_record::kTagTextOffset + 1;
+      if (std::string(text, text + static_cast<long>(keys[i].size())) != keys[i] ||
+          (!walk.Tags.empty() && walk.Tags.back() >= keys[i])) {
+        walk.Sound = false;
+      }
+      walk.Tags.push_back(keys[i]);
+    }
+    static_cast<EngineStatus&>(engine) = steps;
+  }
+  return walk;
+}
+
 class NetworkProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,8 +184,8 @@ TEST_F(NetworkProcessTest, AKilledStationLeavesNoLockBehind) {
 }
 
 // One process changes the area database as a writer station does, this one walks key 1 again
-// and again: every walk is a whole, ordered list of the areas as they were at some moment, or
-// ends in a lock (class 2); never anything else.
+// and again in runs: every walk is a whole, ordered list of the areas as they were at some
+// moment, or ends in a lock (class 2); never anything else.
 TEST_F(NetworkProcessTest, SoakOfAWalkerBesideAChangingStation) {
   constexpr int kAreas = 300;
   platform::HostClock real_clock;  // the waits for locks are real ones here
@@ -153,24 +200,11 @@ TEST_F(NetworkProcessTest, SoakOfAWalkerBesideAChangingStation) {
   WriterProcess writer({platform.HostPath("AREAS"), "2", "soak", "4", std::to_string(kAreas)});
   ASSERT_EQ(writer.ReadLine(10000), "started");
   int complete = 0, with_passing = 0, locked = 0, other = 0;
-  std::vector<std::uint8_t> record(testkit::area_record::kSize);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
   while (std::chrono::steady_clock::now() < end) {
-    std::vector<std::string> walk;
-    std::int32_t number = 0;
-    KeyText key;
-    engine.ResetKeyPosition(fileblock, 1);  // takes the read lock too
-    bool sound = true;
-    while (sound && engine.EngineOk) {
-      engine.NextKeyInOrder(fileblock, 1, number, key);
-      if (!engine.EngineOk) break;
-      engine.ReadRecord(fileblock, number, record);
-      if (!engine.EngineOk) break;
-      const std::string text(record.begin() + testkit::area_record::kTagTextOffset + 1,
-                             record.begin() + testkit::area_record::kTagTextOffset + 1 + key.Length());
-      if (text != key.Str() || (!walk.empty() && walk.back() >= key.Str())) sound = false;
-      walk.push_back(key.Str());
-    }
+    const RunWalk run_walk = WalkInRuns(engine, fileblock);
+    const std::vector<std::string>& walk = run_walk.Tags;
+    const bool sound = run_walk.Sound;
     if (engine.EngineError == error::kNoLargerKey && sound) {
       std::vector<std::string> without = walk;
       std::erase(without, std::string(testkit::kPassingAreaTag));
@@ -195,6 +229,48 @@ TEST_F(NetworkProcessTest, SoakOfAWalkerBesideAChangingStation) {
   engine.CloseFileblock(fileblock);
   EXPECT_TRUE(engine.EngineOk);
   engine.EngineDone();
+}
+
+// A writer of the suite that tries for its exclusive lock every 20 ms, beside two stations that
+// walk in runs one after the other: the runs leave it the lock between them, so it gets it in a
+// good share of its tries and changes the database while the walks go on.
+TEST_F(NetworkProcessTest, APollingWriterIsNotStarvedByTwoWalkingStations) {
+  constexpr int kAreas = 2000;
+  platform::HostClock real_clock;
+  engine.EngineDone();
+  platform::Active().clock = &real_clock;
+  engine.EngineInit(2, kMinimalPageBuffers, 0);
+  Engine second;
+  second.EngineInit(2, kMinimalPageBuffers, 0);
+  ASSERT_TRUE(testkit::ChangingAreaDatabase(kAreas, 0).WriteTo(platform.HostPath("AREAS")));
+  Fileblock* first_walker = OpenShared();
+  Fileblock* second_walker = nullptr;
+  second.OpenFileblock(second_walker, "AREAS", false, false, false, true);
+  ASSERT_TRUE(engine.EngineOk && second.EngineOk);
+
+  WriterProcess writer({platform.HostPath("AREAS"), "2", "poll", "3", std::to_string(kAreas)});
+  ASSERT_EQ(writer.ReadLine(10000), "started");
+  int walks = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end) {
+    for (auto [station, fileblock] : {std::pair{&engine, first_walker}, std::pair{&second, second_walker}}) {
+      const RunWalk walk = WalkInRuns(*station, fileblock);
+      EXPECT_TRUE(walk.Sound);
+      if (station->EngineError == error::kNoLargerKey) ++walks;
+    }
+  }
+  const std::string summary = writer.ReadLine(20000);
+  EXPECT_EQ(writer.Wait(), 0) << summary;
+  int tries = 0;
+  int got = 0;
+  ASSERT_EQ(std::sscanf(summary.c_str(), "tries %d got %d", &tries, &got), 2) << summary;
+  std::cout << "[ writer   ] " << summary << " beside " << walks << " walks\n";
+  EXPECT_GT(walks, 2);
+  EXPECT_GE(tries, 20);
+  EXPECT_GE(got * 4, tries) << "the writer got the lock in " << got << " of " << tries << " tries";
+  engine.CloseFileblock(first_walker);
+  second.CloseFileblock(second_walker);
+  second.EngineDone();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -265,6 +266,139 @@ TEST_F(NetworkTest, AChangeToKey2IsSeenAtTheNextStepOfKey2) {
   for (std::int32_t n = 40; n <= 69; ++n) expected.emplace_back("B", n);
   EXPECT_EQ(rest, expected);
   for (int bit = 0; bit <= 3; ++bit) EXPECT_FALSE(testkit::ChangeBit(Dialog(), kKeys, s, bit)) << bit;
+  a.CloseFileblock(fileblock);
+}
+
+// A run keeps the read lock from one step to the next, so a writer's exclusive lock is refused
+// between them; every way a run ends gives the lock up.
+TEST_F(NetworkTest, ARunHoldsTheReadLockBetweenItsStepsUntilItEnds) {
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk);
+  testkit::WriterStation writer(platform.HostDos(), "AREAS", kKeys);
+  ASSERT_TRUE(writer.Join());
+  std::int32_t record = 0;
+  KeyText key;
+  std::vector<std::uint8_t> buffer(40);
+  auto steps = [&](int count, std::int16_t k = 1) {
+    for (int i = 0; i < count; ++i) a.NextKeyInRun(fileblock, k, record, key);
+  };
+  auto writer_gets_in = [&] {
+    const bool got = writer.Hold(Region::Exclusive);
+    if (got) writer.Release(Region::Exclusive);
+    return got;
+  };
+  const struct {
+    const char* how;
+    std::function<void()> end;
+  } endings[] = {
+      {"EndKeyRun", [&] { a.EndKeyRun(fileblock); }},
+      {"ReadRecord", [&] { a.ReadRecord(fileblock, 1, buffer); }},
+      {"ResetKeyPosition", [&] { a.ResetKeyPosition(fileblock, 1); }},
+      {"NextKeyInOrder", [&] { a.NextKeyInOrder(fileblock, 1, record, key); }},
+      {"an invalid key number", [&] { steps(1, 9); }},
+      {"its last step", [&] { steps(kKeyRunSteps - 1); }},
+  };
+  for (const auto& ending : endings) {
+    a.ResetKeyPosition(fileblock, 1);
+    steps(1);
+    ASSERT_TRUE(a.EngineOk) << ending.how;
+    EXPECT_FALSE(writer_gets_in()) << ending.how << ": the run holds the read lock";
+    ending.end();
+    EXPECT_TRUE(writer_gets_in()) << "after " << ending.how;
+    if (std::string(ending.how) == "its last step") {
+      // ... and not a step before it.
+      a.ResetKeyPosition(fileblock, 1);
+      steps(kKeyRunSteps - 1);
+      EXPECT_FALSE(writer_gets_in());
+      steps(1);
+      EXPECT_TRUE(writer_gets_in());
+    }
+  }
+  // The end of the key is a failing step: 40 entries are one run of 32, then one of 8 and the end.
+  a.ResetKeyPosition(fileblock, 1);
+  steps(40);
+  EXPECT_TRUE(a.EngineOk);
+  EXPECT_FALSE(writer_gets_in());
+  steps(1);
+  EXPECT_EQ(a.EngineError, error::kNoLargerKey);
+  EXPECT_TRUE(writer_gets_in());
+  EXPECT_EQ(platform.HostDos().LockedRegions(), 2u) << "the two slots, nothing else";
+  a.CloseFileblock(fileblock);
+  EXPECT_TRUE(a.EngineOk);
+}
+
+// The change set is looked at when a run takes the lock; a run that has lasted kKeyRunMs ends
+// at its next step, which takes the lock afresh and looks again.
+TEST_F(NetworkTest, ARunLooksAtTheChangesOnceAndEndsWhenItsTimeIsUp) {
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk);
+  const int s = fileblock->Network->Slot;
+  std::int32_t record = 0;
+  KeyText key;
+  a.ResetKeyPosition(fileblock, 1);
+  a.NextKeyInRun(fileblock, 1, record, key);
+  ASSERT_TRUE(a.EngineOk);
+  std::string dialog = Dialog();
+  testkit::SetChangeBits(dialog, kKeys, s, {1, 3});
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", dialog));
+  a.NextKeyInRun(fileblock, 1, record, key);
+  EXPECT_TRUE(testkit::ChangeBit(Dialog(), kKeys, s, 3)) << "inside the run the set is not read again";
+  platform.Clock().Advance(kKeyRunMs);
+  a.NextKeyInRun(fileblock, 1, record, key);
+  ASSERT_TRUE(a.EngineOk);
+  EXPECT_FALSE(testkit::ChangeBit(Dialog(), kKeys, s, 3)) << "a new run applied the changes";
+  EXPECT_EQ(key.Str(), "A102") << "and found its position again";
+  a.CloseFileblock(fileblock);
+}
+
+// One look answers for a run's records; where it finds a lock, each record is looked at alone,
+// so exactly the locked ones read as 10205.
+TEST_F(NetworkTest, RecordsReadTogetherNameExactlyTheLockedOnes) {
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk);
+  int rival = -1;
+  ASSERT_EQ(platform.HostDos().Open("AREAS.DAT", platform::dos::kReadWrite | platform::dos::kDenyNone, rival),
+            platform::dos::kOk);
+  const std::vector<std::int32_t> numbers = {7, 2, 30, 5};
+  struct Lock {
+    std::uint32_t Offset, Length;
+  };
+  const struct {
+    const char* rival_locks;
+    std::vector<Lock> locks;
+    std::vector<ErrorCode> outcomes;
+  } cases[] = {
+      {"nothing", {}, {0, 0, 0, 0}},
+      {"record 30's lock", {{30 * 40, 4}}, {0, 0, error::kRecordLocked, 0}},
+      {"record 6, between the records read", {{6 * 40, 40}}, {0, 0, 0, 0}},
+      {"the locks of records 2 and 5", {{2 * 40, 4}, {5 * 40, 4}}, {0, error::kRecordLocked, 0, error::kRecordLocked}},
+  };
+  for (const auto& c : cases) {
+    for (const Lock& lock : c.locks) {
+      ASSERT_EQ(platform.HostDos().LockRegion(rival, lock.Offset, lock.Length), platform::dos::kOk);
+    }
+    std::vector<std::uint8_t> buffer(numbers.size() * 40, 0xAA);
+    std::vector<ErrorCode> outcomes(numbers.size(), 1);
+    EXPECT_EQ(a.ReadRecords(fileblock, numbers, buffer, outcomes), numbers.size()) << c.rival_locks;
+    EXPECT_TRUE(a.EngineOk) << c.rival_locks;
+    EXPECT_EQ(outcomes, c.outcomes) << c.rival_locks;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      const auto at = static_cast<long>(i * 40);
+      EXPECT_EQ(std::string(buffer.begin() + at + 4, buffer.begin() + at + 8), "A" + std::to_string(99 + numbers[i]))
+          << c.rival_locks << ", record " << numbers[i];
+      EXPECT_EQ(buffer[i * 40], c.outcomes[i] ? 0xAA : 0) << "the lock bytes are read only when free";
+    }
+    for (const Lock& lock : c.locks) {
+      ASSERT_EQ(platform.HostDos().UnlockRegion(rival, lock.Offset, lock.Length), platform::dos::kOk);
+    }
+  }
+  // A record past the end stops the reading there, with ReadRecord's error.
+  std::vector<std::uint8_t> buffer(3 * 40);
+  std::vector<ErrorCode> outcomes(3);
+  const std::vector<std::int32_t> past_end = {4, 41, 6};
+  EXPECT_EQ(a.ReadRecords(fileblock, past_end, buffer, outcomes), 1u);
+  EXPECT_EQ(a.EngineError, error::kReadError);
+  EXPECT_EQ(platform.HostDos().Close(rival), platform::dos::kOk);
   a.CloseFileblock(fileblock);
 }
 

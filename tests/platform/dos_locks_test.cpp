@@ -212,6 +212,48 @@ TEST_F(DosLocksTest, PositionedReadsReportLocksWithoutTheHandler) {
   EXPECT_EQ(asked, 0);
 }
 
+TEST_F(DosLocksTest, PiecesAreReadAfterOneLookOverTheirSpan) {
+  ASSERT_TRUE(platform.WriteFile("DATA.DAT", "0123456789abcdefghij"));
+  int data = -1;
+  int rival = -1;
+  ASSERT_EQ(d.Open("DATA.DAT", kShared, data), dos::kOk);
+  ASSERT_EQ(d.Open("DATA.DAT", kShared, rival), dos::kOk);
+  int asked = 0;
+  d.SetCriticalErrorHandler([&](std::uint8_t) {
+    ++asked;
+    return CriticalAnswer::Fail;
+  });
+  char first_piece[3] = {};
+  char second_piece[2] = {};
+  const platform::ReadPiece pieces[] = {{12, 3, first_piece}, {4, 2, second_piece}};
+  EXPECT_EQ(d.ReadPieces(data, pieces), dos::kOk);
+  EXPECT_EQ(std::string(first_piece, 3) + std::string(second_piece, 2), "cde45");
+  ASSERT_EQ(d.LockRegion(rival, 8, 1), dos::kOk);
+  EXPECT_EQ(d.ReadPieces(data, pieces), dos::kLockViolation) << "a lock between the pieces is in their span";
+  ASSERT_EQ(d.UnlockRegion(rival, 8, 1), dos::kOk);
+  const platform::ReadPiece past_end[] = {{4, 2, second_piece}, {19, 2, first_piece}};
+  EXPECT_NE(d.ReadPieces(data, past_end), dos::kOk) << "a piece that is not there whole";
+  EXPECT_EQ(asked, 0);
+}
+
+// A range that no open locks by the file's layout is read without a look; a rival that locks
+// it anyway shows that none was made.
+TEST_F(DosLocksTest, ARangeMarkedNeverLockedIsReadWithoutALook) {
+  ASSERT_EQ(d.LockRegion(second, 0, 3), dos::kOk);
+  d.SetCriticalErrorHandler([](std::uint8_t) { return CriticalAnswer::Fail; });
+  char buffer[4];
+  std::uint16_t got = 0;
+  std::uint32_t position = 0;
+  ASSERT_EQ(d.Seek(first, 0, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(d.Read(first, buffer, 3, got), dos::kFailOnCriticalError);
+  d.MarkNeverLocked(first, 0, 3);
+  ASSERT_EQ(d.Seek(first, 0, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(d.Read(first, buffer, 3, got), dos::kOk);
+  EXPECT_EQ(got, 3);
+  ASSERT_EQ(d.Seek(first, 0, dos::kFromStart, position), dos::kOk);
+  EXPECT_EQ(d.Read(first, buffer, 4, got), dos::kFailOnCriticalError) << "a read that reaches past the range looks";
+}
+
 TEST_F(DosLocksTest, CompatibilityModeHandlesIgnoreLocks) {
   ASSERT_EQ(d.LockRegion(first, 0, 100), dos::kOk);
   int plain = -1;
