@@ -146,12 +146,14 @@ class Dos {
  public:
   virtual ~Dos() = default;
 
-  // 3Ch: creates or empties a file and opens it read/write.
+  // 3Ch: creates or empties a file and opens it read/write; never through a symbolic link
+  // (kAccessDenied).
   [[nodiscard]] virtual DosError Create(std::string_view name, std::uint8_t attributes, int& handle) = 0;
   // 5Bh: creates a new file, failing with kFileExists when the name exists; never follows a
   // symbolic link.
   [[nodiscard]] virtual DosError CreateNew(std::string_view name, std::uint8_t attributes, int& handle) = 0;
-  // 3Dh: opens an existing file with the mode byte above.
+  // 3Dh: opens an existing file with the mode byte above.  A symbolic link that leads
+  // nowhere or loops is there, not missing: kAccessDenied, as for a directory.
   [[nodiscard]] virtual DosError Open(std::string_view name, std::uint8_t mode, int& handle) = 0;
   // 3Eh.
   [[nodiscard]] virtual DosError Close(int handle) = 0;
@@ -163,15 +165,16 @@ class Dos {
   [[nodiscard]] virtual DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
   // 42h: moves the position; new_position receives the position from the start.
   [[nodiscard]] virtual DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& new_position) = 0;
-  // 41h.
+  // 41h: removes a plain file only; a link, directory, FIFO or device is kAccessDenied.
   [[nodiscard]] virtual DosError Delete(std::string_view name) = 0;
-  // 56h: renames a file; fails with kAccessDenied when the new name exists (never replaces it).
+  // 56h: renames a plain file (anything else is kAccessDenied, as Delete); fails with
+  // kAccessDenied when the new name exists (never replaces it, a link included).
   [[nodiscard]] virtual DosError Rename(std::string_view from, std::string_view to) = 0;
   // 45h.
   [[nodiscard]] virtual DosError Duplicate(int handle, int& duplicate) = 0;
   // 68h: flushes the file to the disk.
   [[nodiscard]] virtual DosError Commit(int handle) = 0;
-  // 43h/00h.
+  // 43h/00h.  A symbolic link that leads nowhere or loops has kAttrSystem: it is an entry.
   [[nodiscard]] virtual DosError GetAttributes(std::string_view name, std::uint8_t& attributes) = 0;
   // 39h: one level only; a missing parent gives kPathNotFound.
   [[nodiscard]] virtual DosError MakeDirectory(std::string_view name) = 0;

@@ -41,6 +41,19 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A symbolic link stands under the name itself, whatever it leads to (or fails to).
+bool IsLink(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The sysop's folders hold links and other programs' entries: only a plain file (never a
+// link, directory, FIFO or device) is renamed or removed.
+bool PlainFileEntry(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+}
+
 // The DOS attributes of a host entry: hidden for dot names, read-only without the owner's
 // write permission (a property of the file, as the DOS bit is, not of who asks), archive for
 // every plain file, system for anything that is neither a plain file nor a directory.
@@ -302,7 +315,13 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FailErrno(errno, path);
+  if (fd < 0) {
+    const int error = errno;
+    // A link that leads nowhere or loops is there, not missing: it cannot be opened (as DOS
+    // cannot open a directory), and no create may take its place.
+    if ((error == ENOENT || error == ELOOP) && IsLink(path)) return Fail(kAccessDenied);
+    return FailErrno(error, path);
+  }
   struct stat info;
   if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
     close(fd);
@@ -320,7 +339,8 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
 
 DosError HostDos::Create(std::string_view name, std::uint8_t attributes, int& handle) {
   unsigned permissions = (attributes & kAttrReadOnly) ? 0444 : 0666;
-  return OpenHost(HostPath(name), O_RDWR | O_CREAT | O_TRUNC, permissions, Description{}, handle);
+  // Emptying a file never goes through a link to the file it leads to, nor creates one there.
+  return OpenHost(HostPath(name), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, permissions, Description{}, handle);
 }
 
 DosError HostDos::CreateNew(std::string_view name, std::uint8_t attributes, int& handle) {
@@ -550,8 +570,7 @@ DosError HostDos::Seek(int handle, std::int32_t offset, std::uint8_t origin, std
 DosError HostDos::Delete(std::string_view name) {
   std::string path = HostPath(name);
   if (path.empty()) return Fail(kPathNotFound);
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Fail(kAccessDenied);
+  if (!PlainFileEntry(path)) return Fail(kAccessDenied);
   if (unlink(path.c_str()) != 0) return FailErrno(errno, path);
   return kOk;
 }
@@ -560,14 +579,14 @@ DosError HostDos::Rename(std::string_view from, std::string_view to) {
   std::string source = HostPath(from);
   std::string target = HostPath(to);
   if (source.empty() || target.empty()) return Fail(kPathNotFound);
-  struct stat info;
-  if (lstat(source.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Fail(kAccessDenied);
+  if (!PlainFileEntry(source)) return Fail(kAccessDenied);
   int result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   // A file system without that flag: a hard link never replaces a file either.
   if (result != 0 && errno == EINVAL && link(source.c_str(), target.c_str()) == 0) result = unlink(source.c_str());
   if (result == 0) return kOk;
   if (errno == EEXIST) return Fail(kAccessDenied);
   // The file is there: the new name's directory is missing.
+  struct stat info;
   if (errno == ENOENT && lstat(source.c_str(), &info) == 0) return Fail(kPathNotFound);
   return FailErrno(errno, source);
 }
@@ -599,7 +618,15 @@ DosError HostDos::GetAttributes(std::string_view name, std::uint8_t& attributes)
   std::string path = HostPath(name);
   if (path.empty()) return Fail(kPathNotFound);
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) return FailErrno(errno, path);
+  if (stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    // A link that leads nowhere or loops is an entry of its own: neither file nor directory.
+    if ((error == ENOENT || error == ELOOP) && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      attributes = kAttrSystem;
+      return kOk;
+    }
+    return FailErrno(error, path);
+  }
   attributes = AttributesOf(path.substr(path.find_last_of('/') + 1), info);
   return kOk;
 }
