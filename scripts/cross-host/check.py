@@ -72,7 +72,8 @@ def walk_verdict(code, output, lasting):
     error = engine_error(output)
     if code == 1 and error in LOCK_CLASS:
         return "lock"
-    return f"exit {code}, engine error {error}"
+    said = re.search(r"fileblock_list: ([^:]*): engine error", output)
+    return f"exit {code}, engine error {error}" + (f" at {said.group(1)}" if said else "")
 
 
 def guest_walks(guest, path, seconds):
