@@ -128,6 +128,7 @@ class HostDos final : public Dos {
   // Whether [offset, offset + length) stays locked through another open after the sharing
   // retries.
   bool LockedElsewhere(int handle, std::uint64_t offset, std::uint64_t length) const;
+  std::string LexicalPath(std::string_view name) const;
   // The host path of a name whose last component is used as spelt.
   std::string HostPathAsSpelt(std::string_view name);
   // Whether count bytes from position are locked through another open; raises the critical
