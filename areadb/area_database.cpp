@@ -8,12 +8,20 @@
 #include "areadb/retrying_calls.h"
 #include "isam/file_names.h"
 #include "isam/program_engine.h"
-#include "text/dos_path.h"
+#include "platform/services.h"
 
 namespace areadb {
 namespace {
 
 std::string Comment(std::string_view what, std::string_view name) { return std::string(what) + std::string(name); }
+
+// Only a name under which nothing at all stands is missing: a link that leads nowhere or
+// loops, a directory or a FIFO there is the sysop's, and the open says what is wrong with it.
+bool NothingUnder(std::string_view name) {
+  std::uint8_t attributes = 0;
+  const platform::DosError found = platform::Active().dos->GetAttributes(name, attributes);
+  return found == platform::dos::kFileNotFound || found == platform::dos::kPathNotFound;
+}
 
 }  // namespace
 
@@ -33,7 +41,7 @@ bool OpenOrCreateDatabase(isam::Fileblock*& fileblock, std::string_view name, st
     ShowDatabaseError(fileblock, Comment("COULD NOT OPEN DATABASE FILE: ", name));
     return false;
   }
-  if (!text::FileExists(names.Data.View())) {
+  if (NothingUnder(names.Data.View())) {
     isam::KeySpecs keys{};
     keys[0] = {area_record::kKeyLength, false};
     keys[1] = {area_record::kKeyLength, true};

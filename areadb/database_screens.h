@@ -16,6 +16,7 @@ namespace areadb {
 // Everything the database error window lists, taken at the moment of the failure.
 struct DatabaseErrorReport {
   isam::FileName FileblockName;  // empty when the engine knows no name (a failed open)
+  isam::FileName FailedFile;     // the file the failing call met; empty when it met none
   std::uint8_t NetworkType = 0;
   bool SaveMode = false;
   bool ReadOnly = false;

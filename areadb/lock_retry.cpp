@@ -61,6 +61,7 @@ void ShowDatabaseError(isam::Fileblock* fileblock, std::string_view comment) {
   DatabaseErrorReport report;
   report.FileblockName = engine.FileblockName(fileblock);
   static_cast<isam::EngineStatus&>(engine) = status;
+  report.FailedFile = status.FailedFile;
   const isam::ErrorCode code = engine.EngineError;
 
   const DatabaseSettings& settings = Settings();

@@ -32,8 +32,11 @@ std::string DeviceLine(std::string_view label, const Value& value) {
 }  // namespace
 
 std::array<std::string, 9> DatabaseErrorLines(const areadb::DatabaseErrorReport& report, std::uint64_t free_heap) {
+  // A failed open or create has no fileblock yet: the file it met (the dialog file, say) is
+  // what the sysop must look at.
+  const isam::FileName& file = report.FileblockName.Empty() ? report.FailedFile : report.FileblockName;
   return {
-      DeviceLine("FILEBLOCK : ", report.FileblockName.View()),
+      DeviceLine("FILEBLOCK : ", file.View()),
       DeviceLine("NETWORK   : ", static_cast<unsigned>(report.NetworkType)),
       DeviceLine("SAVE MODE : ", report.SaveMode ? 1 : 0),
       DeviceLine("READ ONLY : ", report.ReadOnly ? 1 : 0),

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "isam/error_codes.h"
+#include "isam/file_names.h"
 
 namespace isam {
 
@@ -18,6 +19,12 @@ struct EngineStatus {
   std::uint16_t FirstDosFunction = 0;
   // Set by the engine's critical-error handler for a lock or a temporary fault during a call.
   bool CriticalFault = false;
+  // The file of the first failing file call of the operation, so that a failure can name the
+  // file it met (the dialog file of an open, say); empty when no file call failed.
+  FileName FailedFile;
+  // The first failing file call met another station's lock or sharing (a retry may cure it),
+  // not the file's rights or kind, which no retry cures.
+  bool SharingFault = false;
 
   void ClearEngineStatus() {
     EngineOk = true;
@@ -25,6 +32,8 @@ struct EngineStatus {
     CriticalFault = false;
     FirstDosError = 0;
     FirstDosFunction = 0;
+    FailedFile = {};
+    SharingFault = false;
   }
   void Fail(ErrorCode code) {
     EngineOk = false;

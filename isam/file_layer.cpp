@@ -124,19 +124,29 @@ void FileLayer::NoteFunction(std::uint16_t function) {
   if (status_.FirstDosError == 0) status_.FirstDosFunction = function;
 }
 
-bool FileLayer::Check(platform::DosError result, ErrorMap map) {
+void FileLayer::NoteFailedFile(const EngineFile& file, bool sharing) {
+  if (!status_.FailedFile.Empty()) return;
+  status_.FailedFile = file.GetFileName();
+  status_.SharingFault = sharing;
+}
+
+bool FileLayer::Check(platform::DosError result, ErrorMap map, const EngineFile& file) {
   std::uint16_t pending = TakePendingIoResult ? TakePendingIoResult() : 0;
   if (pending == kDriveNotReady) {
+    NoteFailedFile(file, false);
     status_.Fail(error::kDriveNotReady);
     return false;
   }
+  // The handler claims only lock and temporary faults: another station's doing.
   if (status_.CriticalFault) {
     status_.CriticalFault = false;
+    NoteFailedFile(file, true);
     status_.Fail(error::kAccessImpossible);
     return false;
   }
   if (result == platform::dos::kOk) return true;
   if (status_.FirstDosError == 0) status_.FirstDosError = result;
+  NoteFailedFile(file, result == platform::dos::kLockViolation);
   status_.Fail(map(result));
   return false;
 }
@@ -149,7 +159,7 @@ bool FileLayer::CreateFile(EngineFile& file) {
     CallScope call(*this);
     result = dos_->Create(file.GetFileName(), 0, handle);
   }
-  if (!Check(result, MapCreate)) return false;
+  if (!Check(result, MapCreate, file)) return false;
   file.Handle = handle;
   return true;
 }
@@ -163,7 +173,7 @@ bool FileLayer::CreateNewFile(EngineFile& file, bool& name_taken) {
     result = dos_->CreateNew(file.GetFileName(), 0, handle);
   }
   name_taken = result == platform::dos::kFileExists;
-  if (!Check(result, MapCreate)) return false;
+  if (!Check(result, MapCreate, file)) return false;
   file.Handle = handle;
   return true;
 }
@@ -178,7 +188,14 @@ bool FileLayer::OpenFile(EngineFile& file, bool shared, bool read_only) {
     CallScope call(*this);
     result = dos_->Open(file.GetFileName(), mode, handle);
   }
-  if (!Check(result, MapOpen)) return false;
+  if (!Check(result, MapOpen, file)) return false;
+  // A device where a file of the fileblock belongs: its reads could wait for ever.
+  if (dos_->IsDevice(handle)) {
+    static_cast<void>(dos_->Close(handle));
+    NoteFailedFile(file, false);
+    status_.Fail(error::kAccessImpossible);
+    return false;
+  }
   file.Handle = handle;
   return true;
 }
@@ -190,7 +207,7 @@ bool FileLayer::CloseFile(EngineFile& file) {
     CallScope call(*this);
     result = dos_->Close(file.Handle);
   }
-  if (!Check(result, MapHandleCall)) return false;
+  if (!Check(result, MapHandleCall, file)) return false;
   file.Handle = -1;
   return true;
 }
@@ -202,7 +219,7 @@ bool FileLayer::DeleteFile(const EngineFile& file) {
     CallScope call(*this);
     result = dos_->Delete(file.GetFileName());
   }
-  return Check(result, MapDelete);
+  return Check(result, MapDelete, file);
 }
 
 bool FileLayer::RenameFile(const EngineFile& file, std::string_view new_name) {
@@ -212,7 +229,7 @@ bool FileLayer::RenameFile(const EngineFile& file, std::string_view new_name) {
     CallScope call(*this);
     result = dos_->Rename(file.GetFileName(), new_name);
   }
-  return Check(result, MapDelete);
+  return Check(result, MapDelete, file);
 }
 
 bool FileLayer::SeekFile(const EngineFile& file, std::int64_t position) {
@@ -223,7 +240,7 @@ bool FileLayer::SeekFile(const EngineFile& file, std::int64_t position) {
     result = dos_->Seek(file.Handle, static_cast<std::int32_t>(position), platform::dos::kFromStart, reached);
   }
   NoteFunction(fn::kSeekFromStart);
-  return Check(result, MapHandleCall);
+  return Check(result, MapHandleCall, file);
 }
 
 bool FileLayer::FileSize(const EngineFile& file, std::int32_t& size) {
@@ -234,7 +251,7 @@ bool FileLayer::FileSize(const EngineFile& file, std::int32_t& size) {
     CallScope call(*this);
     result = dos_->Seek(file.Handle, 0, platform::dos::kFromEnd, end);
   }
-  if (!Check(result, MapHandleCall)) return false;
+  if (!Check(result, MapHandleCall, file)) return false;
   size = static_cast<std::int32_t>(std::min<std::uint32_t>(end, std::numeric_limits<std::int32_t>::max()));
   return true;
 }
@@ -247,8 +264,9 @@ bool FileLayer::ReadBytes(const EngineFile& file, void* buffer, std::uint16_t co
     result = dos_->Read(file.Handle, buffer, count, transferred);
   }
   NoteFunction(fn::kRead);
-  if (!Check(result, MapHandleCall)) return false;
+  if (!Check(result, MapHandleCall, file)) return false;
   if (transferred != count) {
+    NoteFailedFile(file, false);
     status_.Fail(error::kReadError);
     return false;
   }
@@ -263,8 +281,9 @@ bool FileLayer::WriteBytes(const EngineFile& file, const void* buffer, std::uint
     result = dos_->Write(file.Handle, buffer, count, transferred);
   }
   NoteFunction(fn::kWrite);
-  if (!Check(result, MapHandleCall)) return false;
+  if (!Check(result, MapHandleCall, file)) return false;
   if (transferred != count) {
+    NoteFailedFile(file, false);
     status_.Fail(error::kWriteError);
     return false;
   }
@@ -274,6 +293,7 @@ bool FileLayer::WriteBytes(const EngineFile& file, const void* buffer, std::uint
 bool FileLayer::Transfer(const EngineFile& file, std::int64_t position, std::int32_t length, void* read_into,
                          const void* write_from) {
   if (!SeekablePosition(position) || length < 0) {
+    NoteFailedFile(file, false);
     status_.Fail(read_into ? error::kReadError : error::kWriteError);
     return false;
   }
@@ -303,6 +323,7 @@ bool FileLayer::WriteBlock(const EngineFile& file, std::int64_t position, std::i
 bool FileLayer::WriteZeros(const EngineFile& file, std::int64_t position, std::int32_t count) {
   static const std::uint8_t kZeros[kZeroPiece] = {};
   if (!SeekablePosition(position) || count < 0) {
+    NoteFailedFile(file, false);
     status_.Fail(error::kWriteError);
     return false;
   }
@@ -364,11 +385,13 @@ bool FileLayer::FlushFile(EngineFile& file, bool may_reopen, bool& flushed_in_pl
     }
     if (closed == platform::dos::kOk) return true;
     if (status_.FirstDosError == 0) status_.FirstDosError = closed;
+    NoteFailedFile(file, false);
     status_.Fail(MapHandleCall(closed));
     return false;
   }
   if (!may_reopen) {
     if (status_.FirstDosError == 0) status_.FirstDosError = result;
+    NoteFailedFile(file, false);
     status_.Fail(error::kNoHandleForFlush);
     return false;
   }

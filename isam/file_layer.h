@@ -109,7 +109,9 @@ class FileLayer {
 
   using ErrorMap = ErrorCode (*)(platform::DosError);
   void NoteFunction(std::uint16_t function);
-  bool Check(platform::DosError result, ErrorMap map);
+  // Notes the file of the operation's first failure and whether a station's lock caused it.
+  void NoteFailedFile(const EngineFile& file, bool sharing);
+  bool Check(platform::DosError result, ErrorMap map, const EngineFile& file);
   bool Transfer(const EngineFile& file, std::int64_t position, std::int32_t length, void* read_into,
                 const void* write_from);
 

@@ -326,9 +326,12 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
 }
 
 // Opens the dialog file, creating it with its placeholder byte when the open needs one.  The
-// create never empties a file: a station that got there first keeps its dialog file.
+// create never empties a file: a station that got there first keeps its dialog file.  A name
+// that is taken yet cannot be opened is not chased for ever: the rounds are few, each a
+// station that created the file and removed it again in between.
 bool Engine::OpenDialogFile(OpenState& open, bool read_only, bool needs_dialog) {
-  for (;;) {
+  constexpr int kMostRounds = 4;
+  for (int round = 1;; ++round) {
     if (files_.OpenFile(open.Dialog, open.NetFileblock, read_only)) return true;
     if (EngineError != error::kFileNotFound) return false;
     ClearEngineStatus();
@@ -341,7 +344,7 @@ bool Engine::OpenDialogFile(OpenState& open, bool read_only, bool needs_dialog) 
     static const std::uint8_t kPlaceholder = 0;
     bool name_taken = false;
     if (!files_.CreateNewFile(open.Dialog, name_taken)) {
-      if (!name_taken) return false;
+      if (!name_taken || round == kMostRounds) return false;
       ClearEngineStatus();
       open.DialogExisted = true;
       continue;
@@ -383,12 +386,18 @@ bool Engine::PrepareDialog(OpenState& open, bool network, bool repair) {
 // Undoes an open that stopped: the fileblock once it exists, its locks, and the dialog file,
 // which is deleted again when the open created it.
 void Engine::OpenCleanup(OpenState& open, bool free_fileblock, ErrorCode code) {
+  // Only another station's lock makes a failed access a lock that a retry may outwait; the
+  // file's rights or kind (a directory, a FIFO, a link that leads nowhere) stay what they are.
+  const bool sharing = SharingFault;
+  const FileName failed = FailedFile;
   if (free_fileblock) FreeFileblock(open.Block);
   if (open.OpenLockHeld) (void)locks_.UnlockRegion(kOpenLockOffset, kOpenLockLength, open.Dialog);
   if (open.Dialog.IsOpen()) files_.CloseFile(open.Dialog);
   if (open.DialogCreated) files_.DeleteFile(open.Dialog);
-  if (open.NetFileblock && code == error::kAccessImpossible) code = error::kLockPrevents;
+  if (open.NetFileblock && code == error::kAccessImpossible && sharing) code = error::kLockPrevents;
   Finish(code);
+  FailedFile = failed;
+  SharingFault = sharing;
 }
 
 // Tells a dialog file clean (its marker and change sets) from one that is new (one byte) or
@@ -440,8 +449,11 @@ Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool read_only, bo
   if (data.PageSize < kMinRecordLength) return OpenFilesCleanup(fileblock, 2, error::kFileDefect);
   if (!AllocateKeys(*fileblock, key_count)) return OpenFilesCleanup(fileblock, 2, error::kNoMemory);
   if (key_count > 0 && !files_.OpenFile(fileblock->IndexFile, shared, read_only)) {
+    // An index that is there but may not be opened (rights, a directory, a device) is no
+    // defect a rebuild would cure.
     ErrorCode code = EngineError;
-    if (code != error::kTooManyOpenFiles && code != error::kDriveNotReady) code = error::kFileDefect;
+    if (code != error::kTooManyOpenFiles && code != error::kDriveNotReady && code != error::kAccessImpossible)
+      code = error::kFileDefect;
     return OpenFilesCleanup(fileblock, 3, code);
   }
   data.HeaderDirty = false;

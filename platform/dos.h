@@ -10,7 +10,8 @@
 // Sharing modes: deny-none opens are "shared": before each read and write through such a
 // handle, a byte range locked through another open file description raises a critical
 // error (code kCritGeneralFailure, extended error kLockViolation, class kClassLocked), as
-// DOS with SHARE does.  The deny-all, deny-write and deny-read modes are accepted but not
+// DOS with SHARE does.  A read is stopped only by a lock that forbids reading (an exclusive
+// one, which every station's lock is); a shared lock of another program lets it through.  The deny-all, deny-write and deny-read modes are accepted but not
 // enforced, neither in this process nor between processes.
 #pragma once
 
@@ -131,6 +132,9 @@ struct FileState {
   bool operator==(const FileState&) const = default;
 };
 
+// What a transfer does to the bytes it touches: which locks of others stop it.
+enum class Access : std::uint8_t { Read, Write };
+
 // One piece of a ReadPieces call: count bytes of the file from offset into buffer.
 struct ReadPiece {
   std::uint64_t Offset = 0;
@@ -142,12 +146,14 @@ class Dos {
  public:
   virtual ~Dos() = default;
 
-  // 3Ch: creates or empties a file and opens it read/write.
+  // 3Ch: creates or empties a file and opens it read/write; never through a symbolic link
+  // (kAccessDenied).
   [[nodiscard]] virtual DosError Create(std::string_view name, std::uint8_t attributes, int& handle) = 0;
   // 5Bh: creates a new file, failing with kFileExists when the name exists; never follows a
   // symbolic link.
   [[nodiscard]] virtual DosError CreateNew(std::string_view name, std::uint8_t attributes, int& handle) = 0;
-  // 3Dh: opens an existing file with the mode byte above.
+  // 3Dh: opens an existing file with the mode byte above.  A symbolic link that leads
+  // nowhere or loops is there, not missing: kAccessDenied, as for a directory.
   [[nodiscard]] virtual DosError Open(std::string_view name, std::uint8_t mode, int& handle) = 0;
   // 3Eh.
   [[nodiscard]] virtual DosError Close(int handle) = 0;
@@ -159,15 +165,16 @@ class Dos {
   [[nodiscard]] virtual DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
   // 42h: moves the position; new_position receives the position from the start.
   [[nodiscard]] virtual DosError Seek(int handle, std::int32_t offset, std::uint8_t origin, std::uint32_t& new_position) = 0;
-  // 41h.
+  // 41h: removes a plain file only; a link, directory, FIFO or device is kAccessDenied.
   [[nodiscard]] virtual DosError Delete(std::string_view name) = 0;
-  // 56h: renames a file; fails with kAccessDenied when the new name exists (never replaces it).
+  // 56h: renames a plain file (anything else is kAccessDenied, as Delete); fails with
+  // kAccessDenied when the new name exists (never replaces it, a link included).
   [[nodiscard]] virtual DosError Rename(std::string_view from, std::string_view to) = 0;
   // 45h.
   [[nodiscard]] virtual DosError Duplicate(int handle, int& duplicate) = 0;
   // 68h: flushes the file to the disk.
   [[nodiscard]] virtual DosError Commit(int handle) = 0;
-  // 43h/00h.
+  // 43h/00h.  A symbolic link that leads nowhere or loops has kAttrSystem: it is an entry.
   [[nodiscard]] virtual DosError GetAttributes(std::string_view name, std::uint8_t& attributes) = 0;
   // 39h: one level only; a missing parent gives kPathNotFound.
   [[nodiscard]] virtual DosError MakeDirectory(std::string_view name) = 0;
@@ -180,6 +187,14 @@ class Dos {
   // another open file description fails with kLockViolation at once.
   [[nodiscard]] virtual DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
   [[nodiscard]] virtual DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
+  // Whether a lock held through another open stops a read or a write of length bytes from
+  // offset through the handle, as things stand now: a read only a lock that forbids reading
+  // (an exclusive one; a shared lock lets it through), a write any lock.  The locks of the
+  // handle's own open never stop it.  One look: no sharing retries, no critical error.  The
+  // default, a Dos without byte-range locks, says false.
+  [[nodiscard]] virtual bool LockedByOther(int handle, std::uint64_t offset, std::uint64_t length, Access access) {
+    return false;
+  }
   // Whether byte-range locks work (DOS: SHARE is loaded).
   virtual bool ShareLoaded() = 0;
   // 4409h: whether the drive of a name is on a network file system.

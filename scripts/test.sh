@@ -19,6 +19,11 @@ echo "== Debian package"
 package=$(scripts/package.sh)
 scripts/check-package.sh "$package" build-package
 
+if [ "${VRHATCH_CROSS_HOST:-0}" = 1 ]; then
+  echo "== nodes on two hosts (NFS, SMB)"
+  scripts/cross-host-check.sh
+fi
+
 echo "== fuzz targets"
 scripts/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVRHATCH_FUZZ=ON
 scripts/fuzz.sh build-fuzz "${VRHATCH_FUZZ_SECONDS:-20}"

@@ -1,5 +1,7 @@
 #include "testkit/interactive_run.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +50,7 @@ std::string InteractiveRun::ProgramCommand() const {
   // The inner shell notes its process id and becomes the program, so that a test can
   // signal the program itself.
   const std::string program = "echo $$ >" + std::string(kPidFile) + "; VRDRIVES=" + ShellQuote("V=" + folder_) +
-                              " VRSYS=" + ShellQuote("V:\\SYSTEM") + " KVNODEID=1 exec " + ShellQuote(binary_);
+                              " VRSYS=" + ShellQuote("V:\\SYSTEM") + " KVNODEID=1 exec " + as_user_ + ShellQuote(binary_);
   return "sh -c " + ShellQuote(program);
 }
 
@@ -59,6 +61,13 @@ bool InteractiveRun::StartWith(const std::string& before, const std::string& aft
                               "; status=$?; " + ModesLine("MODES:") + "; exit $status";
   tmux_ = std::make_unique<TmuxSession>(command, columns, rows);
   return tmux_->Started();
+}
+
+bool InteractiveRun::UseOtherUser() {
+  if (geteuid() != 0) return true;
+  if (std::system("command -v setpriv >/dev/null 2>&1") != 0) return false;
+  as_user_ = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  return true;
 }
 
 bool InteractiveRun::UseCopyWithoutHelp() { return UseCopy("PROGRAM", false); }

@@ -27,6 +27,10 @@ class InteractiveRun {
   // Start.
   bool UseCopyWithHelpIn(const std::string& folder);
 
+  // Runs the program as the unprivileged user nobody (65534) when the test runs as root, so
+  // that the rights of files count; false when setpriv is missing.  REQUIRES: before Start.
+  bool UseOtherUser();
+
   // Starts vrhatch without parameters on a terminal of the given size.  When it ends the
   // pane shows "MODES:", the terminal's line modes as stty names them ("icanon" on,
   // "-icanon" off: icrnl, opost, isig, icanon, echo), "END", and then "[exited N]".
@@ -63,6 +67,7 @@ class InteractiveRun {
 
   std::string unavailable_;
   std::string binary_;
+  std::string as_user_;  // the command that runs the program as another user, with its blank
   std::string folder_;
   std::unique_ptr<TmuxSession> tmux_;
   int modes_shown_ = 0;

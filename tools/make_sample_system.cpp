@@ -1,18 +1,20 @@
 // Writes a small sample system for trying the hatcher:
 //
-//   make_sample_system FOLDER
+//   make_sample_system [--network TYPE] FOLDER
 //
 // FOLDER becomes drive V: (VRDRIVES=V=FOLDER) and receives
 //   SYSTEM/VRCFG1.DAT   the suite configuration of node 1 (version 3), BBS dir V:\BBS\ and
 //                       TIC dir V:\TIC\ (each with its final backslash)
 //   SYSTEM/VRFECHO.DAT  the file-echo area database (and VRFECHO.IX), a few dozen areas, some
 //                       excluded from the pick list and one with a text wider than its window
-//   BBS/MAKEKELV.DAT    the BBS configuration, network type 0
+//   BBS/MAKEKELV.DAT    the BBS configuration, network type 0 (or TYPE)
 //   TIC/                where the control files go
 //   FILES/              a few files to hatch
 //   HATCH.LST           a batch list of them
 // Existing files of these names are replaced; control files already in TIC/ stay.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,8 +65,14 @@ constexpr SampleFile kFiles[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::uint8_t network_type = 0;
+  if (argc == 4 && std::string(argv[1]) == "--network") {
+    network_type = static_cast<std::uint8_t>(std::atoi(argv[2]));
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample_system FOLDER\n");
+    std::fprintf(stderr, "usage: make_sample_system [--network TYPE] FOLDER\n");
     return 2;
   }
   const fs::path root = argv[1];
@@ -77,7 +85,7 @@ int main(int argc, char** argv) {
 
   bool ok = WriteFile(root / "SYSTEM" / "VRCFG1.DAT",
                       testkit::SystemConfigBuilder().BbsDir("V:\\BBS\\").TicDir("V:\\TIC\\").IgnoreShareCheck(1).Bytes());
-  ok = WriteFile(root / "BBS" / "MAKEKELV.DAT", testkit::BbsConfigBuilder().NetworkType(0).Bytes()) && ok;
+  ok = WriteFile(root / "BBS" / "MAKEKELV.DAT", testkit::BbsConfigBuilder().NetworkType(network_type).Bytes()) && ok;
   if (!testkit::WriteSampleAreaDatabase((root / "SYSTEM").string())) {
     std::fprintf(stderr, "make_sample_system: cannot write the area database in %s\n", (root / "SYSTEM").c_str());
     ok = false;

@@ -9,11 +9,14 @@
 //   writer_station NAME 2 soak SECONDS AREAS
 //       changes the area database NAME (see testkit/changing_area_database.h) again and again
 //       for SECONDS, every 50th change keeping the lock for a second; says "changes N long M
-//       failed F" at the end.
+//       failed F" at the end;
 //   writer_station NAME 2 poll SECONDS AREAS
 //       tries for the exclusive lock once every 20 ms for SECONDS, as a writer of the suite
 //       that polls; each time it gets it, changes the area database NAME and releases it;
-//       says "tries N got M" at the end.
+//       says "tries N got M" at the end;
+//   writer_station NAME 2 create AREAS
+//       writes the area database NAME as the soak starts from, with a clean dialog file (host
+//       files NAME.DAT, NAME.IX, NAME.DIA).
 //
 // NAME is the fileblock's DOS name without extension.  Exit code 0 when done, 1 when the files
 // cannot be opened or a slot cannot be had, 2 on a usage error.
@@ -25,6 +28,7 @@
 
 #include "platform/services.h"
 #include "testkit/changing_area_database.h"
+#include "testkit/dialog_file_writer.h"
 #include "testkit/writer_station.h"
 
 namespace {
@@ -40,7 +44,7 @@ constexpr auto kBetweenChanges = std::chrono::milliseconds(20);
 int Usage() {
   std::fprintf(stderr,
                "usage: writer_station NAME KEYS hold-slots | hold-exclusive MS | soak SECONDS AREAS"
-               " | poll SECONDS AREAS\n");
+               " | poll SECONDS AREAS | create AREAS\n");
   return 2;
 }
 
@@ -102,6 +106,13 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   const int keys = std::atoi(argv[2]);
   const std::string command = argv[3];
+  if (command == "create" && argc == 5) {
+    const std::string dialog = testkit::ChangeSets(keys);
+    std::FILE* file = std::fopen((name + ".DIA").c_str(), "wb");
+    const bool written = file != nullptr && std::fwrite(dialog.data(), 1, dialog.size(), file) == dialog.size();
+    if (file != nullptr && std::fclose(file) != 0) return 1;
+    return written && testkit::ChangingAreaDatabase(std::atoi(argv[4]), 0).WriteTo(name) ? 0 : 1;
+  }
   testkit::WriterStation station(*platform::Host().dos, name, keys);
   if (command == "hold-slots" && argc == 4) {
     if (!station.Open() || !station.Hold(Region::AllSlots)) return 1;

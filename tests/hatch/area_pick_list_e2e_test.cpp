@@ -30,6 +30,17 @@ std::map<std::string, std::uintmax_t> FilesOf(const fs::path& folder) {
   return files;
 }
 
+// Every entry of a folder, links that lead nowhere included: its kind, and where a link leads.
+std::map<std::string, std::string> EntriesOf(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string kind = std::to_string(static_cast<int>(entry.symlink_status().type()));
+    if (entry.is_symlink()) kind += " -> " + fs::read_symlink(entry.path()).string();
+    entries[entry.path().filename().string()] = kind;
+  }
+  return entries;
+}
+
 // Polls the pane until it shows every one of texts: a window is written row by row, so its
 // title can show before its lines do.  False when ten seconds passed without them.
 bool WaitForAll(testkit::TmuxSession& tmux, std::initializer_list<std::string_view> texts) {
@@ -62,13 +73,27 @@ class AreaPickListEndToEnd : public ::testing::Test {
     tmux.SendKeys("Escape");
     EXPECT_TRUE(tmux.WaitFor("[exited 0]")) << tmux.Capture();
   }
+  void UseNetworkType2() {
+    const std::string network = testkit::BbsConfigBuilder().NetworkType(2).Bytes();
+    std::ofstream(fs::path(run_.Folder()) / "BBS" / "MAKEKELV.DAT", std::ios::binary | std::ios::trunc)
+        .write(network.data(), static_cast<std::streamsize>(network.size()));
+  }
+  // F2 on the tag field shows the error window with texts within seconds, where a lock window
+  // would count for thirty; a key takes it away and the folder is as it was.
+  void ExpectTheErrorAtOnce(std::initializer_list<std::string_view> texts) {
+    const auto before = EntriesOf(System());
+    testkit::TmuxSession& tmux = PickOnTheTagField();
+    ASSERT_TRUE(WaitForAll(tmux, texts)) << tmux.Capture();
+    EXPECT_EQ(tmux.Capture().find("Lock retry"), std::string::npos) << tmux.Capture();
+    tmux.SendKeys("Space");
+    ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+    EXPECT_EQ(EntriesOf(System()), before);
+    EndTheProgram(tmux);
+  }
   // On a network (type 2) another station, this test's process, holds the database's
   // exclusive lock, so that the program's open waits for the open lock and gives up.
   void RivalHoldsTheDatabase() {
-    const fs::path bbs = fs::path(run_.Folder()) / "BBS" / "MAKEKELV.DAT";
-    const std::string network = testkit::BbsConfigBuilder().NetworkType(2).Bytes();
-    std::ofstream(bbs, std::ios::binary | std::ios::trunc)
-        .write(network.data(), static_cast<std::streamsize>(network.size()));
+    UseNetworkType2();
     const std::string sets = testkit::ChangeSets(2);
     std::ofstream(System() / "VRFECHO.DIA", std::ios::binary | std::ios::trunc)
         .write(sets.data(), static_cast<std::streamsize>(sets.size()));
@@ -120,6 +145,29 @@ TEST_F(AreaPickListEndToEnd, ADamagedIndexShowsTheErrorWindowAndCreatesNothing) 
   EXPECT_EQ(FilesOf(System()), before);
   EndTheProgram(tmux);
   EXPECT_EQ(FilesOf(System()), before);
+}
+
+// On a network (type 2) the dialog file is a link into a share that is not mounted: the open
+// ends at once with the error window naming the dialog file, and the link stays.
+TEST_F(AreaPickListEndToEnd, ADialogFileLinkThatLeadsNowhereIsShownAtOnce) {
+  UseNetworkType2();
+  fs::create_symlink("/share-not-mounted/VRFECHO.DIA", System() / "VRFECHO.DIA");
+  ExpectTheErrorAtOnce({"[ UNEXPECTED DATABASE ERROR ]", "FILEBLOCK : V:\\SYSTEM\\VRFECHO.DIA",
+                        "ISAM ERROR: 10140", "ISAM CLASS: 4", "MESSAGE   : Access not possible",
+                        "COMMENT   : COULD NOT OPEN DATABASE FILE: V:\\SYSTEM\\VRFECHO.DAT"});
+}
+
+// The node's user may not write the database: no lock window, the error window says so.
+TEST_F(AreaPickListEndToEnd, ADatabaseTheUserMayNotWriteIsShownAtOnce) {
+  if (!run_.UseOtherUser()) GTEST_SKIP() << "setpriv is not installed: the program cannot run as another user";
+  UseNetworkType2();
+  fs::permissions(System(), fs::perms::all);  // the dialog file can be made
+  for (const char* file : {"VRFECHO.DAT", "VRFECHO.IX"}) {
+    fs::permissions(System() / file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  ExpectTheErrorAtOnce({"[ UNEXPECTED DATABASE ERROR ]", "FILEBLOCK : V:\\SYSTEM\\VRFECHO.DAT",
+                        "ISAM ERROR: 10140", "ISAM CLASS: 4", "MESSAGE   : Access not possible",
+                        "COMMENT   : COULD NOT OPEN DATABASE FILE: V:\\SYSTEM\\VRFECHO.DAT"});
 }
 
 // While a rival holds the database the lock window counts the open's retries; once the rival

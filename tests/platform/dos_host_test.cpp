@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -293,6 +294,49 @@ TEST_F(HostDosTest, RenameNeverReplaces) {
   EXPECT_EQ(d.Rename("NODIR\\A.DAT", "SYS\\D.DAT"), dos::kPathNotFound);
   EXPECT_EQ(d.Rename("SYS\\C.DAT", "NODIR\\D.DAT"), dos::kPathNotFound);
   EXPECT_EQ(d.Rename("SYS", "OTHER"), dos::kAccessDenied);
+}
+
+// The sysop's links and other entries under a file's name: none is missing, none is opened
+// as a file, emptied through, renamed or removed.
+TEST_F(HostDosTest, LinksAndOtherEntriesAreNeitherMissingNorTouched) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(platform.WriteFile("Sys/KEEP", ""));
+  fs::create_symlink(platform.HostPath("Gone/VRFECHO.DAT"), platform.HostPath("Sys/INTO.DAT"));  // missing folder
+  fs::create_symlink(platform.HostPath("Sys/NOTHERE"), platform.HostPath("Sys/DANGLING.DAT"));
+  fs::create_symlink("LOOP.DAT", platform.HostPath("Sys/LOOP.DAT"));
+  fs::create_symlink("PING.DAT", platform.HostPath("Sys/PONG.DAT"));
+  fs::create_symlink("PONG.DAT", platform.HostPath("Sys/PING.DAT"));
+  fs::create_directory(platform.HostPath("Sys/FOLDER.DAT"));
+  ASSERT_EQ(mkfifo(platform.HostPath("Sys/FIFO.DAT").c_str(), 0666), 0);
+  struct Case {
+    const char* Name;
+    std::uint8_t Attributes;
+  };
+  const Case cases[] = {{"INTO.DAT", dos::kAttrSystem},  {"DANGLING.DAT", dos::kAttrSystem},
+                        {"LOOP.DAT", dos::kAttrSystem},  {"PING.DAT", dos::kAttrSystem},
+                        {"FIFO.DAT", dos::kAttrSystem},  {"FOLDER.DAT", dos::kAttrDirectory}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = std::string("SYS\\") + c.Name;
+    const fs::file_status before = fs::symlink_status(platform.HostPath(std::string("Sys/") + c.Name));
+    std::uint8_t attributes = 0;
+    EXPECT_EQ(d.GetAttributes(name, attributes), dos::kOk) << "the name is there";
+    EXPECT_EQ(attributes, c.Attributes);
+    int h = -1;
+    EXPECT_EQ(d.Open(name, dos::kReadWrite | dos::kDenyNone, h), dos::kAccessDenied);
+    EXPECT_EQ(d.Open(name, dos::kReadOnly, h), dos::kAccessDenied);
+    EXPECT_EQ(d.Create(name, 0, h), dos::kAccessDenied);
+    EXPECT_EQ(d.CreateNew(name, 0, h), dos::kFileExists);
+    EXPECT_EQ(d.Delete(name), dos::kAccessDenied);
+    EXPECT_EQ(d.Rename(name, "SYS\\MOVED"), dos::kAccessDenied);
+    EXPECT_EQ(d.Rename("SYS\\KEEP", name), dos::kAccessDenied) << "never replaced";
+    EXPECT_EQ(fs::symlink_status(platform.HostPath(std::string("Sys/") + c.Name)).type(), before.type());
+  }
+  EXPECT_FALSE(fs::exists(platform.HostPath("Sys/NOTHERE"))) << "nothing made through the link";
+  EXPECT_FALSE(fs::exists(platform.HostPath("Sys/MOVED")));
+  EXPECT_TRUE(fs::exists(platform.HostPath("Sys/KEEP")));
+  std::uint8_t attributes = 0;
+  EXPECT_EQ(d.GetAttributes("SYS\\NONE.DAT", attributes), dos::kFileNotFound) << "only this is missing";
 }
 
 TEST_F(HostDosTest, DuplicateSharesThePosition) {

@@ -1,0 +1,224 @@
+"""Nodes on two hosts: this host and a QEMU guest share a folder through NFSv4 or SMB, and the
+project's stations run on both sides of it.  Prints a line per check and "N passed, M failed".
+
+  check.py KERNEL INITRAMFS BUILD WORK NFS_EXPORT SMB_SHARE [SECONDS]
+
+NFS_EXPORT and SMB_SHARE are the host folders the servers serve (as /share and //HOST/share);
+the servers are already running.  SECONDS is the length of each soak.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+from guest import Guest
+
+kernel, initramfs, build, work, nfs_export, smb_share = sys.argv[1:7]
+soak_seconds = int(sys.argv[7]) if len(sys.argv) > 7 else 20
+tools = os.path.join(build, "tools")
+AREAS = 100
+TIMING_AREAS = 10000
+LOCK_CLASS = {9900, 10065, 10110, 10306, 10330, 10332, 10335, 10355, 10397, 10399}
+
+SETUPS = [
+    ("NFS, default mount", nfs_export, "mount -t nfs4 10.0.2.2:/share /mnt/share"),
+    ("NFS, noac", nfs_export, "mount -t nfs4 -o noac 10.0.2.2:/share /mnt/share"),
+    ("SMB 3.1.1", smb_share,
+     "mount -t cifs -o user=root,password=guest,vers=3.1.1 //10.0.2.2/share /mnt/share"),
+    ("SMB1 + unix extensions", smb_share,
+     "mount -t cifs -o user=root,password=guest,vers=1.0 //10.0.2.2/share /mnt/share"),
+]
+
+passed = failed = 0
+
+
+def check(name, ok, detail=""):
+    global passed, failed
+    if ok:
+        passed += 1
+    else:
+        failed += 1
+    print(("ok   " if ok else "FAIL ") + name + (f": {detail}" if detail and not ok else ""), flush=True)
+
+
+def host(*arguments, **options):
+    return subprocess.Popen([os.path.join(tools, arguments[0]), *arguments[1:]],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **options)
+
+
+def engine_error(output):
+    found = re.search(r"engine error (\d+)", output)
+    return int(found.group(1)) if found else None
+
+
+def walk_verdict(code, output, lasting):
+    """'whole' for a walk that lists every lasting area once (and the passing one at most once),
+    'lock' for one that ended in a lock-class error, else what went wrong."""
+    if code == 0:
+        keys = [line.split()[1] for line in output.splitlines()
+                if re.match(r"^\s+\d+\s+AREA", line)]
+        without = [k for k in keys if k != "AREA00000X"]
+        if without == lasting and len(keys) - len(without) <= 1:
+            return "whole"
+        return f"exit 0 with {len(without)} of {len(lasting)} areas"
+    error = engine_error(output)
+    if code == 1 and error in LOCK_CLASS:
+        return "lock"
+    return f"exit {code}, engine error {error}"
+
+
+def guest_walks(guest, path, seconds):
+    """Walks the database again and again in the guest for SECONDS; returns [(code, output)]."""
+    script = (f"end=$(( $(date +%s) + {seconds} )); while [ $(date +%s) -lt $end ]; do "
+              f"fileblock_list --network 2 {path} > /tmp/walk 2>&1; echo \"@@WALK $?\"; "
+              f"cat /tmp/walk; done")
+    code, output = guest.run(script, timeout=seconds + 120)
+    walks = []
+    for piece in output.split("@@WALK ")[1:]:
+        head, _, body = piece.partition("\n")
+        walks.append((int(head), body))
+    return walks
+
+
+def host_walks(path, seconds):
+    walks = []
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        run = subprocess.run([os.path.join(tools, "fileblock_list"), "--network", "2", path],
+                             capture_output=True, text=True)
+        walks.append((run.returncode, run.stdout + run.stderr))
+    return walks
+
+
+def judge_soak(name, walks, writer_code, writer_output, lasting):
+    verdicts = [walk_verdict(code, output, lasting) for code, output in walks]
+    whole = verdicts.count("whole")
+    locked = verdicts.count("lock")
+    wrong = [v for v in verdicts if v not in ("whole", "lock")]
+    summary = re.search(r"changes (\d+) long (\d+) failed (\d+)", writer_output or "")
+    writer_failed = int(summary.group(3)) if summary else None
+    changes = int(summary.group(1)) if summary else 0
+    print(f"     {name}: {len(walks)} walks, {whole} whole, {locked} met a lock, "
+          f"{len(wrong)} wrong; writer: {writer_output.strip() if writer_output else 'no summary'}")
+    check(f"{name}: every walk whole or a lock", whole > 0 and not wrong,
+          "; ".join(sorted(set(wrong))[:4]) or "no whole walk")
+    check(f"{name}: the writer's changes never fail", writer_code == 0 and writer_failed == 0 and
+          changes > 0, writer_output.strip() if writer_output else "no summary")
+
+
+def lasting_tags():
+    return [f"AREA{n:05d}" for n in range(AREAS)]
+
+
+def run_setup(guest, title, folder, mount):
+    for entry in os.listdir(folder):
+        path = os.path.join(folder, entry)
+        shutil.rmtree(path) if os.path.isdir(path) else os.unlink(path)
+    code, output = guest.run(f"mkdir -p /mnt/share && {mount}", timeout=120)
+    if code != 0:
+        check(f"{title}: the guest mounts the share", False, output.strip())
+        return
+    print(f"== {title}", flush=True)
+    host_areas = os.path.join(folder, "AREAS")
+    guest_areas = "/mnt/share/AREAS"
+    lasting = lasting_tags()
+    subprocess.run([os.path.join(tools, "writer_station"), host_areas, "2", "create", str(AREAS)],
+                   check=True)
+
+    # A held exclusive lock, seen from the other host; then the walk goes through.
+    holder = host("writer_station", host_areas, "2", "hold-exclusive", "5000")
+    held = holder.stdout.readline().strip() == "held"
+    code, output = guest.run(f"fileblock_list --network 2 {guest_areas}")
+    stopped = code == 1 and engine_error(output) in LOCK_CLASS
+    holder.wait()
+    code, output = guest.run(f"fileblock_list --network 2 {guest_areas}")
+    check(f"{title}: the host's exclusive lock stops the guest's walk, then lets it through",
+          held and stopped and walk_verdict(code, output, lasting) == "whole", output.strip()[-200:])
+    guest.start(f"writer_station {guest_areas} 2 hold-exclusive 5000", "/tmp/held")
+    output = guest.wait_for("/tmp/held", "held", 20)
+    run = subprocess.run([os.path.join(tools, "fileblock_list"), "--network", "2", host_areas],
+                         capture_output=True, text=True)
+    stopped = run.returncode == 1 and engine_error(run.stderr) in LOCK_CLASS
+    guest.wait_for("/tmp/held", "@@EXIT", 20)
+    run = subprocess.run([os.path.join(tools, "fileblock_list"), "--network", "2", host_areas],
+                         capture_output=True, text=True)
+    check(f"{title}: the guest's exclusive lock stops the host's walk, then lets it through",
+          "held" in output and stopped and
+          walk_verdict(run.returncode, run.stdout + run.stderr, lasting) == "whole",
+          (run.stdout + run.stderr).strip()[-200:])
+
+    # A writer on one host, walks on the other.
+    writer = host("writer_station", host_areas, "2", "soak", str(soak_seconds), str(AREAS))
+    writer.stdout.readline()
+    walks = guest_walks(guest, guest_areas, soak_seconds)
+    out, _ = writer.communicate(timeout=120)
+    judge_soak(f"{title}: host writer, guest walks", walks, writer.returncode, out, lasting)
+
+    guest.start(f"writer_station {guest_areas} 2 soak {soak_seconds} {AREAS}", "/tmp/soak")
+    guest.wait_for("/tmp/soak", "started", 20)
+    walks = host_walks(host_areas, soak_seconds)
+    out = guest.wait_for("/tmp/soak", "@@EXIT", soak_seconds + 60)
+    exit_code = re.search(r"@@EXIT (\d+)", out)
+    writer_code = int(exit_code.group(1)) if exit_code else -1
+    judge_soak(f"{title}: guest writer, host walks", walks, writer_code, out.split("@@EXIT")[0], lasting)
+
+    # A batch of type-2 hatches on each side into one TIC folder on the share.
+    sample = os.path.join(folder, "SAMPLE")
+    subprocess.run([os.path.join(tools, "make_sample_system"), "--network", "2", sample],
+                   check=True, stdout=subprocess.DEVNULL)
+    lines = [line for line in open(os.path.join(sample, "HATCH.LST"), newline="").read().split("\r\n")
+             if line and not line.startswith(";")]
+    for side in ("HOST", "GUEST"):
+        with open(os.path.join(sample, f"{side}.LST"), "w", newline="") as listing:
+            listing.write("".join(line + "\r\n" for line in lines * 20))
+    per_side = len(lines) * 20
+    environment = dict(os.environ, VRDRIVES=f"V={sample}", VRSYS="V:\\SYSTEM")
+    batch = subprocess.Popen([os.path.join(build, "vrhatch"), "@V:\\HOST.LST"], env=environment,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    code, guest_out = guest.run("cd /tmp && VRDRIVES=V=/mnt/share/SAMPLE VRSYS='V:\\SYSTEM' "
+                                "vrhatch '@V:\\GUEST.LST'", timeout=600)
+    host_out, _ = batch.communicate(timeout=600)
+    hatched = (host_out + guest_out).count(" hatched to ")
+    tics = [n for n in os.listdir(os.path.join(sample, "TIC")) if n.upper().endswith(".TIC")]
+    check(f"{title}: a batch on each side hatches every line, names distinct",
+          batch.returncode == 0 and code == 0 and hatched == 2 * per_side and
+          len(set(n.upper() for n in tics)) == 2 * per_side,
+          f"{hatched} hatched, {len(tics)} control files of {2 * per_side}; exit {batch.returncode}/{code}")
+
+    # What a walk costs through the share, against the guest's own memory disk.
+    guest_timing = "/mnt/share/TIMING"
+    subprocess.run([os.path.join(tools, "writer_station"), os.path.join(folder, "TIMING"), "2",
+                    "create", str(TIMING_AREAS)], check=True)
+    guest.run(f"writer_station /tmp/TIMING 2 create {TIMING_AREAS}")
+    figures = {}
+    for where in ("/tmp/TIMING", guest_timing):
+        # /proc/uptime counts hundredths of a second: a walk here takes seconds.
+        code, output = guest.run(f"s=$(cut -d' ' -f1 /proc/uptime | tr -d .); "
+                                 f"fileblock_list --network 2 {where} >/dev/null; "
+                                 f"echo $? $(( ($(cut -d' ' -f1 /proc/uptime | tr -d .) - s) * 10000 ))")
+        figures[where] = [int(v) for v in output.split()[-2:]]
+    local, shared = figures["/tmp/TIMING"][1], figures[guest_timing][1]
+    print(f"     {title}: a type-2 walk in the guest costs {shared / TIMING_AREAS:.1f} us an entry "
+          f"through the share, {local / TIMING_AREAS:.1f} us on its memory disk "
+          f"({shared / max(local, 1):.1f}x)", flush=True)
+    guest.run("cd /; umount /mnt/share")
+
+
+def main():
+    try:
+        guest = Guest(kernel, initramfs, work)
+    except (TimeoutError, ConnectionError) as error:
+        print(f"skip the cross-host check: no guest came up within 180 s ({error})")
+        return 0
+    try:
+        for title, folder, mount in SETUPS:
+            run_setup(guest, title, folder, mount)
+    finally:
+        guest.stop()
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+sys.exit(main())

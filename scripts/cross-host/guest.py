@@ -1,0 +1,71 @@
+"""The second host: a QEMU guest that runs shell commands sent over its second serial port."""
+import os
+import socket
+import subprocess
+import time
+
+
+class Guest:
+    def __init__(self, kernel, initramfs, work, boot_seconds=180):
+        self.socket_path = os.path.join(work, "guest-control.sock")
+        if os.path.exists(self.socket_path):
+            os.unlink(self.socket_path)
+        self.console = open(os.path.join(work, "guest-console.log"), "wb")
+        # Software emulation: no accelerator, and a user network on which this host is
+        # 10.0.2.2 and nothing else is reachable.
+        self.process = subprocess.Popen(
+            ["qemu-system-x86_64", "-accel", "tcg", "-m", "1024", "-smp", "2",
+             "-kernel", kernel, "-initrd", initramfs,
+             "-append", "console=ttyS0 quiet panic=-1", "-nographic", "-no-reboot",
+             "-netdev", "user,id=n0,restrict=off", "-device", "virtio-net-pci,netdev=n0",
+             "-chardev", f"socket,id=control,path={self.socket_path},server=on,wait=off",
+             "-serial", "mon:stdio", "-serial", "chardev:control"],
+            stdin=subprocess.DEVNULL, stdout=self.console, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + boot_seconds
+        while not os.path.exists(self.socket_path):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise TimeoutError("the guest did not start")
+            time.sleep(0.1)
+        self.link = socket.socket(socket.AF_UNIX)
+        self.link.connect(self.socket_path)
+        self.pending = b""
+        self._read_until(b"@@READY\n", deadline)
+
+    def _read_until(self, marker, deadline):
+        while marker not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError("no answer from the guest")
+            self.link.settimeout(left)
+            chunk = self.link.recv(65536)
+            if not chunk:
+                raise ConnectionError("the guest went away")
+            self.pending += chunk
+        head, _, self.pending = self.pending.partition(marker)
+        return head
+
+    def run(self, command, timeout=600):
+        """Runs a shell command in the guest; returns (exit code, output)."""
+        self.link.sendall(command.replace("\n", " ").encode() + b"\n")
+        output = self._read_until(b"@@END ", time.monotonic() + timeout)
+        code = self._read_until(b"\n", time.monotonic() + 10)
+        return int(code), output.decode(errors="replace")
+
+    def start(self, command, log):
+        """Starts a command in the guest's background; LOG gets its output and "@@EXIT <code>"."""
+        self.run(f"( {command}; echo \"@@EXIT $?\" ) > {log} 2>&1 &")
+
+    def wait_for(self, log, text, seconds):
+        """Waits (sleeping in the guest) until LOG holds TEXT or SECONDS pass; returns LOG."""
+        tries = int(seconds * 5)
+        return self.run(f"for i in $(seq {tries}); do grep -q '{text}' {log} && break; sleep 0.2; done;"
+                        f" cat {log}", timeout=seconds + 60)[1]
+
+    def stop(self):
+        try:
+            self.link.sendall(b"poweroff -f\n")
+            self.process.wait(timeout=20)
+        except Exception:
+            self.process.kill()
+            self.process.wait()
+        self.console.close()
