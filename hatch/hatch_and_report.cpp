@@ -7,10 +7,10 @@
 
 namespace hatch {
 
-HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir) {
+HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir, std::uint32_t* crc) {
   HatchRequest& request = Request();
   HatchOutcome outcome = AssembleRequest(texts, request);
-  if (outcome == HatchOutcome::Hatched) outcome = WriteTicFile(request, tic_dir);
+  if (outcome == HatchOutcome::Hatched) outcome = WriteTicFile(request, tic_dir, crc);
   std::string line = " ! ";
   line += texts.FileName;
   if (outcome == HatchOutcome::Hatched) {

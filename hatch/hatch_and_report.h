@@ -1,6 +1,7 @@
-// One hatch of the command-line and batch modes, with its line on standard output.
+// One hatch of the command-line, batch and watch modes, with its line on standard output.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "hatch/hatch_outcome.h"
@@ -10,6 +11,8 @@ namespace hatch {
 
 // Assembles the run's request from the texts, writes its control file into tic_dir and
 // writes " ! " + file + " hatched to " + tag, or " ! " + file + " not hatched: " + reason.
-[[nodiscard]] HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir);
+// crc, when given, receives the CRC of a file that was hatched.
+[[nodiscard]] HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir,
+                                          std::uint32_t* crc = nullptr);
 
 }  // namespace hatch

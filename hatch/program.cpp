@@ -24,6 +24,7 @@ constexpr std::uint8_t kNetwareNetwork = 1;
 int RunMode(std::string_view tic_dir) {
   if (text::ParamCount() == 0) return RunInteractiveMode(tic_dir);
   if (text::ParamStr(1).starts_with('@')) return RunBatchMode(tic_dir);
+  if (SwitchGiven("/W")) return RunWatchMode(tic_dir);
   return RunCommandLineMode(tic_dir);
 }
 

@@ -1,4 +1,4 @@
-// The three run modes.  Each hatches into tic_dir, the TIC directory of the configuration
+// The run modes.  Each hatches into tic_dir, the TIC directory of the configuration
 // (a name prefix: it ends with a separator or is empty), and returns the run's exit code.
 #pragma once
 
@@ -10,6 +10,8 @@ namespace hatch {
 int RunCommandLineMode(std::string_view tic_dir);
 // "@<list>": every line of the list (standard input for "@" alone) is one hatch.
 int RunBatchMode(std::string_view tic_dir);
+// "/W <folder>": every file that arrives in the folder, until SIGINT or SIGTERM.
+int RunWatchMode(std::string_view tic_dir);
 // No parameters: the full-screen hatcher.
 int RunInteractiveMode(std::string_view tic_dir);
 

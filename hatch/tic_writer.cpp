@@ -134,7 +134,7 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   return text;
 }
 
-HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir) {
+HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir, std::uint32_t* crc_written) {
   const HatchOutcome refusal = RequestRefusal(request.FileName.View(), request.AreaTag.View());
   if (refusal != HatchOutcome::Hatched) return refusal;
 
@@ -145,6 +145,7 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir)
     case CrcPass::NotEnoughMemory: return HatchOutcome::NotEnoughMemory;
   }
 
+  if (crc_written != nullptr) *crc_written = crc;
   return PlaceControlFile(tic_dir, ControlFileText(request, crc));
 }
 

@@ -16,6 +16,7 @@ add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
 
 install(FILES ${CMAKE_BINARY_DIR}/vrhatch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+              ${CMAKE_SOURCE_DIR}/packaging/systemd/watch-example.conf
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)

@@ -4,8 +4,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libisal-dev libncurses-dev zlib1g-dev
-  tmux rhash libarchive-zip-perl
+  libisal-dev libncurses-dev zlib1g-dev libarchive-dev
+  tmux rhash libarchive-zip-perl zip p7zip-full
   dpkg-dev lintian man-db
 )
 missing=()

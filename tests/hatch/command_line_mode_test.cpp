@@ -56,8 +56,7 @@ TEST_F(CommandLineModeTest, DescriptionLeavesOutTheOtherSwitchesAndTheirValues) 
       {{"/T", "ABC", "/D", std::string(50, 'a'), std::string(50, 'b'), "/F", "X.ZIP"},
        std::string(50, 'a') + " " + std::string(29, 'b')},  // cut at 80
       {{"/F", "X.ZIP", "/T", "ABC", "/D", "/D", "twice"}, "/D twice"},
-      {{"/F", "X.ZIP", "/T", "ABC", "/D", "weekly", "/r", "NODEDIFF.A*", "diff", "/W", "IN", "end"},
-       "weekly diff end"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/D", "weekly", "/r", "NODEDIFF.A*", "diff"}, "weekly diff"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(platform_.HostPath("TIC"));

@@ -1,0 +1,352 @@
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/suite_environment.h"
+#include "hatch/command_words.h"
+#include "hatch/exit_codes.h"
+#include "hatch/hatch_and_report.h"
+#include "hatch/run_modes.h"
+#include "hatch/switches.h"
+#include "hatch/watch_state.h"
+#include "platform/archive_description.h"
+#include "platform/control_characters.h"
+#include "platform/file_replace.h"
+#include "platform/folder_watch.h"
+#include "platform/services.h"
+#include "text/counted_text.h"
+#include "text/text_ops.h"
+
+namespace hatch {
+namespace {
+
+namespace dos = platform::dos;
+using SteadyClock = std::chrono::steady_clock;
+
+// A file is whole when it has stood unchanged this long after it was written and closed.
+constexpr std::chrono::milliseconds kSettleTime{2000};
+
+// The state file and the file whose lock says which watcher has the folder: the state file
+// is replaced whole on every change, so the lock cannot be on it.
+constexpr std::string_view kStateExtension = ".VRW";
+constexpr std::string_view kLockExtension = ".VRL";
+
+// What the switches ask for.
+struct WatchRequest {
+  std::string Folder;       // as given: the File lines name the files through it
+  std::string AreaTag;
+  std::string Description;  // empty: each file's FILE_ID.DIZ, or its name
+  std::string Replaces;
+  bool UpdateFileBase = true;
+};
+
+// A file that arrived and is waiting to be whole.
+struct Arrival {
+  SteadyClock::time_point Due;
+  bool Writing = false;  // written to and not yet closed: it waits for the close
+  bool Written = false;  // written or moved in while watched: hatched even if the state holds it
+  platform::FolderFile Seen;  // as it was when the wait began
+};
+
+// The control-file temporaries of the TIC writer: VR??????.TMP.
+bool IsTicTemporary(std::string_view name) {
+  if (name.size() != 12) return false;
+  const Text255 upper = text::UpperCase(name);
+  return upper.View().starts_with("VR") && upper.View().ends_with(".TMP");
+}
+
+bool LeftAlone(std::string_view name) { return name.empty() || name.front() == '.' || IsTicTemporary(name); }
+
+// The folder as given joined with a file's name, in the folder's own form.
+std::string FileNameIn(std::string_view folder, std::string_view name) {
+  std::string joined(folder);
+  if (!joined.ends_with('\\') && !joined.ends_with('/')) joined += folder.starts_with('/') ? '/' : '\\';
+  return joined + std::string(name);
+}
+
+// The first line of the archive's FILE_ID.DIZ, control characters as blanks, trimmed and
+// cut to 80; the name when the file carries none.
+std::string ArchiveDescription(const std::string& host_path, std::string_view name) {
+  const std::optional<std::string> line = platform::ArchiveDizLine(host_path);
+  if (!line) return std::string(name);
+  std::string blanked = platform::BlankControlCharacters(*line);
+  blanked.erase(0, blanked.find_first_not_of(' '));
+  CountedText<80> description(text::TrimBlanks(blanked).View());
+  return text::TrimBlanks(description.View()).Str();
+}
+
+class Watcher {
+ public:
+  Watcher(WatchRequest request, std::string host_folder, std::string tic_dir, std::string state_name)
+      : request_(std::move(request)),
+        host_folder_(std::move(host_folder)),
+        tic_dir_(std::move(tic_dir)),
+        state_name_(std::move(state_name)) {}
+
+  // False with the line written when the state file cannot be read or is not one.
+  bool LoadState();
+  // Hatches what the state does not hold and what arrives, until a stop or the folder's end.
+  int Run(platform::FolderWatch& watch);
+
+ private:
+  void Take(const platform::WatchNews& news);
+  void Arrive(const std::string& name, bool written);
+  void Rescan();
+  // Hatches the files that are due, until a stop or the folder's end comes meanwhile.
+  void HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone);
+  void Hatch(const platform::FolderFile& file);
+  void SaveState();
+  int WaitMs() const;
+
+  WatchRequest request_;
+  std::string host_folder_;
+  std::string tic_dir_;
+  std::string state_name_;
+  WatchState state_;
+  bool state_changed_ = false;
+  std::map<std::string, Arrival> arrivals_;
+};
+
+bool Watcher::LoadState() {
+  platform::Dos& dos = *platform::Active().dos;
+  state_.Folder = host_folder_;
+  int handle = -1;
+  const platform::DosError opened = dos.Open(state_name_, dos::kReadOnly | dos::kDenyNone, handle);
+  if (opened == dos::kFileNotFound) return true;
+  std::string text;
+  bool read = opened == dos::kOk;
+  for (char buffer[32 * 1024]; read;) {
+    std::uint16_t got = 0;
+    read = dos.Read(handle, buffer, sizeof buffer, got) == dos::kOk;
+    if (!read || got == 0) break;
+    text.append(buffer, got);
+  }
+  if (opened == dos::kOk) static_cast<void>(dos.Close(handle));  // only read
+  WatchState loaded;
+  if (!read || !ParseWatchState(text, loaded) || loaded.Folder != host_folder_) {
+    platform::Active().output->Line("Watch state " + state_name_ + " cannot be read; remove it to hatch " +
+                                    request_.Folder + " anew");
+    return false;
+  }
+  state_ = std::move(loaded);
+  return true;
+}
+
+void Watcher::SaveState() {
+  if (!state_changed_) return;
+  if (!platform::ReplaceFileWhole(platform::Active().dos->HostPath(state_name_), WatchStateText(state_))) {
+    platform::Active().output->Line("Cannot write the watch state " + state_name_);
+    return;  // tried again with the next change
+  }
+  state_changed_ = false;
+}
+
+void Watcher::Arrive(const std::string& name, bool written) {
+  if (LeftAlone(name)) return;
+  platform::FolderFile file;
+  if (!platform::LookAtFile(host_folder_, name, file)) {
+    arrivals_.erase(name);
+    return;
+  }
+  Arrival& arrival = arrivals_[name];
+  arrival.Written = arrival.Written || written;
+  arrival.Writing = false;
+  arrival.Seen = file;
+  arrival.Due = SteadyClock::now() + kSettleTime;
+}
+
+void Watcher::Rescan() {
+  std::vector<platform::FolderFile> files;
+  if (!platform::ListFolder(host_folder_, files)) return;
+  std::map<std::string, HatchedFile> present;
+  for (const platform::FolderFile& file : files) {
+    if (LeftAlone(file.Name)) continue;
+    if (const auto found = state_.Files.find(file.Name); found != state_.Files.end()) present.insert(*found);
+    if (!state_.Holds(file) && !arrivals_.contains(file.Name)) Arrive(file.Name, false);
+  }
+  // What is gone from the folder is no longer hatched as it is.
+  if (present.size() != state_.Files.size()) {
+    state_.Files = std::move(present);
+    state_changed_ = true;
+  }
+}
+
+void Watcher::Take(const platform::WatchNews& news) {
+  for (const std::string& name : news.Writing) {
+    if (LeftAlone(name)) continue;
+    Arrival& arrival = arrivals_[name];
+    arrival.Writing = true;
+    arrival.Written = true;
+  }
+  for (const std::string& name : news.Written) Arrive(name, true);
+  for (const std::string& name : news.Touched)
+    if (!arrivals_.contains(name) || !arrivals_[name].Writing) Arrive(name, false);
+  for (const std::string& name : news.Gone) {
+    arrivals_.erase(name);
+    if (state_.Files.erase(name) > 0) state_changed_ = true;
+  }
+  if (news.Rescan) Rescan();
+}
+
+void Watcher::Hatch(const platform::FolderFile& file) {
+  const std::string file_name = FileNameIn(request_.Folder, file.Name);
+  const std::string description = request_.Description.empty()
+                                      ? ArchiveDescription(host_folder_ + "/" + file.Name, file.Name)
+                                      : request_.Description;
+  const RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces};
+  std::uint32_t crc = 0;
+  // A file that cannot be hatched is tried again when it changes.
+  if (HatchAndReport(texts, tic_dir_, &crc) != HatchOutcome::Hatched) return;
+  state_.Files[file.Name] = HatchedFile{file.Size, file.WrittenNs, crc};
+  state_changed_ = true;
+  SaveState();
+}
+
+void Watcher::HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone) {
+  for (;;) {
+    const SteadyClock::time_point now = SteadyClock::now();
+    auto due = arrivals_.begin();
+    while (due != arrivals_.end() && (due->second.Writing || due->second.Due > now)) ++due;
+    if (due == arrivals_.end()) return;
+    const std::string name = due->first;
+    platform::FolderFile file;
+    if (!platform::LookAtFile(host_folder_, name, file)) {
+      arrivals_.erase(due);
+      continue;
+    }
+    if (file.Size != due->second.Seen.Size || file.WrittenNs != due->second.Seen.WrittenNs) {
+      Arrive(name, false);  // still changing: the wait begins again
+      continue;
+    }
+    const bool hatch = due->second.Written || !state_.Holds(file);
+    arrivals_.erase(due);
+    if (hatch) Hatch(file);
+    // A stop asked for during the hatch ends the run now, before the next one.
+    const platform::WatchNews news = watch.Wait(0);
+    Take(news);
+    stop = stop || news.StopAsked;
+    gone = gone || news.FolderGone;
+    if (stop || gone) return;
+  }
+}
+
+int Watcher::WaitMs() const {
+  const SteadyClock::time_point now = SteadyClock::now();
+  int wait = -1;
+  for (const auto& [name, arrival] : arrivals_) {
+    if (arrival.Writing) continue;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(arrival.Due - now).count();
+    const int ms = left < 0 ? 0 : static_cast<int>(left);
+    if (wait < 0 || ms < wait) wait = ms;
+  }
+  return wait;
+}
+
+int Watcher::Run(platform::FolderWatch& watch) {
+  Rescan();
+  SaveState();
+  bool stop = false;
+  bool gone = false;
+  while (!stop && !gone) {
+    const platform::WatchNews news = watch.Wait(WaitMs());
+    Take(news);
+    stop = news.StopAsked;
+    gone = news.FolderGone;
+    if (!stop && !gone) HatchDue(watch, stop, gone);
+    SaveState();
+  }
+  if (stop) return kExitDone;
+  platform::Active().output->Line("Watch folder " + request_.Folder + " is gone");
+  return kExitNotDone;
+}
+
+// The host path of a DOS name or host path with every link resolved; empty when it is no
+// folder.  An empty TIC directory is the current one.
+std::string FolderOf(std::string_view name) {
+  return platform::CanonicalFolder(platform::Active().dos->HostPath(name.empty() ? "." : name));
+}
+
+enum class Claim { Taken, Held, CannotLock };
+
+// Locks the folder's lock file in the system directory: Held when another watcher has it.
+Claim ClaimFolder(const std::string& lock_name) {
+  platform::Dos& dos = *platform::Active().dos;
+  int handle = -1;
+  platform::DosError opened = dos.Open(lock_name, dos::kReadWrite | dos::kDenyNone, handle);
+  if (opened == dos::kFileNotFound) {
+    opened = dos.CreateNew(lock_name, 0, handle);
+    if (opened == dos::kFileExists) opened = dos.Open(lock_name, dos::kReadWrite | dos::kDenyNone, handle);
+  }
+  if (opened != dos::kOk) return Claim::CannotLock;
+  // Held until the program ends, when the host lets the lock go with the file.
+  switch (dos.LockRegion(handle, 0, 1)) {
+    case dos::kOk: return Claim::Taken;
+    case dos::kLockViolation: return Claim::Held;
+    default: return Claim::CannotLock;
+  }
+}
+
+}  // namespace
+
+int RunWatchMode(std::string_view tic_dir) {
+  platform::Output& output = *platform::Active().output;
+  WatchRequest request;
+  request.Folder = SwitchValue("/W");
+  request.AreaTag = SwitchValue("/T");
+  request.Description = CommandLineDescription();
+  request.UpdateFileBase = !SwitchGiven("/NU");
+  const ReplacesSwitch replaces = ReplacesValue();
+  request.Replaces = replaces.Name;
+
+  std::vector<std::string_view> missing;
+  if (request.Folder.empty()) missing.push_back("/W <folder>");
+  if (request.AreaTag.empty()) missing.push_back("/T <echotag>");
+  if (SwitchGiven("/D") && request.Description.empty()) missing.push_back("/D <description>");
+  if (replaces.Missing) missing.push_back("/R <name>");
+  if (!missing.empty() || !replaces.Problem.empty()) {
+    output.Line(missing.empty() ? replaces.Problem : NothingHatchedLine(missing));
+    return kExitNotDone;
+  }
+  // A tag that no hatch could carry would refuse every file.
+  if (const HatchOutcome refusal = RequestRefusal("-", request.AreaTag); refusal != HatchOutcome::Hatched) {
+    output.Line("Nothing hatched: " + std::string(OutcomeReason(refusal)));
+    return kExitNotDone;
+  }
+
+  const std::string host_folder = FolderOf(request.Folder);
+  if (host_folder.empty()) {
+    output.Line("Watch folder " + request.Folder + " is missing");
+    return kExitNotDone;
+  }
+  // Hatching the control files or the suite's own files would feed on itself.
+  const std::string system_dir = config::Suite().SystemDir.Str();
+  if (host_folder == FolderOf(tic_dir) || host_folder == FolderOf(system_dir)) {
+    output.Line("Watch folder " + request.Folder + " is the TIC or system directory, which cannot be watched");
+    return kExitNotDone;
+  }
+  const std::string lock_name = WatchStateName(system_dir, host_folder, kLockExtension);
+  switch (ClaimFolder(lock_name)) {
+    case Claim::Taken: break;
+    case Claim::Held:
+      output.Line("Watch folder " + request.Folder + " is watched by another watcher already");
+      return kExitNotDone;
+    case Claim::CannotLock:
+      output.Line("Cannot lock " + lock_name + ", which says who watches " + request.Folder);
+      return kExitNotDone;
+  }
+  Watcher watcher(request, host_folder, std::string(tic_dir), WatchStateName(system_dir, host_folder, kStateExtension));
+  if (!watcher.LoadState()) return kExitNotDone;
+  // Watched before the folder is listed, so that nothing arrives unseen in between.
+  std::string why_not;
+  const std::unique_ptr<platform::FolderWatch> watch = platform::FolderWatch::Start(host_folder, why_not);
+  if (!watch) {
+    output.Line("Watch folder " + request.Folder + " cannot be watched: " + why_not);
+    return kExitNotDone;
+  }
+  output.Line("Watching " + request.Folder + " for " + request.AreaTag);
+  return watcher.Run(*watch);
+}
+
+}  // namespace hatch

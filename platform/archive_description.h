@@ -1,0 +1,18 @@
+// The description a well-kept archive carries: the FILE_ID.DIZ in its root.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Only this much of a FILE_ID.DIZ is read: a description is one line at its start.
+constexpr std::size_t kDizReadLimit = 64 * 1024;
+
+// The first line of the FILE_ID.DIZ in the root of the archive at host_path (its name in
+// any letter case) that holds more than blanks and control characters, as its bytes without
+// the line end.  Nothing when the file is no archive the archive library reads (ZIP, LHA,
+// RAR, 7z, tar and their kin), is damaged or encrypted there, or holds no such line.
+[[nodiscard]] std::optional<std::string> ArchiveDizLine(const std::string& host_path);
+
+}  // namespace platform

@@ -1,0 +1,360 @@
+// The watch mode of the real program on a real folder: files copied, moved and written
+// slowly into it, a restart with files that arrived meanwhile, a rewrite, SIGTERM in the
+// middle of a hatch, two watchers of one folder, archives with and without a description.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testkit/bbs_config_builder.h"
+#include "testkit/sample_suite.h"
+#include "testkit/scoped_platform.h"
+#include "testkit/system_config_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+std::string Field(const std::string& control_file, const std::string& head) {
+  const std::size_t start = control_file.find("\r\n" + head);
+  if (start == std::string::npos) return "<none>";
+  const std::size_t from = start + 2 + head.size();
+  return control_file.substr(from, control_file.find("\r\n", from) - from);
+}
+
+std::string CrcText(const std::string& bytes) {
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08lX",
+                crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  return crc;
+}
+
+// One watcher: the real program in a process of its own, its standard output read line by
+// line.  A wait for a line gives up after a minute, so that a fault fails instead of hanging.
+class WatchProcess {
+ public:
+  WatchProcess(const std::string& binary, const std::string& directory, const std::vector<std::string>& words) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      dup2(out[1], STDERR_FILENO);
+      close(out[0]);
+      if (chdir(directory.c_str()) != 0) _exit(126);
+      setenv("VRDRIVES", ("V=" + directory).c_str(), 1);
+      setenv("VRSYS", "V:\\SYSTEM", 1);
+      std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+      for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+      argv.push_back(nullptr);
+      execv(binary.c_str(), argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = out[0];
+  }
+  ~WatchProcess() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // Reads until a line holds the text; false at the end of the output or after a minute.
+  bool WaitFor(const std::string& text) {
+    for (int waited = 0; waited < 600; ++waited) {
+      for (const std::string& line : lines_)
+        if (line.find(text) != std::string::npos) return true;
+      if (!ReadSome(100)) return false;
+    }
+    return false;
+  }
+  // The exit code after the signal (or none); -1 when it ended by a signal.
+  int End(int signal) {
+    if (signal != 0) kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    while (ReadSome(100)) {
+    }
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
+  }
+  pid_t Pid() const { return pid_; }
+  const Lines& Output() const { return lines_; }
+
+ private:
+  // False at the end of the output.
+  bool ReadSome(int timeout_ms) {
+    pollfd ready{out_, POLLIN, 0};
+    if (poll(&ready, 1, timeout_ms) <= 0) return true;
+    char bytes[4096];
+    const ssize_t got = read(out_, bytes, sizeof bytes);
+    if (got <= 0) return false;
+    partial_.append(bytes, static_cast<std::size_t>(got));
+    for (std::size_t end; (end = partial_.find('\n')) != std::string::npos; partial_.erase(0, end + 1))
+      lines_.push_back(partial_.substr(0, end > 0 && partial_[end - 1] == '\r' ? end - 1 : end));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int status_ = -1;
+  std::string partial_;
+  Lines lines_;
+};
+
+// A system on drive V: whose TIC directory is V:\TIC\, with the folder V:\IN to watch.
+class WatchModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("VRHATCH_BINARY");
+    if (binary == nullptr || *binary == '\0') GTEST_SKIP() << "VRHATCH_BINARY is not set (run through ctest)";
+    binary_ = binary;
+    platform_.WriteFile("SYSTEM/VRCFG1.DAT",
+                        testkit::SystemConfigBuilder().BbsDir("V:\\BBS\\").TicDir("V:\\TIC\\").Bytes());
+    platform_.WriteFile("BBS/MAKEKELV.DAT", testkit::BbsConfigBuilder().Bytes());
+    fs::create_directory(platform_.HostPath("TIC"));
+    fs::create_directory(platform_.HostPath("IN"));
+  }
+  std::unique_ptr<WatchProcess> Start(const std::vector<std::string>& words) {
+    auto watcher = std::make_unique<WatchProcess>(binary_, platform_.Directory(), words);
+    return watcher;
+  }
+  std::unique_ptr<WatchProcess> StartWatching(const std::vector<std::string>& more = {"/D", "weekly", "files"}) {
+    // The folder last: neither "/W" nor its value is part of a description.
+    std::vector<std::string> words{"/T", "AREA"};
+    words.insert(words.end(), more.begin(), more.end());
+    words.insert(words.end(), {"/W", "V:\\IN"});
+    auto watcher = Start(words);
+    EXPECT_TRUE(watcher->WaitFor("Watching V:\\IN for AREA")) << ::testing::PrintToString(watcher->Output());
+    return watcher;
+  }
+  // The control files by the file they name: the CRC each carries, in order of their names.
+  std::map<std::string, std::vector<std::string>> Hatched() const {
+    std::map<std::string, std::vector<std::string>> hatched;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC"))) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      const std::string tic = platform_.ReadFile("TIC/" + name);
+      EXPECT_TRUE(name.ends_with(".TIC") && tic.starts_with("Hatch\r\n") && tic.ends_with("\r\n")) << name << tic;
+      hatched[Field(tic, "File ")].push_back(Field(tic, "Crc "));
+    }
+    return hatched;
+  }
+  std::string ControlFileOf(const std::string& file) const {
+    for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC"))) {
+      const std::string tic = platform_.ReadFile("TIC/" + entry.path().filename().string());
+      if (Field(tic, "File ") == file) return tic;
+    }
+    return std::string();
+  }
+
+  testkit::ScopedPlatform platform_;
+  std::string binary_;
+};
+
+using Hatches = std::map<std::string, std::vector<std::string>>;
+
+TEST_F(WatchModeTest, FilesCopiedMovedAndWrittenSlowlyAreHatchedOnceWhole) {
+  auto watcher = StartWatching({"/D", "weekly", "/R", "OLD.*", "files"});
+  const std::string copied(100000, 'c');
+  platform_.WriteFile("IN/COPIED.ZIP", copied);
+  platform_.WriteFile("OUTSIDE/MOVED.ZIP", "moved in");
+  fs::rename(platform_.HostPath("OUTSIDE/MOVED.ZIP"), platform_.HostPath("IN/MOVED.ZIP"));
+  // Left alone: a dot name, a subfolder's file, a control-file temporary.
+  platform_.WriteFile("IN/.PARTIAL.ZIP", "hidden");
+  platform_.WriteFile("IN/SUB/INNER.ZIP", "inner");
+  platform_.WriteFile("IN/VR123456.TMP", "temporary");
+  // Written in two parts with a pause longer than the two seconds a whole file stands still.
+  const std::string first(3000, 'a'), second(3000, 'b');
+  {
+    std::ofstream slow(platform_.HostPath("IN/SLOW.ZIP"), std::ios::binary);
+    slow << first << std::flush;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    slow << second;
+  }
+  ASSERT_TRUE(watcher->WaitFor("SLOW.ZIP hatched")) << ::testing::PrintToString(watcher->Output());
+  ASSERT_TRUE(watcher->WaitFor("MOVED.ZIP hatched"));
+  ASSERT_TRUE(watcher->WaitFor("COPIED.ZIP hatched"));
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\COPIED.ZIP", {CrcText(copied)}},
+                                {"V:\\IN\\MOVED.ZIP", {CrcText("moved in")}},
+                                {"V:\\IN\\SLOW.ZIP", {CrcText(first + second)}}}));
+  EXPECT_EQ(Field(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Desc "), "weekly files");
+  EXPECT_EQ(Field(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Replaces "), "OLD.*");
+  const Lines& out = watcher->Output();
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with(" ! "); }), 3)
+      << ::testing::PrintToString(out);
+}
+
+TEST_F(WatchModeTest, ARestartHatchesWhatArrivedOrChangedMeanwhileAndARewriteHatchesAgain) {
+  platform_.WriteFile("IN/OLD.ZIP", "old");
+  platform_.WriteFile("IN/KEPT.ZIP", "kept");
+  auto first = StartWatching();
+  ASSERT_TRUE(first->WaitFor("OLD.ZIP hatched"));
+  ASSERT_TRUE(first->WaitFor("KEPT.ZIP hatched"));
+  EXPECT_EQ(first->End(SIGINT), 0);
+
+  platform_.WriteFile("IN/NEW.ZIP", "new");
+  platform_.WriteFile("IN/OLD.ZIP", "old, written again");
+  auto second = StartWatching();
+  ASSERT_TRUE(second->WaitFor("NEW.ZIP hatched"));
+  ASSERT_TRUE(second->WaitFor("OLD.ZIP hatched"));
+  platform_.WriteFile("IN/KEPT.ZIP", "kept, written again while watched");
+  ASSERT_TRUE(second->WaitFor("KEPT.ZIP hatched"));
+  EXPECT_EQ(second->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\KEPT.ZIP", {CrcText("kept"), CrcText("kept, written again while watched")}},
+                                {"V:\\IN\\NEW.ZIP", {CrcText("new")}},
+                                {"V:\\IN\\OLD.ZIP", {CrcText("old"), CrcText("old, written again")}}}));
+}
+
+TEST_F(WatchModeTest, SigtermDuringAHatchEndsAfterItWithTheStateWritten) {
+  // Sparse: gigabytes of holes, read for a while, and no disk taken.
+  { std::ofstream file(platform_.HostPath("IN/BIG.BIN")); }
+  fs::resize_file(platform_.HostPath("IN/BIG.BIN"), std::uintmax_t{8} << 30);
+  auto watcher = StartWatching();
+  // The hatch is in progress while the program has the file open.
+  bool open = false;
+  for (int i = 0; i < 3000 && !open; ++i) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(watcher->Pid()) + "/fd", error))
+      open = open || fs::read_symlink(fd.path(), error).filename() == "BIG.BIN";
+    if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(open) << ::testing::PrintToString(watcher->Output());
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_EQ(watcher->Output().back(), " ! V:\\IN\\BIG.BIN hatched to AREA");
+  EXPECT_EQ(Hatched().at("V:\\IN\\BIG.BIN").size(), 1u);
+
+  // The state holds it: the next run does not read it again.
+  platform_.WriteFile("IN/SMALL.ZIP", "small");
+  auto next = StartWatching();
+  ASSERT_TRUE(next->WaitFor("SMALL.ZIP hatched"));
+  EXPECT_EQ(next->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched().at("V:\\IN\\BIG.BIN").size(), 1u);
+}
+
+TEST_F(WatchModeTest, ASecondWatcherOfTheFolderIsRefused) {
+  auto first = StartWatching();
+  // The same folder as a host path.
+  auto second = Start({"/W", platform_.HostPath("IN") + "/", "/T", "OTHER", "/D", "d"});
+  EXPECT_EQ(second->End(0), 3);
+  EXPECT_EQ(second->Output(), Lines{"Watch folder " + platform_.HostPath("IN") + "/ is watched by another watcher already"});
+  platform_.WriteFile("IN/ONE.ZIP", "one");
+  ASSERT_TRUE(first->WaitFor("ONE.ZIP hatched to AREA"));
+  EXPECT_EQ(first->End(SIGTERM), 0);
+
+  // Once the first has ended, the folder is free; what was hatched stays hatched.
+  auto third = Start({"/W", platform_.HostPath("IN"), "/T", "OTHER", "/D", "d"});
+  ASSERT_TRUE(third->WaitFor("Watching"));
+  platform_.WriteFile("IN/TWO.ZIP", "two");
+  ASSERT_TRUE(third->WaitFor(" ! " + platform_.HostPath("IN") + "/TWO.ZIP hatched to OTHER"));
+  EXPECT_EQ(third->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched().size(), 2u);
+}
+
+TEST_F(WatchModeTest, AFolderMissingAtTheStartOrRemovedWhileWatched) {
+  auto missing = Start({"/W", "V:\\NOPE", "/T", "AREA"});
+  EXPECT_EQ(missing->End(0), 3);
+  EXPECT_EQ(missing->Output(), Lines{"Watch folder V:\\NOPE is missing"});
+
+  auto watcher = StartWatching();
+  fs::remove_all(platform_.HostPath("IN"));
+  EXPECT_EQ(watcher->End(0), 3);
+  EXPECT_EQ(watcher->Output().back(), "Watch folder V:\\IN is gone");
+}
+
+TEST_F(WatchModeTest, ArchivesAreDescribedByTheirDizAndOtherFilesByTheirName) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "zip is not installed (scripts/install-deps.sh installs it)";
+  platform_.WriteFile("MAKE/FILE_ID.DIZ", "\r\n  Nodelist tools\x01 v2 " + std::string(100, 'x') + "\r\nline two\r\n");
+  platform_.WriteFile("MAKE/TOOL.EXE", "tool");
+  ASSERT_EQ(std::system(("cd '" + platform_.HostPath("MAKE") + "' && zip -q ../TOOLS.ZIP FILE_ID.DIZ TOOL.EXE").c_str()), 0);
+  const std::string archive = platform_.ReadFile("TOOLS.ZIP");
+  auto watcher = StartWatching({"/R", "TOOLS.*", "/NU"});
+  platform_.WriteFile("IN/TOOLS.ZIP", archive);
+  platform_.WriteFile("IN/BROKEN.ZIP", archive.substr(0, 40) + std::string(200, '\0'));
+  platform_.WriteFile("IN/NOTES.TXT", "just text");
+  ASSERT_TRUE(watcher->WaitFor("TOOLS.ZIP hatched"));
+  ASSERT_TRUE(watcher->WaitFor("BROKEN.ZIP hatched"));
+  ASSERT_TRUE(watcher->WaitFor("NOTES.TXT hatched"));
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  const std::string tools = ControlFileOf("V:\\IN\\TOOLS.ZIP");
+  EXPECT_EQ(Field(tools, "Desc "), ("Nodelist tools  v2 " + std::string(100, 'x')).substr(0, 80));
+  EXPECT_EQ(Field(tools, "Replaces "), "TOOLS.*");
+  EXPECT_TRUE(tools.ends_with("\r\nNoUpdate\r\n"));
+  EXPECT_EQ(Field(ControlFileOf("V:\\IN\\BROKEN.ZIP"), "Desc "), "BROKEN.ZIP");
+  EXPECT_EQ(Field(ControlFileOf("V:\\IN\\NOTES.TXT"), "Desc "), "NOTES.TXT");
+}
+
+// What stops the mode before it watches, in the program's own process.
+TEST(WatchModeStartTest, MissingValuesAndFoldersThatCannotBeWatched) {
+  testkit::ScopedPlatform platform;
+  testkit::SampleSuite suite(platform);
+  fs::create_directory(platform.HostPath("IN"));
+  struct Case {
+    std::vector<std::string> words;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"/W", "C:\\IN"}, "Nothing hatched: /T <echotag> is missing"},
+      {{"/T", "AREA", "/W"}, "Nothing hatched: /W <folder> is missing"},
+      {{"/W", "C:\\IN", "/T", "AREA", "/R"}, "Nothing hatched: /R <name> is missing"},
+      {{"/W", "C:\\IN", "/T", "AREA", "/D"}, "Nothing hatched: /D <description> is missing"},
+      {{"/W", "C:\\IN", "/T", std::string(31, 'T')}, "Nothing hatched: area tag longer than 30 characters"},
+      {{"/W", "C:\\IN", "/T", "AREA", "/R", std::string(81, 'R')},
+       "Nothing hatched: /R <name> is longer than 80 characters"},
+      {{"/W", "C:\\TIC", "/T", "AREA"},
+       "Watch folder C:\\TIC is the TIC or system directory, which cannot be watched"},
+      {{"/W", "C:\\SYSTEM\\", "/T", "AREA"},
+       "Watch folder C:\\SYSTEM\\ is the TIC or system directory, which cannot be watched"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(suite.Run(c.words), 3) << c.line;
+    EXPECT_EQ(suite.Lines(), Lines{c.line});
+  }
+}
+
+// The service unit's command line gives the program the switches of its configuration,
+// each value one word and none globbed; the optional switches only when they are set.
+TEST(WatchServiceUnitTest, CommandLineFromTheConfiguration) {
+  const char* build = std::getenv("VRHATCH_BUILD");
+  if (build == nullptr || *build == '\0') GTEST_SKIP() << "VRHATCH_BUILD is not set (run through ctest)";
+  std::ifstream unit(std::string(build) + "/vrhatch-watch@.service");
+  std::string line, script;
+  while (std::getline(unit, line))
+    if (line.starts_with("ExecStart=/bin/sh -c '")) script = line.substr(22, line.rfind('\'') - 22);
+  ASSERT_FALSE(script.empty()) << "no ExecStart through /bin/sh";
+  for (std::size_t at; (at = script.find("$$")) != std::string::npos;) script.replace(at, 2, "$");  // as systemd does
+  testkit::ScopedPlatform platform;
+  platform.WriteFile("ARGS", "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done\n");
+  fs::permissions(platform.HostPath("ARGS"), fs::perms::owner_all);
+  platform.WriteFile("NODEDIFF.A23", "a file the pattern would match");
+  const auto run = [&](const std::string& environment) {
+    const std::string command = "cd '" + platform.Directory() + "' && env " + environment + " /bin/sh -c '" + script +
+                                "' ./ARGS > OUT";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return platform.ReadFile("OUT");
+  };
+  EXPECT_EQ(run("VRWATCH_FOLDER='V:\\IN' VRWATCH_TAG=NODEDIFF"), "[/W][V:\\IN][/T][NODEDIFF]");
+  EXPECT_EQ(run("VRWATCH_FOLDER='V:\\IN' VRWATCH_TAG=NODEDIFF VRWATCH_DESCRIPTION='Weekly  diff *' "
+                "VRWATCH_REPLACES='NODEDIFF.A*' VRWATCH_NOUPDATE=yes"),
+            "[/W][V:\\IN][/T][NODEDIFF][/D][Weekly][diff][*][/R][NODEDIFF.A*][/NU]");
+}
+
+}  // namespace
