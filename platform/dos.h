@@ -10,7 +10,8 @@
 // Sharing modes: deny-none opens are "shared": before each read and write through such a
 // handle, a byte range locked through another open file description raises a critical
 // error (code kCritGeneralFailure, extended error kLockViolation, class kClassLocked), as
-// DOS with SHARE does.  The deny-all, deny-write and deny-read modes are accepted but not
+// DOS with SHARE does.  A read is stopped only by a lock that forbids reading (an exclusive
+// one, which every station's lock is); a shared lock of another program lets it through.  The deny-all, deny-write and deny-read modes are accepted but not
 // enforced, neither in this process nor between processes.
 #pragma once
 
@@ -131,6 +132,9 @@ struct FileState {
   bool operator==(const FileState&) const = default;
 };
 
+// What a transfer does to the bytes it touches: which locks of others stop it.
+enum class Access : std::uint8_t { Read, Write };
+
 // One piece of a ReadPieces call: count bytes of the file from offset into buffer.
 struct ReadPiece {
   std::uint64_t Offset = 0;
@@ -183,6 +187,14 @@ class Dos {
   // another open file description fails with kLockViolation at once.
   [[nodiscard]] virtual DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
   [[nodiscard]] virtual DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
+  // Whether a lock held through another open stops a read or a write of length bytes from
+  // offset through the handle, as things stand now: a read only a lock that forbids reading
+  // (an exclusive one; a shared lock lets it through), a write any lock.  The locks of the
+  // handle's own open never stop it.  One look: no sharing retries, no critical error.  The
+  // default, a Dos without byte-range locks, says false.
+  [[nodiscard]] virtual bool LockedByOther(int handle, std::uint64_t offset, std::uint64_t length, Access access) {
+    return false;
+  }
   // Whether byte-range locks work (DOS: SHARE is loaded).
   virtual bool ShareLoaded() = 0;
   // 4409h: whether the drive of a name is on a network file system.

@@ -141,6 +141,25 @@ std::string MountTypeOf(const std::string& path) {
   return best_type;
 }
 
+// Whether the file system statfs described for path is a network one.
+bool NetworkFileSystem(const struct statfs& info, const std::string& path) {
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x564C:      // NCP (NetWare)
+    case 0x5346414F:  // AFS
+    case 0x00C36400:  // Ceph
+    case 0x01021997:  // 9P
+      return true;
+    case 0x65735546:  // FUSE: remote only for the network file systems built on it
+      return MountTypeOf(path) == "fuse.sshfs";
+    default:
+      return false;
+  }
+}
+
 struct Search {
   std::vector<FoundEntry> Entries;
   std::size_t Next = 0;
@@ -216,13 +235,59 @@ bool HostDos::Critical(std::uint8_t code, DosError extended, DosError& result) {
   return true;
 }
 
-bool HostDos::LockedElsewhere(int handle, std::uint64_t offset, std::uint64_t length) const {
+bool HostDos::LockedElsewhere(int handle, const Description& d, std::uint64_t offset, std::uint64_t length,
+                              Access access) const {
   for (unsigned attempt = 0;; ++attempt) {
-    struct flock probe = RangeLock(F_WRLCK, offset, length);
-    if (fcntl(handle, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return false;
+    if (!LockStops(handle, d, offset, length, access)) return false;
     if (attempt >= sharing_retries_) return true;
     if (sharing_delay_ms_) SleepMilliseconds(sharing_delay_ms_);
   }
+}
+
+bool HostDos::LockedByOther(int handle, std::uint64_t offset, std::uint64_t length, Access access) {
+  const Description* d = Find(handle);
+  return d && length > 0 && LockStops(handle, *d, offset, length, access);
+}
+
+// Inside its own locks an open meets no rival's lock that stops it: each of them excludes
+// every exclusive lock of another, and writes go through opens whose locks are exclusive.
+// Testing there would also convert or drop them, so only the gaps between them are looked at.
+bool HostDos::LockStops(int handle, const Description& d, std::uint64_t offset, std::uint64_t length,
+                        Access access) const {
+  std::uint64_t start = offset;
+  const std::uint64_t end = offset + length;
+  while (start < end) {
+    std::uint64_t gap_end = end;
+    bool inside = false;
+    for (const Region& held : d.Locks) {
+      const std::uint64_t held_end = std::uint64_t{held.Offset} + held.Length;
+      if (held.Offset <= start && start < held_end) {
+        start = held_end;
+        inside = true;
+        break;
+      }
+      if (held.Offset > start) gap_end = std::min<std::uint64_t>(gap_end, held.Offset);
+    }
+    if (inside) continue;
+    if (RivalLockIn(handle, d, start, gap_end - start, access)) return true;
+    start = gap_end;
+  }
+  return false;
+}
+
+bool HostDos::RivalLockIn(int handle, const Description& d, std::uint64_t offset, std::uint64_t length,
+                          Access access) const {
+  const short type = access == Access::Read ? F_RDLCK : F_WRLCK;
+  struct flock test = RangeLock(type, offset, length);
+  if (fcntl(handle, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK) return true;
+  if (!d.NetworkFile && !probe_by_setting_) return false;
+  // A network file system may answer the test from this host's locks alone; taking the lock
+  // asks the server.  Without waiting, and given back at once.
+  struct flock take = RangeLock(type, offset, length);
+  if (fcntl(handle, F_OFD_SETLK, &take) != 0) return errno == EAGAIN || errno == EACCES;
+  struct flock give_back = RangeLock(F_UNLCK, offset, length);
+  (void)fcntl(handle, F_OFD_SETLK, &give_back);
+  return false;
 }
 
 std::int64_t HostDos::TransferPosition(int handle, const Description& d) {
@@ -230,18 +295,13 @@ std::int64_t HostDos::TransferPosition(int handle, const Description& d) {
 }
 
 bool HostDos::TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint16_t count,
-                              DosError& result) {
+                              Access access, DosError& result) {
   if (!d.Shared || count == 0 || position < 0) return true;  // not seekable: nothing can be locked
   const auto start = static_cast<std::uint64_t>(position);
   for (const Region& free : d.NeverLocked)
     if (start >= free.Offset && start + count <= std::uint64_t{free.Offset} + free.Length) return true;
-  // Inside a region this open holds exclusively no other open can hold a lock.
-  if (d.ExclusiveLocks) {
-    for (const Region& held : d.Locks)
-      if (start >= held.Offset && start + count <= std::uint64_t{held.Offset} + held.Length) return true;
-  }
   for (;;) {
-    if (!LockedElsewhere(handle, start, count)) return true;
+    if (!LockedElsewhere(handle, d, start, count, access)) return true;
     if (Critical(kCritGeneralFailure, kLockViolation, result)) return false;
   }
 }
@@ -268,6 +328,8 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
     return Fail(kAccessDenied);
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct statfs file_system;
+  description.NetworkFile = description.Shared && fstatfs(fd, &file_system) == 0 && NetworkFileSystem(file_system, path);
   description.Stream = S_ISCHR(info.st_mode);
   description.Positioned = !description.Stream;
   handles_[fd] = std::make_shared<Description>(std::move(description));
@@ -366,7 +428,7 @@ DosError HostDos::Read(int handle, void* buffer, std::uint16_t count, std::uint1
   for (;;) {
     DosError result = kOk;
     const std::int64_t position = TransferPosition(handle, *d);
-    if (!TransferAllowed(handle, *d, position, count, result)) return result;
+    if (!TransferAllowed(handle, *d, position, count, Access::Read, result)) return result;
     int error = 0;
     // A stream's read ends with what one host read brings; a file's goes on to the count.
     const std::size_t wanted = d->Stream ? std::min<std::size_t>(count, 1) : count;
@@ -393,7 +455,7 @@ DosError HostDos::ReadAt(int handle, std::uint64_t offset, void* buffer, std::ui
   const Description& d = *it->second;
   if (!d.Readable) return kAccessDenied;
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - count) return kInvalidFunction;
-  if (d.Shared && count > 0 && LockedElsewhere(handle, offset, count)) return kLockViolation;
+  if (d.Shared && count > 0 && LockedElsewhere(handle, d, offset, count, Access::Read)) return kLockViolation;
   auto* bytes = static_cast<unsigned char*>(buffer);
   int error = 0;
   const std::size_t total = MoveAll(count, error, [&](std::size_t done) {
@@ -417,7 +479,7 @@ DosError HostDos::ReadPieces(int handle, std::span<const ReadPiece> pieces) {
     low = std::min(low, piece.Offset);
     high = std::max(high, piece.Offset + piece.Count);
   }
-  if (d->Shared && high > low && LockedElsewhere(handle, low, high - low)) return kLockViolation;
+  if (d->Shared && high > low && LockedElsewhere(handle, *d, low, high - low, Access::Read)) return kLockViolation;
   for (const ReadPiece& piece : pieces) {
     auto* bytes = static_cast<unsigned char*>(piece.Buffer);
     int error = 0;
@@ -466,7 +528,7 @@ DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std
       if (position >= 0 && ftruncate(handle, static_cast<off_t>(position)) == 0) return kOk;
       error = errno;
     } else {
-      if (!TransferAllowed(handle, *d, position, count, result)) return result;
+      if (!TransferAllowed(handle, *d, position, count, Access::Write, result)) return result;
       total = MoveAll(count, error, [&](std::size_t done) {
         return d->Positioned ? pwrite(handle, bytes + done, count - done, static_cast<off_t>(position + done))
                              : write(handle, bytes + done, count - done);
@@ -718,21 +780,7 @@ bool HostDos::IsRemote(std::string_view name) {
     if (path == "/") return false;
     path = ParentOf(path);  // a name that does not exist yet lives on its directory's drive
   }
-  switch (static_cast<unsigned long>(info.f_type)) {
-    case 0x6969:      // NFS
-    case 0x517B:      // SMB
-    case 0xFF534D42:  // CIFS
-    case 0xFE534D42:  // SMB2
-    case 0x564C:      // NCP (NetWare)
-    case 0x5346414F:  // AFS
-    case 0x00C36400:  // Ceph
-    case 0x01021997:  // 9P
-      return true;
-    case 0x65735546:  // FUSE: remote only for the network file systems built on it
-      return MountTypeOf(path) == "fuse.sshfs";
-    default:
-      return false;
-  }
+  return NetworkFileSystem(info, path);
 }
 
 DosError HostDos::SetSharingRetry(std::uint16_t retries, std::uint16_t delay) {
@@ -749,13 +797,19 @@ void HostDos::SetCriticalErrorHandler(CriticalErrorHandler handler) { handler_ =
 
 std::string HostDos::CurrentDirectory() { return DosForm(HostCurrentDirectory(), drives_); }
 
+// The current directory only where the name's place depends on it (a getcwd for each name
+// otherwise).
+std::string HostDos::LexicalPath(std::string_view name) const {
+  return LexicalHostPath(name, drives_, NeedsCurrentDirectory(name) ? HostCurrentDirectory() : std::string("/"));
+}
+
 std::string HostDos::HostPath(std::string_view name) {
-  std::string lexical = LexicalHostPath(name, drives_, HostCurrentDirectory());
+  std::string lexical = LexicalPath(name);
   return lexical.empty() ? lexical : MatchCase(lexical);
 }
 
 std::string HostDos::HostPathAsSpelt(std::string_view name) {
-  const std::string lexical = LexicalHostPath(name, drives_, HostCurrentDirectory());
+  const std::string lexical = LexicalPath(name);
   const std::size_t cut = lexical.find_last_of('/');
   if (cut == std::string::npos || cut + 1 == lexical.size()) return lexical.empty() ? lexical : MatchCase(lexical);
   const std::string directory = cut == 0 ? std::string("/") : MatchCase(lexical.substr(0, cut));

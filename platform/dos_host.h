@@ -8,8 +8,11 @@
 // under DOS with SHARE, a lock must not overlap one already held through the same open, an
 // unlock must name a locked region exactly, and a read or write of a deny-none handle that
 // touches a region locked through another open is refused through the critical-error
-// handler.  The deny-all, deny-write and deny-read sharing modes are accepted but not
-// enforced, neither here nor between processes.  One thread uses an instance, except that
+// handler.  The check looks only at the bytes outside the open's own locks (no rival can
+// hold a lock that stops it inside them) and asks the kernel's lock test; on a network file
+// system, whose test may leave other hosts' locks out, it also takes the lock it tests for,
+// without waiting, and gives it back.  The deny-all, deny-write and deny-read sharing modes
+// are accepted but not enforced, neither here nor between processes.  One thread uses an instance, except that
 // the CRC pass reads one handle through ReadAt and GetFileState from several.
 //
 // A read-only open is read-only on the host too, so that reading a file never counts as
@@ -57,6 +60,7 @@ class HostDos final : public Dos {
   DosError FindNext(FoundEntry& entry) override;
   DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
   DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
+  bool LockedByOther(int handle, std::uint64_t offset, std::uint64_t length, Access access) override;
   bool ShareLoaded() override;
   bool IsRemote(std::string_view name) override;
   bool IsDevice(int handle) override;
@@ -89,6 +93,8 @@ class HostDos final : public Dos {
   // For tests that check nothing leaks: the handles open now, and the regions they lock.
   std::size_t OpenHandles() const { return handles_.size(); }
   std::size_t LockedRegions() const;
+  // For tests: check for other opens' locks on every file as on a network file system.
+  void ProbeLocksBySetting(bool on) { probe_by_setting_ = on; }
 
  private:
   struct Region {
@@ -102,6 +108,7 @@ class HostDos final : public Dos {
     bool Writable = true;
     bool ExclusiveLocks = true;  // the descriptor is open for writing on the host
     bool ReopenForLocks = false;  // shared read-only: the first lock reopens it for writing
+    bool NetworkFile = false;     // on a network file system: see the header
     // A device or pipe: a read returns what one host read gives, as DOS returns a typed
     // line from the console, instead of waiting until the whole count has come.
     bool Stream = false;
@@ -125,14 +132,21 @@ class HostDos final : public Dos {
   DosError FailErrno(int error, const std::string& path);
   // Asks the critical-error handler; false means "retry", else result holds the outcome.
   bool Critical(std::uint8_t code, DosError extended, DosError& result);
-  // Whether [offset, offset + length) stays locked through another open after the sharing
-  // retries.
-  bool LockedElsewhere(int handle, std::uint64_t offset, std::uint64_t length) const;
+  // Whether a lock of another open still stops the transfer (see LockedByOther) after the
+  // sharing retries.
+  bool LockedElsewhere(int handle, const Description& d, std::uint64_t offset, std::uint64_t length,
+                       Access access) const;
+  // One look over the bytes of [offset, offset + length) that the open does not lock itself.
+  bool LockStops(int handle, const Description& d, std::uint64_t offset, std::uint64_t length, Access access) const;
+  // One look at a range in which the open holds no lock.
+  bool RivalLockIn(int handle, const Description& d, std::uint64_t offset, std::uint64_t length, Access access) const;
+  std::string LexicalPath(std::string_view name) const;
   // The host path of a name whose last component is used as spelt.
   std::string HostPathAsSpelt(std::string_view name);
   // Whether count bytes from position are locked through another open; raises the critical
   // error if so.  True when the transfer may go ahead; otherwise result holds the outcome.
-  bool TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint16_t count, DosError& result);
+  bool TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint16_t count, Access access,
+                       DosError& result);
   // Where a transfer through the open starts: its own position, or a stream's host offset.
   static std::int64_t TransferPosition(int handle, const Description& d);
 
@@ -142,6 +156,7 @@ class HostDos final : public Dos {
   CriticalErrorHandler handler_;
   std::uint16_t sharing_retries_ = 3;
   std::uint16_t sharing_delay_ms_ = 0;
+  bool probe_by_setting_ = false;
 };
 
 }  // namespace platform

@@ -53,6 +53,9 @@ class DosWrapper : public Dos {
   DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) override {
     return target_.UnlockRegion(handle, offset, length);
   }
+  bool LockedByOther(int handle, std::uint64_t offset, std::uint64_t length, Access access) override {
+    return target_.LockedByOther(handle, offset, length, access);
+  }
   bool ShareLoaded() override { return target_.ShareLoaded(); }
   bool IsRemote(std::string_view name) override { return target_.IsRemote(name); }
   bool IsDevice(int handle) override { return target_.IsDevice(handle); }

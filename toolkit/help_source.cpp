@@ -349,7 +349,11 @@ class Compiler {
                                     std::to_string(kMaxHelpBuffer));
       }
     }
+    // In the order of their numbers, as the file is read back: a source listed back compiles
+    // to the same file whatever order its topics stood in.
     for (SourceTopic& topic : topics_) contents_.Topics.push_back(std::move(topic.Topic));
+    std::sort(contents_.Topics.begin(), contents_.Topics.end(),
+              [](const HelpTopicText& a, const HelpTopicText& b) { return a.Number < b.Number; });
     return true;
   }
 

@@ -1,6 +1,7 @@
 // The real program hatching while other things happen to it: eight copies hatching into one
-// TIC directory at the same time, one killed (SIGKILL) at many moments of a batch, and one
-// interrupted in the middle of a long CRC pass.
+// TIC directory at the same time, one killed (SIGKILL) at many moments of a batch, one
+// interrupted in the middle of a long CRC pass, and other programs holding locks on the files
+// it reads.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 
 #include "hatch/tic_name.h"
 #include "testkit/bbs_config_builder.h"
+#include "testkit/locking_process.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/system_config_builder.h"
 
@@ -307,6 +309,41 @@ TEST_F(RealProgramTest, AnInterruptedCrcPassClearsItsProgressLine) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
   EXPECT_TRUE(received.ends_with("\r\x1b[K")) << "the terminal is left with \"" << received.substr(received.rfind('\r')) << "\"";
   EXPECT_TRUE(fs::is_empty(platform_.HostPath("TIC")));
+}
+
+// Another program's lock on a file the run reads, held in a process of its own: a shared lock
+// (fcntl F_RDLCK) lets the read through, as it lets other readers through; an exclusive one
+// (lockf, or a station's lock) stops it, as a station's lock under DOS does.
+TEST_F(RealProgramTest, OnlyAnExclusiveLockOfAnotherProgramStopsTheReadsOfARun) {
+  platform_.WriteFile("FILES/HATCHME.ZIP", "the file to hatch");
+  platform_.WriteFile("HATCH.LST", "V:\\FILES\\HATCHME.ZIP LOCKS a description\r\n");
+  const char* files[] = {"BBS/MAKEKELV.DAT", "SYSTEM/VRCFG1.DAT", "HATCH.LST", "FILES/HATCHME.ZIP"};
+  for (const char* file : files) {
+    for (const auto kind : {testkit::LockingProcess::Kind::Shared, testkit::LockingProcess::Kind::Exclusive}) {
+      const bool shared = kind == testkit::LockingProcess::Kind::Shared;
+      SCOPED_TRACE(testing::Message() << file << (shared ? ", shared lock" : ", exclusive lock"));
+      std::string out;
+      int status;
+      {
+        testkit::LockingProcess other(platform_.HostPath(file), kind);
+        ASSERT_TRUE(other.Held());
+        status = std::system((Command("", "V:\\HATCH.LST") + " > OUT 2>&1").c_str());
+        out = platform_.ReadFile("OUT");
+      }
+      int control_files = 0;
+      for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC"))) {
+        ++control_files;
+        fs::remove(entry.path());
+      }
+      if (shared) {
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(control_files, 1) << out;
+      } else {
+        EXPECT_NE(status, 0) << out;
+        EXPECT_EQ(control_files, 0) << out;
+      }
+    }
+  }
 }
 
 }  // namespace

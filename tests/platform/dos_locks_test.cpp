@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "platform/dos_host.h"
+#include "testkit/locking_process.h"
 #include "testkit/scoped_platform.h"
 
 namespace {
 
 namespace dos = platform::dos;
+using platform::Access;
 using platform::CriticalAnswer;
+using platform::DosError;
+using testkit::LockingProcess;
 
 constexpr std::uint8_t kShared = dos::kReadWrite | dos::kDenyNone | dos::kNoInherit;
 
@@ -259,5 +263,89 @@ TEST_F(DosLocksTest, CompatibilityModeHandlesIgnoreLocks) {
   EXPECT_EQ(d.Read(plain, buffer, 8, got), dos::kOk);
   EXPECT_EQ(got, 8);
 }
+
+// Other programs' locks, each in a process of its own: only a lock that forbids reading stops
+// a read, any lock a write.  The same whether the check asks the kernel's lock test or, as on
+// a network file system, also takes the lock it tests for (the parameter).
+class OtherProgramsLocksTest : public DosLocksTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    DosLocksTest::SetUp();
+    d.ProbeLocksBySetting(GetParam());
+    d.SetCriticalErrorHandler([](std::uint8_t) { return CriticalAnswer::Fail; });
+    ASSERT_EQ(d.Open("AREAS.DIA", dos::kReadOnly | dos::kDenyNone, reader), dos::kOk);
+  }
+  // A read or write of count bytes at offset through the handle, as the program makes them.
+  DosError Transfer(int handle, Access access, std::uint32_t offset, std::uint16_t count) {
+    std::uint32_t position = 0;
+    if (d.Seek(handle, static_cast<std::int32_t>(offset), dos::kFromStart, position) != dos::kOk) return 0xFFFF;
+    std::string bytes(count, 'w');
+    std::uint16_t moved = 0;
+    return access == Access::Read ? d.Read(handle, bytes.data(), count, moved)
+                                  : d.Write(handle, bytes.data(), count, moved);
+  }
+  int reader = -1;  // read-only and deny-none, as the configuration files are opened
+};
+
+TEST_P(OtherProgramsLocksTest, OnlyALockThatForbidsReadingStopsARead) {
+  using Kind = LockingProcess::Kind;
+  using Owner = LockingProcess::Owner;
+  const struct {
+    Kind kind;
+    Owner owner;
+    bool stops_reads;
+  } cases[] = {
+      {Kind::Shared, Owner::Process, false},   // fcntl F_RDLCK, flock emulated on a share
+      {Kind::Shared, Owner::OpenFile, false},
+      {Kind::Exclusive, Owner::Process, true},  // lockf, fcntl F_WRLCK
+      {Kind::Exclusive, Owner::OpenFile, true},  // another station's lock
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.kind == Kind::Shared ? "shared" : "exclusive")
+                                    << (c.owner == Owner::Process ? " process lock" : " open-file lock"));
+    LockingProcess other(platform.HostPath("AREAS.DIA"), c.kind, c.owner, 200, 10);
+    ASSERT_TRUE(other.Held());
+    const DosError read_result = c.stops_reads ? dos::kFailOnCriticalError : dos::kOk;
+    EXPECT_EQ(Transfer(reader, Access::Read, 205, 16), read_result);
+    EXPECT_EQ(Transfer(first, Access::Read, 190, 16), read_result) << "reaching into the lock";
+    EXPECT_EQ(Transfer(first, Access::Read, 210, 16), dos::kOk) << "just past it";
+    char buffer[32];
+    std::uint32_t got = 0;
+    EXPECT_EQ(d.ReadAt(reader, 180, buffer, 32, got), c.stops_reads ? dos::kLockViolation : dos::kOk);
+    EXPECT_EQ(d.LockedByOther(reader, 209, 1, Access::Read), c.stops_reads);
+
+    EXPECT_EQ(Transfer(first, Access::Write, 205, 2), dos::kFailOnCriticalError) << "any lock stops a write";
+    EXPECT_TRUE(d.LockedByOther(first, 195, 6, Access::Write));
+    EXPECT_FALSE(d.LockedByOther(first, 210, 100, Access::Write));
+    EXPECT_EQ(platform.ReadFile("AREAS.DIA").substr(200, 10), std::string(10, 'z')) << "nothing written";
+  }
+  EXPECT_EQ(d.LockedRegions(), 0u) << "the checks keep no lock";
+}
+
+TEST_P(OtherProgramsLocksTest, ChecksLeaveTheOpensOwnLocksAsTheyWere) {
+  ASSERT_EQ(d.LockRegion(first, 100, 50), dos::kOk);
+  ASSERT_EQ(d.LockRegion(first, 160, 10), dos::kOk);
+  LockingProcess other(platform.HostPath("AREAS.DIA"), LockingProcess::Kind::Shared,
+                       LockingProcess::Owner::OpenFile, 150, 10);
+  ASSERT_TRUE(other.Held());
+
+  EXPECT_EQ(Transfer(first, Access::Read, 90, 90), dos::kOk) << "the other program's lock between its own is shared";
+  EXPECT_EQ(Transfer(first, Access::Write, 90, 90), dos::kFailOnCriticalError) << "but a write meets it";
+  EXPECT_EQ(Transfer(first, Access::Write, 100, 50), dos::kOk) << "inside its own lock";
+  EXPECT_FALSE(d.LockedByOther(first, 100, 50, Access::Write));
+  EXPECT_FALSE(d.LockedByOther(first, 160, 10, Access::Write));
+
+  // Both locks are still there, exclusive and whole; the bytes around them are free.
+  EXPECT_EQ(Transfer(second, Access::Read, 149, 1), dos::kFailOnCriticalError);
+  EXPECT_EQ(Transfer(second, Access::Read, 100, 1), dos::kFailOnCriticalError);
+  EXPECT_EQ(Transfer(reader, Access::Read, 165, 1), dos::kFailOnCriticalError);
+  EXPECT_EQ(d.LockRegion(second, 90, 10), dos::kOk);
+  EXPECT_EQ(d.LockRegion(second, 170, 10), dos::kOk);
+  EXPECT_EQ(d.UnlockRegion(first, 100, 50), dos::kOk);
+  EXPECT_EQ(d.UnlockRegion(first, 160, 10), dos::kOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(LockTest, OtherProgramsLocksTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TakingTheLock" : "KernelLockTest"; });
 
 }  // namespace

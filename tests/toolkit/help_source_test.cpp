@@ -116,6 +116,8 @@ TEST_F(HelpRoundTripTest, WhatCompilesLoadsInTheHelpWindowAndListsBackToItsSourc
        1},
       {"a topic without a name", ".width 40\n\n.topic 1\nNo title.\n\n.topic 2 Named\n[[#1|the nameless]]\n\n"
                                  ".list #1\n.list Named\n", "", 1, 0},
+      {"topics out of the order of their numbers", ".topic 3 Three\n[[One]]\n.topic 1 One\n[[Three]]\n",
+       ".width 64\n\n.topic 1 One\n[[Three]]\n\n.topic 3 Three\n[[One]]\n", 1, 1},
       {"a missing topic between others", ".width 40\n\n.topic 1 One\nA\n\n.topic 5 Five\nB\n", "", 1, 0},
       {"the last topic number", ".width 40\n\n.topic 1 First\n[[Last]]\n\n.topic 65535 Last\nEnd.\n\n.list Last\n", "",
        1, 1},
@@ -155,7 +157,11 @@ TEST_F(HelpRoundTripTest, WhatCompilesLoadsInTheHelpWindowAndListsBackToItsSourc
       EXPECT_EQ(read.Topics[t].Name, compiled.Topics[t].Name);
       EXPECT_EQ(read.Topics[t].Text, compiled.Topics[t].Text);
     }
-    EXPECT_EQ(toolkit::ListHelpSource(read), c.listing.empty() ? c.source : c.listing);
+    const std::string listing = toolkit::ListHelpSource(read);
+    EXPECT_EQ(listing, c.listing.empty() ? c.source : c.listing);
+    toolkit::HelpFileContents relisted;
+    ASSERT_TRUE(toolkit::CompileHelpSource(listing, kPageLines, relisted, error)) << error;
+    EXPECT_EQ(toolkit::WriteHelpFile(relisted), file) << "the listing compiles to the same file";
 
     toolkit::HelpTopicLayout layout;
     ASSERT_TRUE(toolkit::LayOutHelpTopic(read.Topics[0].Text, read.WindowWidth - 4, kPageLines, 65535, layout));
