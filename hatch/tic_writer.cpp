@@ -51,10 +51,12 @@ NewFile WriteNewFile(platform::Dos& dos, const std::string& name, const std::str
   return NewFile::CannotWrite;
 }
 
-// A temporary that will not go is harmless: the tosser takes only .TIC files, and a later
-// run removes it once it is a minute old.
+// A temporary not linked yet, which another run may have removed meanwhile: removed as spelt
+// and only as the plain file it was, never a twin of its name in another letter case.  One
+// that will not go is harmless: the tosser takes only .TIC files, and a later run removes it
+// once it is a minute old.
 void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
-  if (!temporary.empty()) static_cast<void>(dos.Delete(temporary));
+  if (!temporary.empty()) static_cast<void>(dos.DeletePlainFile(temporary, 0));
   temporary.clear();
 }
 
@@ -98,7 +100,9 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text)
     }
     switch (dos.LinkNew(temporary, name)) {
       case dos::kOk:
-        RemoveTemporary(dos, temporary);
+        // Linked, the file has two names, which no run's clean-up removes: this name is still
+        // the temporary's own.
+        static_cast<void>(dos.Delete(temporary));
         return HatchOutcome::Hatched;
       case dos::kFileExists: continue;
       case dos::kFileNotFound:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -219,6 +220,41 @@ TEST_F(TicWriterTest, ATemporaryIsNotKeptThroughTheWaitForTheNextWindow) {
   EXPECT_EQ(platform_.ReadFile("TIC/VR614501.TIC"), ControlFileText(request_, 0xCBF43926));
   EXPECT_GE(platform_.Clock().SleptMs(), 99u * 1000);
   EXPECT_TRUE(during_wait.empty()) << during_wait.front();
+}
+
+// A Dos on which another process renames the temporary to a lower-case twin just after a
+// link that failed, once.
+class TwinMakerDos final : public platform::DosWrapper {
+ public:
+  explicit TwinMakerDos(platform::Dos& target) : DosWrapper(target) {}
+  platform::DosError LinkNew(std::string_view existing, std::string_view new_name) override {
+    const platform::DosError result = DosWrapper::LinkNew(existing, new_name);
+    if (!done_ && result == platform::dos::kFileExists) {
+      done_ = true;
+      const std::string path = HostPath(existing);
+      const std::size_t cut = path.rfind('/') + 1;
+      std::string twin = path.substr(cut);
+      for (char& c : twin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(std::system(("mv '" + path + "' '" + path.substr(0, cut) + twin + "'").c_str()), 0);
+    }
+    return result;
+  }
+
+ private:
+  bool done_ = false;
+};
+
+// The temporary given up before the wait is gone already: no file of another spelling goes
+// in its place.
+TEST_F(TicWriterTest, ATemporaryGoneBeforeItIsGivenUpTakesNoTwinWithIt) {
+  for (unsigned counter = 0; counter < kNamesPerWindow - 1; ++counter)
+    platform_.WriteFile("TIC/" + TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
+  RivalDos rival(platform_.HostDos(), true);
+  TwinMakerDos twins(rival);
+  platform_.UseDos(twins);
+  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  EXPECT_EQ(platform_.ReadFile("TIC/vr6144zz.tmp"), ControlFileText(request_, 0xCBF43926));
+  EXPECT_EQ(platform_.ReadFile("TIC/VR614501.TIC"), ControlFileText(request_, 0xCBF43926));
 }
 
 // A Dos on which another process removes the temporary just before it is linked, the first
