@@ -797,13 +797,19 @@ void HostDos::SetCriticalErrorHandler(CriticalErrorHandler handler) { handler_ =
 
 std::string HostDos::CurrentDirectory() { return DosForm(HostCurrentDirectory(), drives_); }
 
+// The current directory only where the name's place depends on it (a getcwd for each name
+// otherwise).
+std::string HostDos::LexicalPath(std::string_view name) const {
+  return LexicalHostPath(name, drives_, NeedsCurrentDirectory(name) ? HostCurrentDirectory() : std::string("/"));
+}
+
 std::string HostDos::HostPath(std::string_view name) {
-  std::string lexical = LexicalHostPath(name, drives_, HostCurrentDirectory());
+  std::string lexical = LexicalPath(name);
   return lexical.empty() ? lexical : MatchCase(lexical);
 }
 
 std::string HostDos::HostPathAsSpelt(std::string_view name) {
-  const std::string lexical = LexicalHostPath(name, drives_, HostCurrentDirectory());
+  const std::string lexical = LexicalPath(name);
   const std::size_t cut = lexical.find_last_of('/');
   if (cut == std::string::npos || cut + 1 == lexical.size()) return lexical.empty() ? lexical : MatchCase(lexical);
   const std::string directory = cut == 0 ? std::string("/") : MatchCase(lexical.substr(0, cut));

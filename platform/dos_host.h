@@ -140,6 +140,7 @@ class HostDos final : public Dos {
   bool LockStops(int handle, const Description& d, std::uint64_t offset, std::uint64_t length, Access access) const;
   // One look at a range in which the open holds no lock.
   bool RivalLockIn(int handle, const Description& d, std::uint64_t offset, std::uint64_t length, Access access) const;
+  std::string LexicalPath(std::string_view name) const;
   // The host path of a name whose last component is used as spelt.
   std::string HostPathAsSpelt(std::string_view name);
   // Whether count bytes from position are locked through another open; raises the critical
