@@ -31,7 +31,7 @@ for file in /usr/bin/vrhatch /usr/share/vrhatch/VRHATCH.HLP /usr/share/man/man1/
 done
 check "holds nothing outside /usr" bash -c '! grep -v -e "^/usr/" -e "^/$" <<<"$1" | grep -q .' _ "$contents"
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libc6 libtinfo6 libisal2; do
+for library in libc6 libtinfo6 libisal2 libarchive13; do
   check "depends on $library (computed: $depends)" grep -q "$library" <<<"$depends"
 done
 
