@@ -43,6 +43,9 @@ constexpr DosError kFailOnCriticalError = 83;  // the critical-error handler ans
 constexpr DosError kCriticalBase = 150;        // 150 + critical-error code: 152 drive not ready
 constexpr DosError kDriveNotReady = 21;        // extended error of a device fault (host EIO)
 
+// Every byte a DOS offset reaches: a LockedByOther over them asks for any lock at all.
+constexpr std::uint64_t kEveryOffset = std::uint64_t{1} << 32;
+
 // NetWare completion codes.
 constexpr std::uint8_t kNetwareGranted = 0x00;
 constexpr std::uint8_t kNetwareFailure = 0xFF;  // a lock not granted in time; no shell
