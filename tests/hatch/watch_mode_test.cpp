@@ -226,6 +226,18 @@ TEST_F(WatchModeTest, ARestartHatchesWhatArrivedOrChangedMeanwhileAndARewriteHat
                                 {"V:\\IN\\OLD.ZIP", {CrcText("old"), CrcText("old, written again")}}}));
 }
 
+TEST_F(WatchModeTest, AFileThatCouldNotBeHatchedIsTriedAgainWhenItChanges) {
+  fs::remove(platform_.HostPath("TIC"));
+  auto watcher = StartWatching();
+  platform_.WriteFile("IN/A.ZIP", "first");
+  ASSERT_TRUE(watcher->WaitFor(" ! V:\\IN\\A.ZIP not hatched: cannot create the control file"));
+  fs::create_directory(platform_.HostPath("TIC"));
+  platform_.WriteFile("IN/A.ZIP", "second");
+  ASSERT_TRUE(watcher->WaitFor(" ! V:\\IN\\A.ZIP hatched to AREA"));
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\A.ZIP", {CrcText("second")}}}));
+}
+
 TEST_F(WatchModeTest, SigtermDuringAHatchEndsAfterItWithTheStateWritten) {
   // Sparse: gigabytes of holes, read for a while, and no disk taken.
   { std::ofstream file(platform_.HostPath("IN/BIG.BIN")); }
