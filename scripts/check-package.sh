@@ -26,7 +26,8 @@ check "the changelog's newest entry is this version" \
 
 contents=$(dpkg-deb -c "$package" | awk '{print $6}' | sed 's|^\./|/|')
 for file in /usr/bin/vrhatch /usr/share/vrhatch/VRHATCH.HLP /usr/share/man/man1/vrhatch.1.gz \
-            /usr/share/doc/vrhatch/copyright /usr/share/doc/vrhatch/changelog.gz; do
+            /usr/share/doc/vrhatch/copyright /usr/share/doc/vrhatch/changelog.gz \
+            /usr/lib/systemd/system/vrhatch-watch@.service /usr/share/doc/vrhatch/watch-example.conf; do
   check "holds $file" grep -qx "$file" <<<"$contents"
 done
 check "holds nothing outside /usr" bash -c '! grep -v -e "^/usr/" -e "^/$" <<<"$1" | grep -q .' _ "$contents"
