@@ -7,7 +7,10 @@
 #     more), at 64 MiB (at most 1.3); `crc32 FILE` (zlib's CRC) and `rhash --crc32 FILE` once
 #     each for scale;
 #   - hatches per second for a batch list of 1000 files of 4 KiB into a TIC directory that
-#     already holds 1000 other files (at least 3,000), the median of a few runs.
+#     already holds 1000 other files (at least 3,000), the median of a few runs;
+#   - a command-line hatch of a file of 4 KiB as a whole process (start, configuration, CRC,
+#     control file, end) against `cp FILE /dev/null`, the median ratio of 201 alternating pairs
+#     spawned by bench/process_bench (at most 1.3).
 # Usage: bench/hatch_bench.sh [SIZE_MIB] [PAIRS]   (default 2048 and 7)
 # VRHATCH_BINARY=path measures that program instead of building this tree's.
 set -euo pipefail
@@ -20,6 +23,8 @@ if [[ -z ${VRHATCH_BINARY:-} ]]; then
   VRHATCH_BINARY=$PWD/build/vrhatch
 fi
 binary=$(realpath "$VRHATCH_BINARY")
+[ -x build/bench/process_bench ] || scripts/build.sh build >/dev/null
+process_bench=$PWD/build/bench/process_bench
 work=out/bench
 rm -rf "$work"
 build/tools/make_sample_system "$work" >/dev/null
@@ -101,3 +106,14 @@ done
 written=$(ls TIC/VR*.TIC | wc -l)
 printf '1000 hatches (%d control files): %.0f hatches per second (median of 5 runs)\n' "$written" \
   "$(median <<<"${rates%$'\n'}")"
+
+echo
+echo "== a command-line hatch of a small file as a whole process"
+rm -f TIC/*.TIC
+head -c 4096 /dev/urandom >SMALL.BIN
+read -r t_hatch t_cp ratio < <("$process_bench" 201 "$binary" /F 'V:\SMALL.BIN' /T BENCH /D benchmark \
+  -- cp SMALL.BIN /dev/null)
+awk -v h="$t_hatch" -v c="$t_cp" -v r="$ratio" 'BEGIN {
+  printf "hatch of 4 KiB / cp to /dev/null = %.2f of at most 1.3: %s   (hatch %.2f ms, cp %.2f ms; medians of 201 pairs)\n",
+    r, (r <= 1.3 ? "met" : "MISSED"), h / 1000, c / 1000 }'
+rm -f TIC/*.TIC SMALL.BIN

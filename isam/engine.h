@@ -140,6 +140,8 @@ class Engine : public EngineStatus {
     EngineFile Dialog;
     bool DialogExisted = true;
     bool DialogCreated = false;
+    // Another station holds locks in the dialog file: an open without one leaves it to them.
+    bool DialogInUse = false;
     bool UsesLocks = false;
     bool OpenLockHeld = false;
     bool NetFileblock = false;

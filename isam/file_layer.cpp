@@ -358,6 +358,10 @@ bool FileLayer::ReadPiecesAtOnce(const EngineFile& file, std::span<const std::in
   return result == platform::dos::kOk;
 }
 
+bool FileLayer::LockedByOthers(const EngineFile& file) {
+  return dos_->LockedByOther(file.Handle, 0, platform::dos::kEveryOffset, platform::Access::Write);
+}
+
 void FileLayer::MarkNeverLocked(const EngineFile& file, std::uint32_t offset, std::uint32_t length) {
   dos_->MarkNeverLocked(file.Handle, offset, length);
 }

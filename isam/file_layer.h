@@ -76,6 +76,8 @@ class FileLayer {
   // them one at a time.  A pending I/O result fails it as any call.
   bool ReadPiecesAtOnce(const EngineFile& file, std::span<const std::int64_t> positions, std::int32_t count,
                         std::uint8_t* buffer);
+  // Whether another open (another station) holds any lock in the file; no error is set.
+  bool LockedByOthers(const EngineFile& file);
   // Says that no station locks [offset, offset + length) of the file, so that reading it needs
   // no look for their locks.
   void MarkNeverLocked(const EngineFile& file, std::uint32_t offset, std::uint32_t length);

@@ -274,6 +274,10 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
 
   open.Dialog.SetFileName(names.Dialog);
   if (!OpenDialogFile(open, read_only, needs_dialog)) return OpenCleanup(open, false, EngineError);
+  // An open without a dialog file replays one it finds and deletes it.  Stations sharing the
+  // fileblock keep their locks and change sets there: as DOS keeps a file another station has
+  // open from being deleted, it is left to them.
+  open.DialogInUse = !needs_dialog && !read_only && open.Dialog.IsOpen() && files_.LockedByOthers(open.Dialog);
   if (open.UsesLocks) {
     constexpr std::uint16_t kOpenLockWaitMs = kLockWaitMs * kOpenLockWaitFactor;
     if (!locks_.LockRegion(kOpenLockOffset, kOpenLockLength, open.Dialog, kOpenLockWaitMs, kLockStepMs)) {
@@ -291,7 +295,8 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
   // else, a journal to replay.
   bool repair = false;
   bool clean = !needs_dialog;
-  if (open.DialogExisted && !ReadDialogState(open.Dialog, dialog_size, read_only, needs_dialog, repair, clean)) {
+  if (open.DialogExisted && !open.DialogInUse &&
+      !ReadDialogState(open.Dialog, dialog_size, read_only, needs_dialog, repair, clean)) {
     return OpenCleanup(open, true, EngineError);
   }
   opened.DialogFile = open.Dialog;
@@ -321,7 +326,9 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
   if (!needs_dialog && open.Dialog.IsOpen()) {
     if (!files_.CloseFile(open.Dialog)) return OpenCleanup(open, true, EngineError);
     opened.DialogFile = open.Dialog;
-    if (!read_only && open.DialogExisted && !files_.DeleteFile(open.Dialog)) return OpenCleanup(open, true, EngineError);
+    if (!read_only && open.DialogExisted && !open.DialogInUse && !files_.DeleteFile(open.Dialog)) {
+      return OpenCleanup(open, true, EngineError);
+    }
   }
   opened.Signature = kOpenSignature;
   fileblock = open.Block;

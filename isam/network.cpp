@@ -120,9 +120,11 @@ bool Engine::SyncWithServer(Fileblock& fileblock) {
   return true;
 }
 
-// A clock set back, or midnight, ends the run as its time running out does.
+// A clock set back, or midnight, ends the run as its time running out does.  The clock is
+// asked every few steps only: its time of day costs as much as a step.
 bool Engine::RunContinues(const NetworkState& network, std::int16_t k) {
   if (!network.Run.Held || network.Run.Key != k) return false;
+  if (network.Run.Steps % kKeyRunClockSteps != 0) return true;
   const std::int32_t elapsed = clock_.NowMs() - network.Run.StartMs;
   return elapsed >= 0 && elapsed < kKeyRunMs;
 }

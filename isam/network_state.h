@@ -17,6 +17,8 @@ namespace isam {
 // or this long, whichever comes first, so that a writer waits for one run at most.
 constexpr std::uint8_t kKeyRunSteps = 32;
 constexpr std::int32_t kKeyRunMs = 10;
+// The time is looked at before every this many steps.
+constexpr std::uint8_t kKeyRunClockSteps = 8;
 
 // The run that holds the read lock between two operations.
 struct KeyRun {

@@ -34,6 +34,8 @@ station of a multi-node BBS.")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The archive library is loaded when first needed, out of the computed dependencies' sight.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive${ARCHIVE_SONAME_VERSION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian's policy: every directory 0755, files 0644, programs 0755, owned by root.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -43,6 +43,9 @@ constexpr DosError kFailOnCriticalError = 83;  // the critical-error handler ans
 constexpr DosError kCriticalBase = 150;        // 150 + critical-error code: 152 drive not ready
 constexpr DosError kDriveNotReady = 21;        // extended error of a device fault (host EIO)
 
+// Every byte a DOS offset reaches: a LockedByOther over them asks for any lock at all.
+constexpr std::uint64_t kEveryOffset = std::uint64_t{1} << 32;
+
 // NetWare completion codes.
 constexpr std::uint8_t kNetwareGranted = 0x00;
 constexpr std::uint8_t kNetwareFailure = 0xFF;  // a lock not granted in time; no shell
@@ -160,7 +163,8 @@ class Dos {
   // 3Fh: reads up to count bytes; transferred holds what was read (0 at the end of the file).
   // From a device or pipe it returns what has come, such as a line typed at the terminal.
   [[nodiscard]] virtual DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
-  // 40h: writes count bytes at the position; a count of 0 sets the file's size to the position.
+  // 40h: writes count bytes at the position; a count of 0 sets the file's size to the position,
+  // which writes the bytes it cuts off or adds (another open's lock on them stops it).
   // A full disk is a short write with result kOk.
   [[nodiscard]] virtual DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
   // 42h: moves the position; new_position receives the position from the start.

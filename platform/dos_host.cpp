@@ -296,7 +296,7 @@ std::int64_t HostDos::TransferPosition(int handle, const Description& d) {
   return d.Positioned ? d.Position : static_cast<std::int64_t>(lseek(handle, 0, SEEK_CUR));
 }
 
-bool HostDos::TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint16_t count,
+bool HostDos::TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint64_t count,
                               Access access, DosError& result) {
   if (!d.Shared || count == 0 || position < 0) return true;  // not seekable: nothing can be locked
   const auto start = static_cast<std::uint64_t>(position);
@@ -527,6 +527,13 @@ DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std
     std::size_t total = 0;
     const std::int64_t position = TransferPosition(handle, *d);
     if (count == 0) {
+      // Setting the size writes the bytes it cuts off or adds: another's lock on them stops it.
+      struct stat info;
+      if (position >= 0 && fstat(handle, &info) == 0 && info.st_size != position) {
+        const std::int64_t low = std::min<std::int64_t>(position, info.st_size);
+        const auto changed = static_cast<std::uint64_t>(std::max<std::int64_t>(position, info.st_size) - low);
+        if (!TransferAllowed(handle, *d, low, changed, Access::Write, result)) return result;
+      }
       if (position >= 0 && ftruncate(handle, static_cast<off_t>(position)) == 0) return kOk;
       error = errno;
     } else {
@@ -799,13 +806,19 @@ void HostDos::SetCriticalErrorHandler(CriticalErrorHandler handler) { handler_ =
 
 std::string HostDos::CurrentDirectory() { return DosForm(HostCurrentDirectory(), drives_); }
 
+// The current directory only where the name's place depends on it (a getcwd for each name
+// otherwise).
+std::string HostDos::LexicalPath(std::string_view name) const {
+  return LexicalHostPath(name, drives_, NeedsCurrentDirectory(name) ? HostCurrentDirectory() : std::string("/"));
+}
+
 std::string HostDos::HostPath(std::string_view name) {
-  std::string lexical = LexicalHostPath(name, drives_, HostCurrentDirectory());
+  std::string lexical = LexicalPath(name);
   return lexical.empty() ? lexical : MatchCase(lexical);
 }
 
 std::string HostDos::HostPathAsSpelt(std::string_view name) {
-  const std::string lexical = LexicalHostPath(name, drives_, HostCurrentDirectory());
+  const std::string lexical = LexicalPath(name);
   const std::size_t cut = lexical.find_last_of('/');
   if (cut == std::string::npos || cut + 1 == lexical.size()) return lexical.empty() ? lexical : MatchCase(lexical);
   const std::string directory = cut == 0 ? std::string("/") : MatchCase(lexical.substr(0, cut));

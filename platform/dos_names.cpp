@@ -153,25 +153,62 @@ std::string LexicalHostPath(std::string_view name, const DriveTable& drives, std
   return Walk(cwd, root.size(), name);
 }
 
+bool NeedsCurrentDirectory(std::string_view name) {
+  if (!name.empty() && name.front() == '/') return false;
+  return !(HasDrivePrefix(name) && name.size() > 2 && IsPathSeparator(name[2]));
+}
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of directory that matches part case-insensitively (ambiguous: the first in byte
+// order); empty when none does.
+std::string CaseMatchIn(const std::string& directory, std::string_view part) {
+  std::string best;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      std::string_view candidate = entry->d_name;
+      if (candidate == "." || candidate == "..") continue;
+      if (EqualIgnoringCase(candidate, part) && (best.empty() || candidate < best)) best = candidate;
+    }
+    closedir(dir);
+  }
+  return best;
+}
+
+}  // namespace
+
+// A path whose every component exists as spelt matches itself, and lstat of the whole path
+// tells that at once (it resolves each directory on the way): the walk of the components
+// below, with a look and maybe a listing for each, is needed only where a name is spelt in
+// another case or is missing.  Most names are typed as the suite writes them, or are new
+// files in a directory that exists.
 std::string MatchCase(std::string_view host_path) {
+  const std::vector<std::string_view> parts = Components(host_path);
+  std::string spelt = "/";
+  for (std::string_view part : parts) spelt = Join(spelt, part);
+  if (Exists(spelt)) return spelt;
+  if (!parts.empty()) {
+    const std::size_t cut = spelt.find_last_of('/');
+    const std::string directory = cut == 0 ? std::string("/") : spelt.substr(0, cut);
+    if (directory == "/" || Exists(directory)) {
+      const std::string match = CaseMatchIn(directory, parts.back());
+      return match.empty() ? spelt : Join(directory, match);
+    }
+  }
   std::string path = "/";
   bool matching = true;
-  for (std::string_view part : Components(host_path)) {
+  for (std::string_view part : parts) {
     std::string exact = Join(path, part);
-    struct stat info;
-    if (!matching || lstat(exact.c_str(), &info) == 0) {
+    if (!matching || Exists(exact)) {
       path = std::move(exact);
       continue;
     }
-    std::string best;
-    if (DIR* dir = opendir(path.c_str())) {
-      while (const dirent* entry = readdir(dir)) {
-        std::string_view candidate = entry->d_name;
-        if (candidate == "." || candidate == "..") continue;
-        if (EqualIgnoringCase(candidate, part) && (best.empty() || candidate < best)) best = candidate;
-      }
-      closedir(dir);
-    }
+    const std::string best = CaseMatchIn(path, part);
     if (best.empty()) {
       matching = false;
       path = std::move(exact);

@@ -53,6 +53,10 @@ class DriveTable {
 std::string LexicalHostPath(std::string_view name, const DriveTable& drives,
                             std::string_view current_directory);
 
+// Whether LexicalHostPath needs the current directory for the name: not for a host path nor
+// for a drive followed by a separator ("V:\\SYSTEM"), whose place is fixed by the table.
+bool NeedsCurrentDirectory(std::string_view name);
+
 // The absolute host path with each missing component replaced by its case-insensitive
 // match (ambiguous: the exact spelling, else the first match in byte order).  Components
 // below the first one that matches nothing are kept as spelt.

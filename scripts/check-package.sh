@@ -26,12 +26,13 @@ check "the changelog's newest entry is this version" \
 
 contents=$(dpkg-deb -c "$package" | awk '{print $6}' | sed 's|^\./|/|')
 for file in /usr/bin/vrhatch /usr/share/vrhatch/VRHATCH.HLP /usr/share/man/man1/vrhatch.1.gz \
-            /usr/share/doc/vrhatch/copyright /usr/share/doc/vrhatch/changelog.gz; do
+            /usr/share/doc/vrhatch/copyright /usr/share/doc/vrhatch/changelog.gz \
+            /usr/lib/systemd/system/vrhatch-watch@.service /usr/share/doc/vrhatch/watch-example.conf; do
   check "holds $file" grep -qx "$file" <<<"$contents"
 done
 check "holds nothing outside /usr" bash -c '! grep -v -e "^/usr/" -e "^/$" <<<"$1" | grep -q .' _ "$contents"
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libc6 libtinfo6 libisal2; do
+for library in libc6 libtinfo6 libisal2 libarchive13; do
   check "depends on $library (computed: $depends)" grep -q "$library" <<<"$depends"
 done
 

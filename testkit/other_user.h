@@ -6,6 +6,7 @@
 //   if (!run.Unavailable.empty()) GTEST_SKIP() << run.Unavailable;
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,13 @@ struct OtherUserRun {
 // root, else as this process's own user, and hands back what it returns.  The child ends
 // when work returns and touches nothing of the parent.
 OtherUserRun RunAsOtherUser(const std::function<std::string()>& work);
+
+// Rights that leave a file or a folder to nobody for writing, the owner included.
+constexpr std::filesystem::perms kReadOnlyForAll =
+    std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+constexpr std::filesystem::perms kNoWritingForAll = kReadOnlyForAll | std::filesystem::perms::owner_exec |
+                                                    std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_exec;
 
 // Lets every user enter the folder and the folders below it and read their files (a test's
 // folder is private to its maker).

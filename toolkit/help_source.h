@@ -36,7 +36,10 @@ namespace toolkit {
 [[nodiscard]] bool CompileHelpSource(std::string_view source, int page_lines, HelpFileContents& contents,
                                      std::string& error);
 
-// The source of a help file's contents, which compiles back to the same contents.
+// The source of a help file's contents, which compiles back to the same contents: .width
+// first, the topics in the order of their numbers, each after an empty line, the .list
+// lines last; a character outside printable ASCII as \xHH, a cross-reference by its
+// target's name where that is plain and the target's own, else by number.
 std::string ListHelpSource(const HelpFileContents& contents);
 
 }  // namespace toolkit

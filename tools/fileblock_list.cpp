@@ -8,10 +8,14 @@
 // V:\SYSTEM\VRFECHO.DAT with VRDRIVES set, or a host path); KEY defaults to 1.  The engine
 // reads the files read-only.  With --network 2 the tool is one more station of a database the
 // nodes share (a slot, the open lock, the read lock around runs of steps, each run's records
-// read after it); --network 0 is the default.  --repair opens the fileblock for writing, so that a journal a crashed station left
-// in the dialog file is replayed by the open.  The exit code is 0 when the whole key was
-// listed, 1 on an engine error (its code and text go to standard error, locks included), 2 on
-// a usage error.
+// read after it); --network 0 is the default.  A station needs the dialog file, which a
+// read-only open cannot make: on a database no station has opened yet the tool opens as a
+// station that may write, and so makes it as every station does (it still writes no record).
+// --repair opens the fileblock for writing, so that a journal a crashed station left in the
+// dialog file is replayed by the open; it refuses while another station has the fileblock open
+// (holds locks in the dialog file), whose change sets the replay would take for a journal.  The
+// exit code is 0 when the whole key was listed, 1 on an engine error (its code and text go to
+// standard error, locks included) or a refused repair, 2 on a usage error.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +26,7 @@
 
 #include "areadb/area_record.h"
 #include "isam/engine.h"
+#include "isam/file_names.h"
 #include "platform/services.h"
 #include "platform/terminal/cp437.h"
 
@@ -54,8 +59,32 @@ void ReadRunRecords(isam::Engine& engine, isam::Fileblock* fileblock, std::span<
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: fileblock_list [--network TYPE] [--repair] FILEBLOCK [KEY]\n");
+  std::fprintf(stderr,
+               "usage: fileblock_list [--network TYPE] [--repair] FILEBLOCK [KEY]\n"
+               "  --network TYPE  0: alone (the default); 2: one more station of the nodes sharing it\n"
+               "                  (the first station to open it makes its dialog file)\n"
+               "  --repair        replay the journal a crashed station left; refused while another\n"
+               "                  station has the fileblock open\n");
   return 2;
+}
+
+// What the fileblock's dialog file says about other stations.
+enum class DialogFile { Missing, Free, InUse, Unknown };
+
+DialogFile LookAtDialogFile(std::string_view name, std::string& dialog_name) {
+  isam::FileblockFileNames names;
+  if (!isam::NamesOfFileblock(name, names)) return DialogFile::Unknown;  // the open says why
+  dialog_name = names.Dialog.Str();
+  platform::Dos& dos = *platform::Active().dos;
+  namespace dos_mode = platform::dos;
+  int handle = -1;
+  const platform::DosError opened =
+      dos.Open(names.Dialog.View(), dos_mode::kReadWrite | dos_mode::kDenyNone | dos_mode::kNoInherit, handle);
+  if (opened == dos_mode::kFileNotFound) return DialogFile::Missing;
+  if (opened != dos_mode::kOk) return DialogFile::Unknown;
+  const bool in_use = dos.LockedByOther(handle, 0, dos_mode::kEveryOffset, platform::Access::Write);
+  (void)dos.Close(handle);
+  return in_use ? DialogFile::InUse : DialogFile::Free;
 }
 
 }  // namespace
@@ -91,10 +120,26 @@ int main(int argc, char** argv) {
   if (!engine.EngineOk) return Failed(engine, "start");
   isam::Fileblock* fileblock = nullptr;
   const bool shared = network_type != 0;
+  std::string dialog_name;
+  const DialogFile dialog = LookAtDialogFile(name, dialog_name);
+  if (repair && dialog == DialogFile::InUse) {
+    std::fprintf(stderr,
+                 "fileblock_list: --repair refused: another station has %s open (it holds locks in %s); "
+                 "repair it when every node has closed it\n",
+                 name, platform::Cp437TextToUtf8(dialog_name).c_str());
+    engine.EngineDone();
+    return 1;
+  }
   // A station of a shared database needs its slot and read locks, so it is not AllReadOnly.
-  engine.OpenFileblock(fileblock, name, !repair, !repair && !shared, false, shared);
+  const bool joins = shared && dialog == DialogFile::Missing;
+  engine.OpenFileblock(fileblock, name, !repair && !joins, !repair && !shared, false, shared);
   if (!engine.EngineOk) {
     int code = Failed(engine, name);
+    if (joins) {
+      std::fprintf(stderr, "fileblock_list: no station has opened it yet and this one cannot make %s: "
+                           "start a node first, or list it without --network\n",
+                   platform::Cp437TextToUtf8(dialog_name).c_str());
+    }
     engine.EngineDone();
     return code;
   }

@@ -13,6 +13,7 @@
 #include "areadb/area_database.h"
 #include "areadb/lock_retry.h"
 #include "tests/areadb/area_database_fixture.h"
+#include "testkit/folder_entries.h"
 #include "testkit/other_user.h"
 #include "testkit/sample_area_database.h"
 
@@ -32,15 +33,8 @@ class UnreachableDatabaseTest : public AreaDatabaseTest {
     ASSERT_TRUE(platform.WriteFile("SYSTEM/VRFECHO.DAT", testkit::SampleAreaDatabase().Data));
     ASSERT_TRUE(platform.WriteFile("SYSTEM/VRFECHO.IX", testkit::SampleAreaDatabase().Index));
   }
-  // Every entry of the system folder: its kind, and for a link where it leads.
   std::map<std::string, std::string> Entries() const {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::directory_iterator(platform.HostPath("SYSTEM"))) {
-      std::string kind = std::to_string(static_cast<int>(entry.symlink_status().type()));
-      if (entry.is_symlink()) kind += " -> " + fs::read_symlink(entry.path()).string();
-      entries[entry.path().filename().string()] = kind;
-    }
-    return entries;
+    return testkit::FolderEntries(platform.HostPath("SYSTEM"));
   }
   // What the open showed: each error window's comment, code, class and file, and the retries.
   std::string Shown() const {
@@ -109,8 +103,6 @@ TEST_F(UnreachableDatabaseTest, LinksAndEntriesThatAreNoFilesAreShownAndLeftAlon
 }
 
 TEST_F(UnreachableDatabaseTest, RightsTheNodesUserLacksAreShownAtOnce) {
-  constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-  constexpr fs::perms kNoWriting = kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   struct Case {
     const char* What;
     fs::perms Files;
@@ -118,9 +110,9 @@ TEST_F(UnreachableDatabaseTest, RightsTheNodesUserLacksAreShownAtOnce) {
     std::string Expected;
   };
   const Case cases[] = {
-      {"a database the user may not write", kReadOnly, fs::perms::all,
+      {"a database the user may not write", testkit::kReadOnlyForAll, fs::perms::all,
        "COULD NOT OPEN DATABASE FILE: C:\\SYSTEM\\VRFECHO.DAT | 10140 class 4 | C:\\SYSTEM\\VRFECHO.DAT\n"},
-      {"a system folder where the dialog file cannot be made", fs::perms::all, kNoWriting,
+      {"a system folder where the dialog file cannot be made", fs::perms::all, testkit::kNoWritingForAll,
        "COULD NOT OPEN DATABASE FILE: C:\\SYSTEM\\VRFECHO.DAT | 10140 class 4 | C:\\SYSTEM\\VRFECHO.DIA\n"},
   };
   for (const Case& c : cases) {

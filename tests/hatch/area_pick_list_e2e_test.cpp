@@ -15,7 +15,9 @@
 #include "platform/dos_host.h"
 #include "testkit/bbs_config_builder.h"
 #include "testkit/dialog_file_writer.h"
+#include "testkit/folder_entries.h"
 #include "testkit/interactive_run.h"
+#include "testkit/other_user.h"
 #include "testkit/writer_station.h"
 
 namespace hatch {
@@ -28,17 +30,6 @@ std::map<std::string, std::uintmax_t> FilesOf(const fs::path& folder) {
   std::map<std::string, std::uintmax_t> files;
   for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = entry.file_size();
   return files;
-}
-
-// Every entry of a folder, links that lead nowhere included: its kind, and where a link leads.
-std::map<std::string, std::string> EntriesOf(const fs::path& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    std::string kind = std::to_string(static_cast<int>(entry.symlink_status().type()));
-    if (entry.is_symlink()) kind += " -> " + fs::read_symlink(entry.path()).string();
-    entries[entry.path().filename().string()] = kind;
-  }
-  return entries;
 }
 
 // Polls the pane until it shows every one of texts: a window is written row by row, so its
@@ -81,13 +72,13 @@ class AreaPickListEndToEnd : public ::testing::Test {
   // F2 on the tag field shows the error window with texts within seconds, where a lock window
   // would count for thirty; a key takes it away and the folder is as it was.
   void ExpectTheErrorAtOnce(std::initializer_list<std::string_view> texts) {
-    const auto before = EntriesOf(System());
+    const auto before = testkit::FolderEntries(System().string());
     testkit::TmuxSession& tmux = PickOnTheTagField();
     ASSERT_TRUE(WaitForAll(tmux, texts)) << tmux.Capture();
     EXPECT_EQ(tmux.Capture().find("Lock retry"), std::string::npos) << tmux.Capture();
     tmux.SendKeys("Space");
     ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
-    EXPECT_EQ(EntriesOf(System()), before);
+    EXPECT_EQ(testkit::FolderEntries(System().string()), before);
     EndTheProgram(tmux);
   }
   // On a network (type 2) another station, this test's process, holds the database's
@@ -163,7 +154,7 @@ TEST_F(AreaPickListEndToEnd, ADatabaseTheUserMayNotWriteIsShownAtOnce) {
   UseNetworkType2();
   fs::permissions(System(), fs::perms::all);  // the dialog file can be made
   for (const char* file : {"VRFECHO.DAT", "VRFECHO.IX"}) {
-    fs::permissions(System() / file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(System() / file, testkit::kReadOnlyForAll);
   }
   ExpectTheErrorAtOnce({"[ UNEXPECTED DATABASE ERROR ]", "FILEBLOCK : V:\\SYSTEM\\VRFECHO.DAT",
                         "ISAM ERROR: 10140", "ISAM CLASS: 4", "MESSAGE   : Access not possible",

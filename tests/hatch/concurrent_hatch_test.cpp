@@ -141,7 +141,9 @@ TEST_F(RealProgramTest, BatchesThatRunOutOfNamesWaitForTheNextWindowAndRefuseNon
   constexpr int kBatches = 8;
   constexpr int kHatchesEach = 12;
   constexpr unsigned kFreeNames = 40;
-  constexpr std::int64_t kSecondsLeft = 7;  // of the window when the programs' clock is set
+  // Of the window when the programs' clock is set: room for writing the 1,256 names and for
+  // starting nine programs on a slow, loaded machine before the window ends.
+  constexpr std::int64_t kSecondsLeft = 12;
 
   const std::int64_t now = std::time(nullptr);
   const std::int64_t shift = ((100 - kSecondsLeft) - now % 100 + 100) % 100;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "isam/engine.h"
 #include "testkit/changing_area_database.h"
 #include "testkit/dialog_file_writer.h"
+#include "testkit/other_user.h"
 #include "testkit/sample_area_database.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/tmux_session.h"
@@ -45,10 +48,12 @@ class FileblockListTest : public ::testing::Test {
   std::string err;
 };
 
-TEST_F(FileblockListTest, TheUsageLineShowsTheOptions) {
+TEST_F(FileblockListTest, TheUsageShowsTheOptions) {
   for (const char* wrong : {"", "--network", "--network 3 X", "--network x X", "--fast X", "X 1 2"}) {
     EXPECT_EQ(Run(wrong), 2) << wrong;
-    EXPECT_EQ(err, "usage: fileblock_list [--network TYPE] [--repair] FILEBLOCK [KEY]\n") << wrong;
+    EXPECT_TRUE(err.starts_with("usage: fileblock_list [--network TYPE] [--repair] FILEBLOCK [KEY]\n")) << err;
+    EXPECT_NE(err.find("refused while another\n                  station has the fileblock open"), std::string::npos)
+        << err;
   }
 }
 
@@ -92,6 +97,68 @@ TEST_F(FileblockListTest, RepairReplaysTheJournalOfACrashedNode) {
   EXPECT_EQ(testkit::GetInt32(platform.ReadFile("AREAS.DAT"), 8), 4242);
   EXPECT_FALSE(platform.Exists("AREAS.DIA")) << "alone, the repaired database keeps no dialog file";
   EXPECT_EQ(Run(Name()), 0) << err;
+}
+
+// While a node has the database open its dialog file holds the node's locks and change sets:
+// a repair would take them for a journal and delete the file under the node.
+TEST_F(FileblockListTest, RepairIsRefusedWhileAnotherStationHasTheFileblockOpen) {
+  Engine node;
+  node.EngineInit(2, kMinimalPageBuffers, 0);
+  Fileblock* fileblock = nullptr;
+  node.OpenFileblock(fileblock, "AREAS", false, false, false, true);
+  ASSERT_TRUE(node.EngineOk) << node.EngineError;
+  const std::string dialog = platform.ReadFile("AREAS.DIA");
+  const std::string data = platform.ReadFile("AREAS.DAT");
+  for (const char* options : {"--repair ", "--repair --network 2 "}) {
+    EXPECT_EQ(Run(options + Name()), 1) << options;
+    EXPECT_EQ(out, "") << options;
+    EXPECT_NE(err.find("--repair refused: another station has " + platform.HostPath("AREAS.DAT") + " open"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(platform.ReadFile("AREAS.DIA"), dialog);
+    EXPECT_EQ(platform.ReadFile("AREAS.DAT"), data);
+  }
+  node.CloseFileblock(fileblock);
+  node.EngineDone();
+  EXPECT_EQ(Run("--repair " + Name()), 0) << "every node has closed it: " << err;
+}
+
+// The first station to open a shared database makes its dialog file; a read-only open cannot,
+// so the lister opens as a station that may write, and lists.
+TEST_F(FileblockListTest, AsTheFirstStationItMakesTheDialogFile) {
+  ASSERT_FALSE(platform.Exists("AREAS.DIA"));
+  ASSERT_EQ(Run("--network 2 " + Name()), 0) << err;
+  EXPECT_NE(out.find("12 entries"), std::string::npos) << out;
+  EXPECT_EQ(platform.ReadFile("AREAS.DAT"), testkit::ChangingAreaDatabase(12, 0).Data) << "no record written";
+  ASSERT_TRUE(platform.Exists("AREAS.DIA"));
+  Engine node;
+  node.EngineInit(2, kMinimalPageBuffers, 0);
+  Fileblock* fileblock = nullptr;
+  node.OpenFileblock(fileblock, "AREAS", true, false, false, true);
+  EXPECT_TRUE(node.EngineOk) << node.EngineError << ": a read-only node opens it as it is";
+  if (fileblock) node.CloseFileblock(fileblock);
+  node.EngineDone();
+  std::filesystem::remove(platform.HostPath("AREAS.DIA"));
+
+  // A user who may not make it there is told what to do.
+  testkit::OpenToOtherUsers(platform.Directory());
+  const testkit::OtherUserRun run = testkit::RunAsOtherUser([&] {
+    // Its messages through a pipe: the user may write no file here.
+    const std::string command = testkit::ShellQuote(tool_) + " --network 2 " + Name() + " 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::string("popen failed");
+    std::string said;
+    char bytes[256];
+    for (std::size_t got; (got = std::fread(bytes, 1, sizeof bytes, pipe)) > 0;) said.append(bytes, got);
+    const int status = pclose(pipe);
+    return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " " + said;
+  });
+  if (!run.Unavailable.empty()) GTEST_SKIP() << run.Unavailable;
+  ASSERT_TRUE(run.Ended);
+  EXPECT_TRUE(run.Answer.starts_with("1 ")) << run.Answer;
+  EXPECT_NE(run.Answer.find("no station has opened it yet and this one cannot make "), std::string::npos) << run.Answer;
+  EXPECT_NE(run.Answer.find("start a node first, or list it without --network\n"), std::string::npos) << run.Answer;
+  EXPECT_FALSE(platform.Exists("AREAS.DIA"));
 }
 
 }  // namespace

@@ -183,6 +183,41 @@ TEST_F(NetworkProcessTest, AKilledStationLeavesNoLockBehind) {
   engine.CloseFileblock(fileblock);
 }
 
+// A station alone (network type 0, no save mode) replays and deletes a dialog file it finds,
+// but not one that stations of another process hold locks in: they would go on in a deleted
+// file, and the next node would lock a new one.
+TEST_F(NetworkProcessTest, AStationAloneLeavesTheDialogFileOfStationsThatHoldLocksInIt) {
+  ASSERT_TRUE(testkit::ChangingAreaDatabase(20, 0).WriteTo(platform.HostPath("AREAS")));
+  Fileblock* fileblock = OpenShared();
+  ASSERT_TRUE(engine.EngineOk);
+  engine.CloseFileblock(fileblock);
+  Engine alone;
+  alone.EngineInit(0, kMinimalPageBuffers, 0);
+  ASSERT_TRUE(alone.EngineOk);
+  auto open_alone = [&] {
+    Fileblock* single = nullptr;
+    alone.OpenFileblock(single, "AREAS", false, false, false, false);
+    EXPECT_TRUE(alone.EngineOk) << alone.EngineError;
+    if (single) alone.CloseFileblock(single);
+  };
+
+  WriterProcess changer({platform.HostPath("AREAS"), "2", "hold-exclusive", "600000"});
+  ASSERT_EQ(changer.ReadLine(10000), "held");
+  const std::string dialog = platform.ReadFile("AREAS.DIA");
+  const std::string data = platform.ReadFile("AREAS.DAT");
+  open_alone();
+  EXPECT_EQ(platform.ReadFile("AREAS.DIA"), dialog) << "neither deleted nor replayed";
+  EXPECT_EQ(platform.ReadFile("AREAS.DAT"), data);
+  EXPECT_EQ(OpenShared(), nullptr);
+  EXPECT_EQ(engine.EngineError, error::kLockPrevents) << "the next node still meets the other one's lock";
+
+  changer.Kill();
+  changer.Wait();
+  open_alone();
+  EXPECT_FALSE(platform.Exists("AREAS.DIA")) << "left by every station, it goes";
+  alone.EngineDone();
+}
+
 // One process changes the area database as a writer station does, this one walks key 1 again
 // and again in runs: every walk is a whole, ordered list of the areas as they were at some
 // moment, or ends in a lock (class 2); never anything else.

@@ -329,7 +329,7 @@ TEST_F(NetworkTest, ARunHoldsTheReadLockBetweenItsStepsUntilItEnds) {
 }
 
 // The change set is looked at when a run takes the lock; a run that has lasted kKeyRunMs ends
-// at its next step, which takes the lock afresh and looks again.
+// at the next step that looks at the clock, which takes the lock afresh and looks again.
 TEST_F(NetworkTest, ARunLooksAtTheChangesOnceAndEndsWhenItsTimeIsUp) {
   Fileblock* fileblock = OpenShared(a);
   ASSERT_TRUE(a.EngineOk);
@@ -342,13 +342,13 @@ TEST_F(NetworkTest, ARunLooksAtTheChangesOnceAndEndsWhenItsTimeIsUp) {
   std::string dialog = Dialog();
   testkit::SetChangeBits(dialog, kKeys, s, {1, 3});
   ASSERT_TRUE(platform.WriteFile("AREAS.DIA", dialog));
-  a.NextKeyInRun(fileblock, 1, record, key);
+  for (int step = 2; step <= kKeyRunClockSteps; ++step) a.NextKeyInRun(fileblock, 1, record, key);
   EXPECT_TRUE(testkit::ChangeBit(Dialog(), kKeys, s, 3)) << "inside the run the set is not read again";
   platform.Clock().Advance(kKeyRunMs);
   a.NextKeyInRun(fileblock, 1, record, key);
   ASSERT_TRUE(a.EngineOk);
   EXPECT_FALSE(testkit::ChangeBit(Dialog(), kKeys, s, 3)) << "a new run applied the changes";
-  EXPECT_EQ(key.Str(), "A102") << "and found its position again";
+  EXPECT_EQ(key.Str(), "A" + std::to_string(100 + kKeyRunClockSteps)) << "and found its position again";
   a.CloseFileblock(fileblock);
 }
 

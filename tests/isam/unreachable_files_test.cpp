@@ -8,12 +8,12 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 
 #include "isam/engine.h"
 #include "testkit/faulty_dos.h"
 #include "testkit/fileblock_writer.h"
+#include "testkit/folder_entries.h"
 #include "testkit/other_user.h"
 #include "testkit/scoped_platform.h"
 
@@ -32,18 +32,6 @@ testkit::FileblockImage Areas() {
     writer.AddEntry(1, tag, n).AddEntry(2, tag.substr(0, 1), n);
   }
   return writer.Build();
-}
-
-// Every entry of a folder: its kind, and for a link where it leads.
-std::map<std::string, std::string> Entries(const std::string& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const fs::file_status status = entry.symlink_status();
-    std::string kind = std::to_string(static_cast<int>(status.type()));
-    if (fs::is_symlink(status)) kind += " -> " + fs::read_symlink(entry.path()).string();
-    entries[entry.path().filename().string()] = kind;
-  }
-  return entries;
 }
 
 // What an open of AREAS as a station of its own says: code, class, the file it names, and
@@ -77,7 +65,8 @@ TEST_F(UnreachableFilesTest, LinksAndEntriesThatAreNoFilesFailAtOnceAndStayAsThe
     std::function<void(const std::string& path)> Make;
   };
   const Kind kinds[] = {
-      {"a link into a folder that is not there", [&](const std::string& p) { fs::create_symlink(Path("SHARE/GONE"), p); }},
+      {"a link into a folder that is not there",
+       [&](const std::string& p) { fs::create_symlink(Path("SHARE/GONE"), p); }},
       {"a link to a file that is not there", [&](const std::string& p) { fs::create_symlink(Path("NOTHERE"), p); }},
       {"a link to itself", [](const std::string& p) { fs::create_symlink(fs::path(p).filename(), p); }},
       {"a directory", [](const std::string& p) { fs::create_directory(p); }},
@@ -92,9 +81,9 @@ TEST_F(UnreachableFilesTest, LinksAndEntriesThatAreNoFilesFailAtOnceAndStayAsThe
       ASSERT_TRUE(Areas().WriteTo(platform.HostPath("AREAS")));
       fs::remove(Path(file));
       kind.Make(Path(file));
-      const auto before = Entries(platform.Directory());
+      const auto before = testkit::FolderEntries(platform.Directory());
       EXPECT_EQ(OpenOutcome(platform), "10140 class 4 " + std::string(file));
-      EXPECT_EQ(Entries(platform.Directory()), before) << "nothing made, renamed or removed";
+      EXPECT_EQ(testkit::FolderEntries(platform.Directory()), before) << "nothing made, renamed or removed";
       fs::remove(Path(file));
     }
   }
@@ -102,8 +91,6 @@ TEST_F(UnreachableFilesTest, LinksAndEntriesThatAreNoFilesFailAtOnceAndStayAsThe
 
 TEST_F(UnreachableFilesTest, FilesAndFoldersTheUserMayNotWriteFailAtOnceNamingTheFile) {
   // The station runs as another user than the test (root passes every right).
-  constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-  constexpr fs::perms kNoWriting = kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   struct Case {
     const char* What;
     fs::perms Folder;
@@ -113,24 +100,25 @@ TEST_F(UnreachableFilesTest, FilesAndFoldersTheUserMayNotWriteFailAtOnceNamingTh
   const Case cases[] = {
       {"the data file", fs::perms::all, "AREAS.DAT", "10140 class 4 AREAS.DAT"},
       {"the index file", fs::perms::all, "AREAS.IX", "10140 class 4 AREAS.IX"},
-      {"the folder, where the dialog file is to be made", kNoWriting, nullptr, "10140 class 4 AREAS.DIA"},
+      {"the folder, where the dialog file is to be made", testkit::kNoWritingForAll, nullptr,
+       "10140 class 4 AREAS.DIA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     ASSERT_TRUE(Areas().WriteTo(platform.HostPath("AREAS")));
     for (const char* file : {"AREAS.DAT", "AREAS.IX"}) {
       const bool locked = c.Locked && std::string(file) == c.Locked;
-      fs::permissions(Path(file), locked ? kReadOnly : fs::perms::all);
+      fs::permissions(Path(file), locked ? testkit::kReadOnlyForAll : fs::perms::all);
     }
     testkit::OpenToOtherUsers(platform.Directory());
     fs::permissions(platform.Directory(), c.Folder);
-    const auto before = Entries(platform.Directory());
+    const auto before = testkit::FolderEntries(platform.Directory());
     const testkit::OtherUserRun run = testkit::RunAsOtherUser([&] { return OpenOutcome(platform); });
     fs::permissions(platform.Directory(), fs::perms::all);
     if (!run.Unavailable.empty()) GTEST_SKIP() << run.Unavailable;
     ASSERT_TRUE(run.Ended);
     EXPECT_EQ(run.Answer, c.Expected);
-    EXPECT_EQ(Entries(platform.Directory()), before);
+    EXPECT_EQ(testkit::FolderEntries(platform.Directory()), before);
   }
 }
 

@@ -43,6 +43,13 @@ TEST(DosNames, LexicalResolutionThroughTheDriveTable) {
   };
   for (const LexicalCase& c : cases) {
     EXPECT_EQ(platform::LexicalHostPath(c.name, drives, c.cwd), c.expected) << c.name << " in " << c.cwd;
+    // A name said not to need the current directory comes out the same from any.
+    if (!platform::NeedsCurrentDirectory(c.name)) {
+      EXPECT_EQ(platform::LexicalHostPath(c.name, drives, "/srv/bbs/e/inner"), c.expected) << c.name;
+    }
+  }
+  for (const char* name : {"FILE.TIC", "\\VR", "C:NAME", "c:", "..\\.."}) {
+    EXPECT_TRUE(platform::NeedsCurrentDirectory(name)) << name;
   }
   EXPECT_EQ(platform::LexicalHostPath(std::string_view("A\0B", 3), drives, "/"), "") << "a NUL in the name";
 }
@@ -90,6 +97,14 @@ TEST(DosNames, MissingComponentsMatchCaseInsensitively) {
   EXPECT_EQ(platform::MatchCase(root + "/twin/NAME"), root + "/twin/NAMe") << "else the first in byte order";
   EXPECT_EQ(platform.HostDos().HostPath("C:\\VR\\SYSTEM\\VRCFG1.DAT"), root + "/Vr/System/vrcfg1.dat");
   EXPECT_EQ(platform.HostDos().HostPath("vr\\system"), root + "/Vr/System");
+
+  // Nothing of a resolution is kept: what another program creates or renames counts at the
+  // next use.
+  ASSERT_TRUE(platform.WriteFile("twin/NAME", "exact"));
+  EXPECT_EQ(platform::MatchCase(root + "/twin/NAME"), root + "/twin/NAME");
+  std::filesystem::rename(root + "/Vr", root + "/vR");
+  EXPECT_EQ(platform::MatchCase(root + "/VR/SYSTEM/VRCFG1.DAT"), root + "/vR/System/vrcfg1.dat");
+  EXPECT_EQ(platform::MatchCase(root + "/VR/SYSTEM/NEW.TIC"), root + "/vR/System/NEW.TIC");
 }
 
 TEST(DosNames, CurrentDirectoryInDosForm) {
