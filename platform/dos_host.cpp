@@ -294,7 +294,7 @@ std::int64_t HostDos::TransferPosition(int handle, const Description& d) {
   return d.Positioned ? d.Position : static_cast<std::int64_t>(lseek(handle, 0, SEEK_CUR));
 }
 
-bool HostDos::TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint16_t count,
+bool HostDos::TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint64_t count,
                               Access access, DosError& result) {
   if (!d.Shared || count == 0 || position < 0) return true;  // not seekable: nothing can be locked
   const auto start = static_cast<std::uint64_t>(position);
@@ -525,6 +525,13 @@ DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std
     std::size_t total = 0;
     const std::int64_t position = TransferPosition(handle, *d);
     if (count == 0) {
+      // Setting the size writes the bytes it cuts off or adds: another's lock on them stops it.
+      struct stat info;
+      if (position >= 0 && fstat(handle, &info) == 0 && info.st_size != position) {
+        const std::int64_t low = std::min<std::int64_t>(position, info.st_size);
+        const auto changed = static_cast<std::uint64_t>(std::max<std::int64_t>(position, info.st_size) - low);
+        if (!TransferAllowed(handle, *d, low, changed, Access::Write, result)) return result;
+      }
       if (position >= 0 && ftruncate(handle, static_cast<off_t>(position)) == 0) return kOk;
       error = errno;
     } else {
