@@ -377,7 +377,10 @@ DosError HostDos::DeletePlainFile(std::string_view name, std::uint32_t min_age_s
   if (lstat(path.c_str(), &info) != 0) return FailErrno(errno, path);
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return Fail(kAccessDenied);
   // Looked at again here: the file a caller's listing found old may have been replaced since.
-  if (std::time(nullptr) - info.st_mtime < static_cast<std::time_t>(min_age_seconds)) return Fail(kAccessDenied);
+  // No age asked, no clock read: a file written this very second may carry a time stamp a
+  // little ahead of the clock's second.
+  if (min_age_seconds > 0 && std::time(nullptr) - info.st_mtime < static_cast<std::time_t>(min_age_seconds))
+    return Fail(kAccessDenied);
   if (unlink(path.c_str()) != 0) return FailErrno(errno, path);
   return kOk;
 }
