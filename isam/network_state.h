@@ -17,6 +17,8 @@ namespace isam {
 // or this long, whichever comes first, so that a writer waits for one run at most.
 constexpr std::uint8_t kKeyRunSteps = 32;
 constexpr std::int32_t kKeyRunMs = 10;
+// The time is looked at before every this many steps.
+constexpr std::uint8_t kKeyRunClockSteps = 8;
 
 // The run that holds the read lock between two operations.
 struct KeyRun {
@@ -30,6 +32,7 @@ struct NetworkState {
   bool TemporaryReadLock = false;  // the entry protocol holds the read lock; the exit releases it
   bool AllReadOnly = false;        // takes no locks and no slot
   bool RefreshAll = false;         // a refresh failed part-way: the next read lock re-reads all
+  bool RemoteFiles = false;        // on a network drive with file-sharing locks: see SyncWithServer
   std::uint16_t SetSize = 0;       // Z
   std::uint16_t Slot = 0;          // 1..Workstations, 0 while none is held
   KeyRun Run;

@@ -40,6 +40,9 @@ bool Engine::RepairFileblock(Fileblock& fileblock) {
       }
       repaired = repaired && files_.FlushFile(fileblock.DataFile, MayReopen(fileblock), in_place);
       if (fileblock.KeyCount > 0) repaired = repaired && files_.FlushFile(fileblock.IndexFile, MayReopen(fileblock), in_place);
+    } else {
+      // Other stations read the pages once the sets or exclusive lock is given back.
+      repaired = SyncWithServer(fileblock);
     }
   } else if (EngineError == error::kReadError) {
     // The journal breaks off inside an entry: the complete ones before it are back in place.
@@ -47,11 +50,13 @@ bool Engine::RepairFileblock(Fileblock& fileblock) {
   } else {
     repaired = false;
   }
-  if (!repaired || !EmptyJournal(fileblock)) {
+  if (!repaired) {
     Fail(error::kRepairFailed);
     return false;
   }
-  return true;
+  // The images are back in place: what stops the emptying (another station's lock, which the
+  // caller may wait out, or a full disk) is reported as it is, not as a failed repair.
+  return EmptyJournal(fileblock);
 }
 
 bool Engine::ReplayJournal(Fileblock& fileblock) {
