@@ -47,11 +47,13 @@ bool Engine::RepairFileblock(Fileblock& fileblock) {
   } else {
     repaired = false;
   }
-  if (!repaired || !EmptyJournal(fileblock)) {
+  if (!repaired) {
     Fail(error::kRepairFailed);
     return false;
   }
-  return true;
+  // The images are back in place: what stops the emptying (another station's lock, which the
+  // caller may wait out, or a full disk) is reported as it is, not as a failed repair.
+  return EmptyJournal(fileblock);
 }
 
 bool Engine::ReplayJournal(Fileblock& fileblock) {

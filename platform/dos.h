@@ -163,7 +163,8 @@ class Dos {
   // 3Fh: reads up to count bytes; transferred holds what was read (0 at the end of the file).
   // From a device or pipe it returns what has come, such as a line typed at the terminal.
   [[nodiscard]] virtual DosError Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
-  // 40h: writes count bytes at the position; a count of 0 sets the file's size to the position.
+  // 40h: writes count bytes at the position; a count of 0 sets the file's size to the position,
+  // which writes the bytes it cuts off or adds (another open's lock on them stops it).
   // A full disk is a short write with result kOk.
   [[nodiscard]] virtual DosError Write(int handle, const void* buffer, std::uint16_t count, std::uint16_t& transferred) = 0;
   // 42h: moves the position; new_position receives the position from the start.

@@ -294,7 +294,7 @@ std::int64_t HostDos::TransferPosition(int handle, const Description& d) {
   return d.Positioned ? d.Position : static_cast<std::int64_t>(lseek(handle, 0, SEEK_CUR));
 }
 
-bool HostDos::TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint16_t count,
+bool HostDos::TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint64_t count,
                               Access access, DosError& result) {
   if (!d.Shared || count == 0 || position < 0) return true;  // not seekable: nothing can be locked
   const auto start = static_cast<std::uint64_t>(position);
@@ -375,7 +375,10 @@ DosError HostDos::DeletePlainFile(std::string_view name, std::uint32_t min_age_s
   if (lstat(path.c_str(), &info) != 0) return FailErrno(errno, path);
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return Fail(kAccessDenied);
   // Looked at again here: the file a caller's listing found old may have been replaced since.
-  if (std::time(nullptr) - info.st_mtime < static_cast<std::time_t>(min_age_seconds)) return Fail(kAccessDenied);
+  // No age asked, no clock read: a file written this very second may carry a time stamp a
+  // little ahead of the clock's second.
+  if (min_age_seconds > 0 && std::time(nullptr) - info.st_mtime < static_cast<std::time_t>(min_age_seconds))
+    return Fail(kAccessDenied);
   if (unlink(path.c_str()) != 0) return FailErrno(errno, path);
   return kOk;
 }
@@ -525,6 +528,13 @@ DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std
     std::size_t total = 0;
     const std::int64_t position = TransferPosition(handle, *d);
     if (count == 0) {
+      // Setting the size writes the bytes it cuts off or adds: another's lock on them stops it.
+      struct stat info;
+      if (position >= 0 && fstat(handle, &info) == 0 && info.st_size != position) {
+        const std::int64_t low = std::min<std::int64_t>(position, info.st_size);
+        const auto changed = static_cast<std::uint64_t>(std::max<std::int64_t>(position, info.st_size) - low);
+        if (!TransferAllowed(handle, *d, low, changed, Access::Write, result)) return result;
+      }
       if (position >= 0 && ftruncate(handle, static_cast<off_t>(position)) == 0) return kOk;
       error = errno;
     } else {

@@ -145,7 +145,7 @@ class HostDos final : public Dos {
   std::string HostPathAsSpelt(std::string_view name);
   // Whether count bytes from position are locked through another open; raises the critical
   // error if so.  True when the transfer may go ahead; otherwise result holds the outcome.
-  bool TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint16_t count, Access access,
+  bool TransferAllowed(int handle, const Description& d, std::int64_t position, std::uint64_t count, Access access,
                        DosError& result);
   // Where a transfer through the open starts: its own position, or a stream's host offset.
   static std::int64_t TransferPosition(int handle, const Description& d);

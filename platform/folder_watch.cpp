@@ -33,12 +33,19 @@ std::int64_t WrittenNs(const struct stat& status) {
   return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
 }
 
-void Sort(const inotify_event& event, WatchNews& news) {
+// A new name for a file that exists already (a hard link made in the folder) is whole at once.
+bool IsLinkedIn(const std::string& folder, const std::string& name) {
+  struct stat status{};
+  return lstat((folder + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink > 1;
+}
+
+void Sort(const std::string& folder, const inotify_event& event, WatchNews& news) {
   if (event.mask & IN_Q_OVERFLOW) news.Rescan = true;
   if (event.mask & kFolderEvents) news.FolderGone = true;
   if (event.len == 0 || (event.mask & IN_ISDIR)) return;
   const std::string name(event.name);  // the kernel pads the name with NULs
   if (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) news.Written.push_back(name);
+  else if ((event.mask & IN_CREATE) && IsLinkedIn(folder, name)) news.Written.push_back(name);
   // A new file is being written until it is closed.
   else if (event.mask & (IN_MODIFY | IN_CREATE)) news.Writing.push_back(name);
   else if (event.mask & IN_ATTRIB) news.Touched.push_back(name);
@@ -66,7 +73,7 @@ std::unique_ptr<FolderWatch> FolderWatch::Start(const std::string& host_folder, 
     close(events);
     return nullptr;
   }
-  return std::unique_ptr<FolderWatch>(new FolderWatch(events, signals));
+  return std::unique_ptr<FolderWatch>(new FolderWatch(host_folder, events, signals));
 }
 
 FolderWatch::~FolderWatch() {
@@ -86,7 +93,7 @@ WatchNews FolderWatch::Wait(int timeout_ms) {
     if (got <= 0) break;  // EAGAIN: all read
     for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(got);) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      Sort(*event, news);
+      Sort(folder_, *event, news);
       at += sizeof(inotify_event) + event->len;
     }
   }

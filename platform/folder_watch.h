@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -20,7 +21,7 @@ struct FolderFile {
 
 // What one wait saw, each list in the order of the events.
 struct WatchNews {
-  std::vector<std::string> Written;  // closed after writing, or moved in
+  std::vector<std::string> Written;  // closed after writing, moved in, or linked in
   std::vector<std::string> Writing;  // created or written to, not yet closed
   std::vector<std::string> Touched;  // times or rights changed
   std::vector<std::string> Gone;     // removed or moved away
@@ -48,7 +49,9 @@ class FolderWatch {
   [[nodiscard]] WatchNews Wait(int timeout_ms);
 
  private:
-  FolderWatch(int events, int signals) : events_(events), signals_(signals) {}
+  FolderWatch(std::string folder, int events, int signals)
+      : folder_(std::move(folder)), events_(events), signals_(signals) {}
+  std::string folder_;
   int events_;
   int signals_;
 };

@@ -2,8 +2,8 @@
 # Checks the Debian package that scripts/package.sh wrote: its contents and dependencies,
 # lintian's verdict (no error), and, as root on a machine without vrhatch installed, the
 # package installed with apt-get and used as a sysop would (from another folder: --version,
-# a hatch on the sample system, F1 finding the help, the manual page), then removed with
-# nothing of it left behind.  Prints "N passed, M failed".
+# a hatch on the sample system, F1 finding the help, systemd taking the watch unit, the
+# manual page), then removed with nothing of it left behind.  Prints "N passed, M failed".
 #   scripts/check-package.sh out/vrhatch_<version>_<arch>.deb BUILD_FOLDER
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +26,8 @@ check "the changelog's newest entry is this version" \
 
 contents=$(dpkg-deb -c "$package" | awk '{print $6}' | sed 's|^\./|/|')
 for file in /usr/bin/vrhatch /usr/share/vrhatch/VRHATCH.HLP /usr/share/man/man1/vrhatch.1.gz \
-            /usr/share/doc/vrhatch/copyright /usr/share/doc/vrhatch/changelog.gz; do
+            /usr/share/doc/vrhatch/copyright /usr/share/doc/vrhatch/changelog.gz \
+            /usr/lib/systemd/system/vrhatch-watch@.service /usr/share/doc/vrhatch/watch-example.conf; do
   check "holds $file" grep -qx "$file" <<<"$contents"
 done
 check "holds nothing outside /usr" bash -c '! grep -v -e "^/usr/" -e "^/$" <<<"$1" | grep -q .' _ "$contents"
@@ -70,6 +71,8 @@ installed_check() {
   done
   check "F1 in the form opens the installed help" grep -q "The file to hatch" <<<"$screen"
   tmux kill-session -t vrhatch-package 2>/dev/null
+  check "systemd takes the watch unit (systemd-analyze verify)" \
+    systemd-analyze verify /usr/lib/systemd/system/vrhatch-watch@sample.service
   check "man vrhatch" bash -c 'man -P cat vrhatch 2>/dev/null | grep -q "Vantrel TIC Hatcher"'
   cd - >/dev/null
 

@@ -180,6 +180,8 @@ TEST_F(WatchModeTest, FilesCopiedMovedAndWrittenSlowlyAreHatchedOnceWhole) {
   platform_.WriteFile("IN/.PARTIAL.ZIP", "hidden");
   platform_.WriteFile("IN/SUB/INNER.ZIP", "inner");
   platform_.WriteFile("IN/VR123456.TMP", "temporary");
+  // No control file can name this one: it is reported, and the mode goes on.
+  platform_.WriteFile("IN/BAD\x7f.ZIP", "bad");
   // Written in two parts with a pause longer than the two seconds a whole file stands still.
   const std::string first(3000, 'a'), second(3000, 'b');
   {
@@ -191,6 +193,7 @@ TEST_F(WatchModeTest, FilesCopiedMovedAndWrittenSlowlyAreHatchedOnceWhole) {
   ASSERT_TRUE(watcher->WaitFor("SLOW.ZIP hatched")) << ::testing::PrintToString(watcher->Output());
   ASSERT_TRUE(watcher->WaitFor("MOVED.ZIP hatched"));
   ASSERT_TRUE(watcher->WaitFor("COPIED.ZIP hatched"));
+  ASSERT_TRUE(watcher->WaitFor(" ! V:\\IN\\BAD .ZIP not hatched: file name holds a control character"));
   EXPECT_EQ(watcher->End(SIGTERM), 0);
   EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\COPIED.ZIP", {CrcText(copied)}},
                                 {"V:\\IN\\MOVED.ZIP", {CrcText("moved in")}},
@@ -198,7 +201,7 @@ TEST_F(WatchModeTest, FilesCopiedMovedAndWrittenSlowlyAreHatchedOnceWhole) {
   EXPECT_EQ(Field(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Desc "), "weekly files");
   EXPECT_EQ(Field(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Replaces "), "OLD.*");
   const Lines& out = watcher->Output();
-  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with(" ! "); }), 3)
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with(" ! "); }), 4)
       << ::testing::PrintToString(out);
 }
 
@@ -221,6 +224,18 @@ TEST_F(WatchModeTest, ARestartHatchesWhatArrivedOrChangedMeanwhileAndARewriteHat
   EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\KEPT.ZIP", {CrcText("kept"), CrcText("kept, written again while watched")}},
                                 {"V:\\IN\\NEW.ZIP", {CrcText("new")}},
                                 {"V:\\IN\\OLD.ZIP", {CrcText("old"), CrcText("old, written again")}}}));
+}
+
+TEST_F(WatchModeTest, AFileThatCouldNotBeHatchedIsTriedAgainWhenItChanges) {
+  fs::remove(platform_.HostPath("TIC"));
+  auto watcher = StartWatching();
+  platform_.WriteFile("IN/A.ZIP", "first");
+  ASSERT_TRUE(watcher->WaitFor(" ! V:\\IN\\A.ZIP not hatched: cannot create the control file"));
+  fs::create_directory(platform_.HostPath("TIC"));
+  platform_.WriteFile("IN/A.ZIP", "second");
+  ASSERT_TRUE(watcher->WaitFor(" ! V:\\IN\\A.ZIP hatched to AREA"));
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\A.ZIP", {CrcText("second")}}}));
 }
 
 TEST_F(WatchModeTest, SigtermDuringAHatchEndsAfterItWithTheStateWritten) {

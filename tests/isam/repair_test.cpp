@@ -10,6 +10,7 @@
 #include "tests/isam/engine_fixture.h"
 #include "testkit/dialog_file_writer.h"
 #include "testkit/fileblock_writer.h"
+#include "testkit/locking_process.h"
 
 namespace isam {
 namespace {
@@ -195,5 +196,30 @@ TEST_F(RepairTest, JournalsTheRepairRefuses) {
   }
 }
 
+// The journal is replayed, but another program's lock on bytes past its end word (where the
+// open holds no lock of its own) keeps it from being emptied: a lock the caller waits out and
+// tries again, not a failed repair.
+TEST_F(RepairTest, ALockThatStopsTheEmptyingIsReportedAsALock) {
+  Engine station;
+  station.EngineInit(2, kMinimalPageBuffers, 0);
+  ASSERT_TRUE(station.EngineOk);
+  const std::string journal = Journal().End() + std::string(400, 'x');
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", journal));
+  Fileblock* fileblock = nullptr;
+  {
+    testkit::LockingProcess other(platform.HostPath("AREAS.DIA"), testkit::LockingProcess::Kind::Shared,
+                                  testkit::LockingProcess::Owner::Process, 300, 10);
+    ASSERT_TRUE(other.Held());
+    station.OpenFileblock(fileblock, "AREAS", false, false, false, true);
+    EXPECT_EQ(fileblock, nullptr);
+    EXPECT_EQ(station.EngineError, error::kLockPrevents);
+    EXPECT_EQ(station.ErrorClass(), 2);
+    EXPECT_EQ(platform.ReadFile("AREAS.DIA").substr(1), journal.substr(1)) << "the journal stays";
+  }
+  station.OpenFileblock(fileblock, "AREAS", false, false, false, true);
+  ASSERT_TRUE(station.EngineOk) << station.EngineError << ": the lock gone, the retry repairs";
+  station.CloseFileblock(fileblock);
+  station.EngineDone();
+}
 }  // namespace
 }  // namespace isam

@@ -72,10 +72,45 @@ TEST_F(ArchiveDescriptionTest, SevenZipAndTar) {
   EXPECT_EQ(ArchiveDizLine(seven), "  Great tools v1.2  ");
 }
 
-TEST_F(ArchiveDescriptionTest, Lha) {
-  // Debian's lha readers cannot write an archive; an archiver that can is used when there.
-  if (!HaveTool("lha")) GTEST_SKIP() << "no lha archiver is installed";
-  const std::string archive = Make("lha aq", {{"FILE_ID.DIZ", kDiz}}, "L.LZH");
+// An LHA archive of stored (-lh0-) files with level-0 headers, as the DOS archivers wrote
+// them: Debian packages no archiver that writes LHA without Java.  Each header is its size
+// and checksum, the method, the packed and original sizes, a DOS time, the attribute, the
+// level, the name and the CRC-16 (polynomial A001, reflected) of the data; a 0 byte ends it.
+std::string LhaOf(const std::vector<std::pair<std::string, std::string>>& files) {
+  const auto le = [](std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+  };
+  std::string archive;
+  for (const auto& [name, data] : files) {
+    std::uint16_t crc = 0;
+    for (const char c : data) {
+      crc ^= static_cast<unsigned char>(c);
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const std::string body = "-lh0-" + le(size, 4) + le(size, 4) + le(0x5A210000, 4) + '\x20' + '\0' +
+                             static_cast<char>(name.size()) + name + le(crc, 2);
+    unsigned sum = 0;
+    for (const char c : body) sum += static_cast<unsigned char>(c);
+    archive += static_cast<char>(body.size());
+    archive += static_cast<char>(sum & 0xFF);
+    archive += body + data;
+  }
+  return archive + '\0';
+}
+
+TEST_F(ArchiveDescriptionTest, LhaStoredAsDosArchiversWroteIt) {
+  platform_.WriteFile("L.LZH", LhaOf({{"README.TXT", "read me\r\n"}, {"file_id.diz", kDiz}}));
+  EXPECT_EQ(ArchiveDizLine(platform_.HostPath("L.LZH")), "  Great tools v1.2  ");
+  platform_.WriteFile("N.LZH", LhaOf({{"README.TXT", "read me\r\n"}}));
+  EXPECT_EQ(ArchiveDizLine(platform_.HostPath("N.LZH")), std::nullopt);
+}
+
+TEST_F(ArchiveDescriptionTest, LhaOfAnInstalledArchiver) {
+  if (!HaveTool("lha")) GTEST_SKIP() << "no lha archiver that writes archives is installed";
+  const std::string archive = Make("lha aq", {{"FILE_ID.DIZ", kDiz}}, "A.LZH");
   if (archive.empty()) GTEST_SKIP() << "the installed lha cannot create an archive";
   EXPECT_EQ(ArchiveDizLine(archive), "  Great tools v1.2  ");
 }

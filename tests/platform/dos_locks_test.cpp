@@ -345,6 +345,36 @@ TEST_P(OtherProgramsLocksTest, ChecksLeaveTheOpensOwnLocksAsTheyWere) {
   EXPECT_EQ(d.UnlockRegion(first, 160, 10), dos::kOk);
 }
 
+// A write of no bytes sets the size: it writes the bytes it cuts off or adds.
+TEST_P(OtherProgramsLocksTest, SettingTheSizeMeetsALockOnTheBytesItCutsOffOrAdds) {
+  LockingProcess other(platform.HostPath("AREAS.DIA"), LockingProcess::Kind::Shared, LockingProcess::Owner::Process,
+                       200, 10);
+  ASSERT_TRUE(other.Held());
+  const struct {
+    std::uint32_t size;
+    DosError result;
+    std::size_t size_after;
+  } steps[] = {
+      {300, dos::kOk, 300},                     // cuts off what lies past the lock
+      {205, dos::kFailOnCriticalError, 300},    // would cut into it
+      {210, dos::kOk, 210},                     // ends where the lock ends
+      {250, dos::kOk, 250},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(Transfer(first, Access::Write, step.size, 0), step.result) << step.size;
+    EXPECT_EQ(platform.ReadFile("AREAS.DIA").size(), step.size_after) << step.size;
+  }
+  EXPECT_EQ(Transfer(second, Access::Write, 150, 0), dos::kFailOnCriticalError) << "would cut the whole lock off";
+
+  // A lock past the end of the file: growing the file into it meets it.
+  LockingProcess beyond(platform.HostPath("AREAS.DIA"), LockingProcess::Kind::Exclusive,
+                        LockingProcess::Owner::OpenFile, 5000, 10);
+  ASSERT_TRUE(beyond.Held());
+  EXPECT_EQ(Transfer(first, Access::Write, 6000, 0), dos::kFailOnCriticalError);
+  EXPECT_EQ(Transfer(first, Access::Write, 5000, 0), dos::kOk);
+  EXPECT_EQ(platform.ReadFile("AREAS.DIA").size(), 5000u);
+}
+
 INSTANTIATE_TEST_SUITE_P(LockTest, OtherProgramsLocksTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "TakingTheLock" : "KernelLockTest"; });
 

@@ -66,10 +66,14 @@ TEST_F(FolderWatchTest, WritingThenClosingMovingInAndRemoving) {
   EXPECT_TRUE(Has(news.Written, "SLOW.ZIP"));
 
   platform_.WriteFile("OUTSIDE.ZIP", "x");
+  fs::create_hard_link(platform_.HostPath("OUTSIDE.ZIP"), folder_ + "/LINKED.ZIP");
   fs::rename(platform_.HostPath("OUTSIDE.ZIP"), folder_ + "/MOVED.ZIP");
   fs::rename(folder_ + "/SLOW.ZIP", platform_.HostPath("AWAY.ZIP"));
-  news = Collect([](const WatchNews& n) { return Has(n.Written, "MOVED.ZIP") && Has(n.Gone, "SLOW.ZIP"); });
+  news = Collect([](const WatchNews& n) {
+    return Has(n.Written, "MOVED.ZIP") && Has(n.Written, "LINKED.ZIP") && Has(n.Gone, "SLOW.ZIP");
+  });
   EXPECT_TRUE(Has(news.Written, "MOVED.ZIP"));
+  EXPECT_TRUE(Has(news.Written, "LINKED.ZIP"));
   EXPECT_TRUE(Has(news.Gone, "SLOW.ZIP"));
 
   fs::remove(folder_ + "/MOVED.ZIP");
