@@ -117,6 +117,7 @@ class Engine : public EngineStatus {
   bool ReleaseSlot(Fileblock& fileblock);
   bool TakeReadLock(Fileblock& fileblock);
   bool ReleaseReadLock(Fileblock& fileblock);
+  bool SyncWithServer(Fileblock& fileblock);
   bool RunContinues(const NetworkState& network, std::int16_t k);
   void EndRun(Fileblock& fileblock);
   bool TakeExclusiveLock(Fileblock& fileblock);

@@ -309,6 +309,8 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
     opened.Network->SetSize = static_cast<std::uint16_t>(ChangeSetSize(opened.KeyCount));
     if (open.UsesLocks) files_.MarkNeverLocked(opened.DialogFile, 0, kUnlockedMarkerLength);
     if (open.UsesLocks && !TakeSlot(opened)) return OpenCleanup(open, true, EngineError);
+    opened.Network->RemoteFiles = open.UsesLocks && network_type_ == 2 &&
+                                  files_.Dos().IsRemote(opened.DataFile.GetFileName());
   }
   if (!clean) {
     const bool ready = PrepareDialog(open, network, repair);

@@ -83,6 +83,8 @@ bool Engine::TakeReadLock(Fileblock& fileblock) {
       set = ChangeSet::Full();
       net.RefreshAll = false;
     }
+    // Another station changed the files: what this host's client kept of them is older.
+    if (set.Test(fileblock.KeyCount + 1) && !SyncWithServer(fileblock)) return fail(error::kAccessImpossible);
     // A refresh that fails must not keep the lock: nothing would release it.
     if (!ApplyChanges(fileblock, set)) return fail(EngineError);
     return true;
@@ -99,6 +101,23 @@ bool Engine::TakeReadLock(Fileblock& fileblock) {
 
 bool Engine::ReleaseReadLock(Fileblock& fileblock) {
   return locks_.UnlockRegion(OwnSetOffset(fileblock), fileblock.Network->SetSize, fileblock.DialogFile);
+}
+
+// The dialog file's locks protect the data and index files too, but a network client
+// revalidates only the file it locks: it may go on serving pages of the others that are older
+// than the read lock, and keep this station's writes to them until after the exclusive lock
+// is gone.  A lock taken and given back on a byte of each makes the client write back what
+// the station wrote and drop what it read before.  The byte is the station's slot byte, beyond
+// the end of either file, which no other station locks.
+bool Engine::SyncWithServer(Fileblock& fileblock) {
+  if (!fileblock.Network->RemoteFiles) return true;
+  const std::int32_t byte = SlotLockOffset(fileblock.Network->Slot);
+  for (const EngineFile* file : {&fileblock.DataFile, &fileblock.IndexFile}) {
+    if (file->IsOpen() && !(locks_.LockRegion(byte, 1, *file, 0, 0) && locks_.UnlockRegion(byte, 1, *file))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // A clock set back, or midnight, ends the run as its time running out does.  The clock is

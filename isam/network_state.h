@@ -32,6 +32,7 @@ struct NetworkState {
   bool TemporaryReadLock = false;  // the entry protocol holds the read lock; the exit releases it
   bool AllReadOnly = false;        // takes no locks and no slot
   bool RefreshAll = false;         // a refresh failed part-way: the next read lock re-reads all
+  bool RemoteFiles = false;        // on a network drive with file-sharing locks: see SyncWithServer
   std::uint16_t SetSize = 0;       // Z
   std::uint16_t Slot = 0;          // 1..Workstations, 0 while none is held
   KeyRun Run;

@@ -40,6 +40,9 @@ bool Engine::RepairFileblock(Fileblock& fileblock) {
       }
       repaired = repaired && files_.FlushFile(fileblock.DataFile, MayReopen(fileblock), in_place);
       if (fileblock.KeyCount > 0) repaired = repaired && files_.FlushFile(fileblock.IndexFile, MayReopen(fileblock), in_place);
+    } else {
+      // Other stations read the pages once the sets or exclusive lock is given back.
+      repaired = SyncWithServer(fileblock);
     }
   } else if (EngineError == error::kReadError) {
     // The journal breaks off inside an entry: the complete ones before it are back in place.

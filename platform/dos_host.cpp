@@ -278,11 +278,13 @@ bool HostDos::LockStops(int handle, const Description& d, std::uint64_t offset, 
 bool HostDos::RivalLockIn(int handle, const Description& d, std::uint64_t offset, std::uint64_t length,
                           Access access) const {
   const short type = access == Access::Read ? F_RDLCK : F_WRLCK;
-  struct flock test = RangeLock(type, offset, length);
-  if (fcntl(handle, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK) return true;
-  if (!d.NetworkFile && !probe_by_setting_) return false;
-  // A network file system may answer the test from this host's locks alone; taking the lock
-  // asks the server.  Without waiting, and given back at once.
+  if (!d.NetworkFile && !probe_by_setting_) {
+    struct flock test = RangeLock(type, offset, length);
+    return fcntl(handle, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK;
+  }
+  // A network client's lock test cannot be trusted either way: one answers from this host's
+  // locks alone ("free" for a range another host holds), another reports the open's own locks
+  // as a stranger's.  Taking the lock asks the server; without waiting, and given back at once.
   struct flock take = RangeLock(type, offset, length);
   if (fcntl(handle, F_OFD_SETLK, &take) != 0) return errno == EAGAIN || errno == EACCES;
   struct flock give_back = RangeLock(F_UNLCK, offset, length);

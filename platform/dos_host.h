@@ -10,8 +10,8 @@
 // touches a region locked through another open is refused through the critical-error
 // handler.  The check looks only at the bytes outside the open's own locks (no rival can
 // hold a lock that stops it inside them) and asks the kernel's lock test; on a network file
-// system, whose test may leave other hosts' locks out, it also takes the lock it tests for,
-// without waiting, and gives it back.  The deny-all, deny-write and deny-read sharing modes
+// system, whose test cannot be trusted, it takes the lock it tests for instead, without
+// waiting, and gives it back.  The deny-all, deny-write and deny-read sharing modes
 // are accepted but not enforced, neither here nor between processes.  One thread uses an instance, except that
 // the CRC pass reads one handle through ReadAt and GetFileState from several.
 //
@@ -93,7 +93,8 @@ class HostDos final : public Dos {
   // For tests that check nothing leaks: the handles open now, and the regions they lock.
   std::size_t OpenHandles() const { return handles_.size(); }
   std::size_t LockedRegions() const;
-  // For tests: check for other opens' locks on every file as on a network file system.
+  // For tests: check for other opens' locks on every file as on a network file system, by
+  // taking the lock instead of the kernel's lock test.
   void ProbeLocksBySetting(bool on) { probe_by_setting_ = on; }
 
  private:

@@ -5,10 +5,11 @@
 # run on both sides.  Prints "N passed, M failed"; skips with one line when it cannot run.
 # Needs root.  Everything it starts is stopped at the end; no traffic leaves the loopback
 # and the guest's user network.
-#   scripts/cross-host-check.sh [SOAK_SECONDS]
+#   scripts/cross-host-check.sh [SOAK_SECONDS [SETUP...]]    (setups: nfs noac smb3 smb1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 soak_seconds=${1:-20}
+setups=("${@:2}")
 if [ "$(id -u)" -ne 0 ]; then
   echo "skip the cross-host check: it needs root (servers on privileged ports)"; exit 0
 fi
@@ -61,5 +62,5 @@ done
 
 status=0
 python3 scripts/cross-host/check.py "$work/kernel/boot/vmlinuz-$version" "$work/initramfs.gz" \
-  "$PWD/build" "$work" "$nfs_export" "$smb_share" "$soak_seconds" || status=$?
+  "$PWD/build" "$work" "$nfs_export" "$smb_share" "$soak_seconds" "${setups[@]}" || status=$?
 exit $status

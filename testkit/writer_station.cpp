@@ -129,8 +129,11 @@ bool WriterStation::MarkOtherStations() {
 }
 
 bool WriterStation::Rewrite(const FileblockImage& image) {
+  // Committed before the change is marked: a network client may otherwise keep the pages
+  // until after the exclusive lock is gone, and a station that sees the mark reads old ones.
   return WriteFile(data_, image.Data) && (key_count_ == 0 || WriteFile(index_, image.Index)) &&
-         dos_.Commit(data_) == dos::kOk && MarkOtherStations();
+         dos_.Commit(data_) == dos::kOk && (key_count_ == 0 || dos_.Commit(index_) == dos::kOk) &&
+         MarkOtherStations();
 }
 
 bool WriterStation::Change(const FileblockImage& image, std::uint32_t wait_ms) {

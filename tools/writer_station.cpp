@@ -58,11 +58,13 @@ int Soak(testkit::WriterStation& station, long seconds, int areas) {
   int changes = 0;
   int long_holds = 0;
   int failed = 0;
+  int not_granted = 0;
   Say("started");
   for (int change = 1; Clock::now() < end; ++change) {
     const testkit::FileblockImage image = testkit::ChangingAreaDatabase(areas, change);
     if (!station.HoldWaiting(Region::Exclusive, kLockWaitMs)) {
       ++failed;
+      ++not_granted;
       continue;
     }
     if (station.Rewrite(image)) ++changes; else ++failed;
@@ -73,7 +75,8 @@ int Soak(testkit::WriterStation& station, long seconds, int areas) {
     station.Release(Region::Exclusive);
     std::this_thread::sleep_for(kBetweenChanges);
   }
-  std::printf("changes %d long %d failed %d\n", changes, long_holds, failed);
+  std::printf("changes %d long %d failed %d (%d without the lock in %u ms, %d refused)\n", changes, long_holds,
+              failed, not_granted, kLockWaitMs, failed - not_granted);
   return failed == 0 ? 0 : 1;
 }
 

@@ -1,10 +1,11 @@
 """Nodes on two hosts: this host and a QEMU guest share a folder through NFSv4 or SMB, and the
 project's stations run on both sides of it.  Prints a line per check and "N passed, M failed".
 
-  check.py KERNEL INITRAMFS BUILD WORK NFS_EXPORT SMB_SHARE [SECONDS]
+  check.py KERNEL INITRAMFS BUILD WORK NFS_EXPORT SMB_SHARE [SECONDS [SETUP...]]
 
 NFS_EXPORT and SMB_SHARE are the host folders the servers serve (as /share and //HOST/share);
-the servers are already running.  SECONDS is the length of each soak.
+the servers are already running.  SECONDS is the length of each soak.  SETUP names the setups
+to run (nfs, noac, smb3, smb1); all of them without one.
 """
 import os
 import re
@@ -17,19 +18,24 @@ from guest import Guest
 
 kernel, initramfs, build, work, nfs_export, smb_share = sys.argv[1:7]
 soak_seconds = int(sys.argv[7]) if len(sys.argv) > 7 else 20
+chosen = sys.argv[8:]
 tools = os.path.join(build, "tools")
 AREAS = 100
 TIMING_AREAS = 10000
+HOLD_MS = 15000
 LOCK_CLASS = {9900, 10065, 10110, 10306, 10330, 10332, 10335, 10355, 10397, 10399}
 
 SETUPS = [
-    ("NFS, default mount", nfs_export, "mount -t nfs4 10.0.2.2:/share /mnt/share"),
-    ("NFS, noac", nfs_export, "mount -t nfs4 -o noac 10.0.2.2:/share /mnt/share"),
-    ("SMB 3.1.1", smb_share,
+    ("nfs", "NFS, default mount", nfs_export, "mount -t nfs4 10.0.2.2:/share /mnt/share"),
+    ("noac", "NFS, noac", nfs_export, "mount -t nfs4 -o noac 10.0.2.2:/share /mnt/share"),
+    ("smb3", "SMB 3.1.1", smb_share,
      "mount -t cifs -o user=root,password=guest,vers=3.1.1 //10.0.2.2/share /mnt/share"),
-    ("SMB1 + unix extensions", smb_share,
+    ("smb1", "SMB1 + unix extensions", smb_share,
      "mount -t cifs -o user=root,password=guest,vers=1.0 //10.0.2.2/share /mnt/share"),
 ]
+unknown = set(chosen) - {key for key, *_ in SETUPS}
+if unknown:
+    sys.exit(f"check.py: no setup named {', '.join(sorted(unknown))} (nfs, noac, smb3, smb1)")
 
 passed = failed = 0
 
@@ -66,7 +72,8 @@ def walk_verdict(code, output, lasting):
     error = engine_error(output)
     if code == 1 and error in LOCK_CLASS:
         return "lock"
-    return f"exit {code}, engine error {error}"
+    said = re.search(r"fileblock_list: ([^:]*): engine error", output)
+    return f"exit {code}, engine error {error}" + (f" at {said.group(1)}" if said else "")
 
 
 def guest_walks(guest, path, seconds):
@@ -128,26 +135,34 @@ def run_setup(guest, title, folder, mount):
                    check=True)
 
     # A held exclusive lock, seen from the other host; then the walk goes through.
-    holder = host("writer_station", host_areas, "2", "hold-exclusive", "5000")
+    # The lock is held long enough for a walk in the slow guest; a walk that ends after the
+    # holder let go proves nothing and says so.
+    holder = host("writer_station", host_areas, "2", "hold-exclusive", str(HOLD_MS))
     held = holder.stdout.readline().strip() == "held"
-    code, output = guest.run(f"fileblock_list --network 2 {guest_areas}")
-    stopped = code == 1 and engine_error(output) in LOCK_CLASS
+    code, stopped_output = guest.run(f"fileblock_list --network 2 {guest_areas}")
+    stopped = code == 1 and engine_error(stopped_output) in LOCK_CLASS
+    still_held = holder.poll() is None
     holder.wait()
     code, output = guest.run(f"fileblock_list --network 2 {guest_areas}")
     check(f"{title}: the host's exclusive lock stops the guest's walk, then lets it through",
-          held and stopped and walk_verdict(code, output, lasting) == "whole", output.strip()[-200:])
-    guest.start(f"writer_station {guest_areas} 2 hold-exclusive 5000", "/tmp/held")
-    output = guest.wait_for("/tmp/held", "held", 20)
+          held and still_held and stopped and walk_verdict(code, output, lasting) == "whole",
+          ("the holder let go before the walk ended; " if not still_held else "") +
+          f"walk under the lock: {stopped_output.strip()[-200:]}; after: {output.strip()[-120:]}")
+    guest.start(f"writer_station {guest_areas} 2 hold-exclusive {HOLD_MS}", "/tmp/held")
+    output = guest.wait_for("/tmp/held", "held", 30)
     run = subprocess.run([os.path.join(tools, "fileblock_list"), "--network", "2", host_areas],
                          capture_output=True, text=True)
     stopped = run.returncode == 1 and engine_error(run.stderr) in LOCK_CLASS
-    guest.wait_for("/tmp/held", "@@EXIT", 20)
+    stopped_output = run.stdout + run.stderr
+    still_held = "@@EXIT" not in guest.run("cat /tmp/held")[1]
+    guest.wait_for("/tmp/held", "@@EXIT", HOLD_MS / 1000 + 30)
     run = subprocess.run([os.path.join(tools, "fileblock_list"), "--network", "2", host_areas],
                          capture_output=True, text=True)
     check(f"{title}: the guest's exclusive lock stops the host's walk, then lets it through",
-          "held" in output and stopped and
+          "held" in output and still_held and stopped and
           walk_verdict(run.returncode, run.stdout + run.stderr, lasting) == "whole",
-          (run.stdout + run.stderr).strip()[-200:])
+          ("the holder let go before the walk ended; " if not still_held else "") +
+          f"walk under the lock: {stopped_output.strip()[-200:]}; after: {(run.stdout + run.stderr).strip()[-120:]}")
 
     # A writer on one host, walks on the other.
     writer = host("writer_station", host_areas, "2", "soak", str(soak_seconds), str(AREAS))
@@ -213,8 +228,9 @@ def main():
         print(f"skip the cross-host check: no guest came up within 180 s ({error})")
         return 0
     try:
-        for title, folder, mount in SETUPS:
-            run_setup(guest, title, folder, mount)
+        for key, title, folder, mount in SETUPS:
+            if not chosen or key in chosen:
+                run_setup(guest, title, folder, mount)
     finally:
         guest.stop()
     print(f"{passed} passed, {failed} failed")

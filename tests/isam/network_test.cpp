@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "isam/engine.h"
+#include "platform/dos_wrapper.h"
 #include "tests/isam/engine_fixture.h"
 #include "testkit/dialog_file_writer.h"
 #include "testkit/fileblock_writer.h"
@@ -510,6 +511,77 @@ TEST_F(NetworkTest, ARefreshThatFailsPartWayRereadsEverythingNextTime) {
   EXPECT_TRUE(a.EngineOk) << a.EngineError;
   EXPECT_FALSE(fileblock->Network->RefreshAll);
   a.CloseFileblock(fileblock);
+}
+
+// A DOS whose every drive is or is not a network drive, and which notes each lock and unlock.
+class LockNotingDos final : public platform::DosWrapper {
+ public:
+  LockNotingDos(platform::Dos& target, bool remote) : DosWrapper(target), remote_(remote) {}
+  bool IsRemote(std::string_view) override { return remote_; }
+  platform::DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) override {
+    noted.push_back({handle, offset, length, true});
+    return DosWrapper::LockRegion(handle, offset, length);
+  }
+  platform::DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) override {
+    noted.push_back({handle, offset, length, false});
+    return DosWrapper::UnlockRegion(handle, offset, length);
+  }
+  struct Noted {
+    int Handle;
+    std::uint32_t Offset;
+    std::uint32_t Length;
+    bool Lock;
+    bool operator==(const Noted&) const = default;
+  };
+  std::vector<Noted> noted;
+
+ private:
+  bool remote_;
+};
+
+// On a network drive a read lock that finds another station's change takes and gives back the
+// station's slot byte of the data and index files, so that the host's client drops pages read
+// before; without a change, and on a local drive, it locks nothing but the dialog file.
+TEST_F(NetworkTest, AChangeSeenOnANetworkDriveLocksAByteOfTheDataAndIndexFiles) {
+  for (const bool remote : {true, false}) {
+    SCOPED_TRACE(remote ? "network drive" : "local drive");
+    LockNotingDos noting(platform.HostDos(), remote);
+    platform.UseDos(noting);
+    Engine station;
+    station.EngineInit(2, kMinimalPageBuffers, 0);
+    ASSERT_TRUE(station.EngineOk);
+    Fileblock* fileblock = OpenShared(station);
+    ASSERT_TRUE(station.EngineOk) << station.EngineError;
+    const int s = fileblock->Network->Slot;
+    const int data = fileblock->DataFile.Handle;
+    const int index = fileblock->IndexFile.Handle;
+    auto other_files = [&] {
+      std::vector<LockNotingDos::Noted> found;
+      for (const auto& n : noting.noted)
+        if (n.Handle == data || n.Handle == index) found.push_back(n);
+      noting.noted.clear();
+      return found;
+    };
+    std::int32_t record = 0;
+    KeyText key;
+    station.ResetKeyPosition(fileblock, 1);
+    station.NextKeyInOrder(fileblock, 1, record, key);
+    ASSERT_TRUE(station.EngineOk);
+    EXPECT_TRUE(other_files().empty()) << "no change seen";
+
+    std::string dialog = Dialog();
+    testkit::SetChangeBits(dialog, kKeys, s, {0, 1, 3});
+    ASSERT_TRUE(platform.WriteFile("AREAS.DIA", dialog));
+    station.NextKeyInOrder(fileblock, 1, record, key);
+    ASSERT_TRUE(station.EngineOk) << station.EngineError;
+    const auto byte = static_cast<std::uint32_t>(SlotLockOffset(s));
+    const std::vector<LockNotingDos::Noted> expected = {
+        {data, byte, 1, true}, {data, byte, 1, false}, {index, byte, 1, true}, {index, byte, 1, false}};
+    EXPECT_EQ(other_files(), remote ? expected : std::vector<LockNotingDos::Noted>{});
+    station.CloseFileblock(fileblock);
+    station.EngineDone();
+    platform.UseDos(platform.HostDos());
+  }
 }
 
 TEST_F(NetworkTest, NetworkOnTypeZeroKeepsAStateWithoutLocks) {
