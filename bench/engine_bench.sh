@@ -6,7 +6,7 @@
 #     at most 2 microseconds per entry and at most 1.6 times the single station's; the walk
 #     one step at a time under its own read lock beside it for scale;
 #   - the lister (tools/fileblock_list) on 100,000 areas with --network 2 against --network 0:
-#     at most 1.6, best of 5 each;
+#     at most 1.6, the median of 21 alternating pairs;
 #   - a writer of the suite that tries for its exclusive lock every 20 ms beside two stations
 #     walking 3,000 areas back to back: the share of its tries that get the lock beside walkers
 #     in runs, at least that beside walkers one step at a time.
@@ -15,7 +15,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${2:-5}
-[ -x "$build/bench/engine_bench" ] && [ -x "$build/tools/fileblock_list" ] || scripts/build.sh "$build" >/dev/null
+[ -x "$build/bench/engine_bench" ] && [ -x "$build/bench/process_bench" ] && [ -x "$build/tools/fileblock_list" ] ||
+  scripts/build.sh "$build" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 {
@@ -33,28 +34,20 @@ trap 'rm -rf "$work"' EXIT
     printf "type 2 one step at a time / single station: %.2f (%.3f us per entry)\n", per[4] / per[2], per[4]
   }'
 
-# The lister: best of 5 wall-clock times of each way, in milliseconds.
-best_ms() {
-  local best=""
-  for ((i = 0; i < 5; i++)); do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    local ms=$(((end - start) / 1000))
-    if [[ -z $best || $ms -lt $best ]]; then best=$ms; fi
-  done
-  echo "$best"
-}
+# The lister, both ways alternating (bench/process_bench, 21 pairs): a copy of the database
+# that a station of the network has used (its dialog file holds the change sets) for
+# --network 2, one without a dialog file for --network 0.  A read-only station cannot clear its
+# change set, so each of its runs reads the headers again.
+"$build/bench/engine_bench" "$work" 0 runs 100000 >/dev/null
+cp "$work/AREAS100000.DAT" "$work/SHARED.DAT"
+cp "$work/AREAS100000.IX" "$work/SHARED.IX"
+"$build/bench/engine_bench" walk "$work/SHARED.DAT" runs 0 >/dev/null
 lister=$build/tools/fileblock_list
-"$build/bench/engine_bench" "$work" 0 runs 100000 >/dev/null  # afresh, without a dialog file
-single=$(best_ms "$lister" "$work/AREAS100000.DAT")
-# A station of the network has used it: the dialog file holds its change sets.
-"$build/bench/engine_bench" walk "$work/AREAS100000.DAT" runs 0 >/dev/null
-network=$(best_ms "$lister" --network 2 "$work/AREAS100000.DAT")
-awk -v s="$single" -v n="$network" 'BEGIN {
+read -r network single ratio < <("$build/bench/process_bench" 21 "$lister" --network 2 "$work/SHARED.DAT" \
+  -- "$lister" "$work/AREAS100000.DAT")
+awk -v s="$single" -v n="$network" -v r="$ratio" 'BEGIN {
   printf "lister on 100000 areas: --network 0 %.1f ms, --network 2 %.1f ms, ratio %.2f of at most 1.6: %s\n",
-    s / 1000, n / 1000, n / s, (n / s <= 1.6 ? "met" : "MISSED") }'
+    s / 1000, n / 1000, r, (r <= 1.6 ? "met" : "MISSED") }'
 
 # A polling writer beside two walkers of each way.
 "$build/bench/engine_bench" "$work" 0 runs 3000 >/dev/null

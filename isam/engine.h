@@ -168,7 +168,7 @@ class Engine : public EngineStatus {
   void DropAside(const AsideFiles& aside);
   void CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, ErrorCode code);
   void OpenCleanup(OpenState& open, bool free_fileblock, ErrorCode code);
-  bool OpenDialogFile(OpenState& open, bool read_only, bool needs_dialog);
+  bool OpenDialogFile(OpenState& open, std::string_view data_name, bool read_only, bool needs_dialog);
   bool ReadDialogState(EngineFile& dialog, std::int32_t dialog_size, bool read_only, bool needs_dialog, bool& repair,
                        bool& clean);
   bool PrepareDialog(OpenState& open, bool network, bool repair);

@@ -358,6 +358,8 @@ bool FileLayer::ReadPiecesAtOnce(const EngineFile& file, std::span<const std::in
   return result == platform::dos::kOk;
 }
 
+void FileLayer::GrantRightsOf(const EngineFile& file, std::string_view model) { dos_->GrantRightsOf(file.Handle, model); }
+
 bool FileLayer::LockedByOthers(const EngineFile& file) {
   return dos_->LockedByOther(file.Handle, 0, platform::dos::kEveryOffset, platform::Access::Write);
 }

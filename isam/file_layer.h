@@ -76,6 +76,9 @@ class FileLayer {
   // them one at a time.  A pending I/O result fails it as any call.
   bool ReadPiecesAtOnce(const EngineFile& file, std::span<const std::int64_t> positions, std::int32_t count,
                         std::uint8_t* buffer);
+  // Lets whoever may use the file model use the file just made, as far as the host keeps
+  // rights of users; no error is set.
+  void GrantRightsOf(const EngineFile& file, std::string_view model);
   // Whether another open (another station) holds any lock in the file; no error is set.
   bool LockedByOthers(const EngineFile& file);
   // Says that no station locks [offset, offset + length) of the file, so that reading it needs

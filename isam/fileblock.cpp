@@ -273,7 +273,7 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
   const bool needs_dialog = network ? !all_read_only : save_mode;
 
   open.Dialog.SetFileName(names.Dialog);
-  if (!OpenDialogFile(open, read_only, needs_dialog)) return OpenCleanup(open, false, EngineError);
+  if (!OpenDialogFile(open, names.Data.View(), read_only, needs_dialog)) return OpenCleanup(open, false, EngineError);
   // An open without a dialog file replays one it finds and deletes it.  Stations sharing the
   // fileblock keep their locks and change sets there: as DOS keeps a file another station has
   // open from being deleted, it is left to them.
@@ -338,7 +338,7 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
 // create never empties a file: a station that got there first keeps its dialog file.  A name
 // that is taken yet cannot be opened is not chased for ever: the rounds are few, each a
 // station that created the file and removed it again in between.
-bool Engine::OpenDialogFile(OpenState& open, bool read_only, bool needs_dialog) {
+bool Engine::OpenDialogFile(OpenState& open, std::string_view data_name, bool read_only, bool needs_dialog) {
   constexpr int kMostRounds = 4;
   for (int round = 1;; ++round) {
     if (files_.OpenFile(open.Dialog, open.NetFileblock, read_only)) return true;
@@ -359,6 +359,9 @@ bool Engine::OpenDialogFile(OpenState& open, bool read_only, bool needs_dialog) 
       continue;
     }
     open.DialogCreated = true;
+    // The first station to open the fileblock makes its dialog file for all of them: the
+    // accounts of the other nodes may use it as they may use the data file.
+    files_.GrantRightsOf(open.Dialog, data_name);
     if (!files_.WriteBytes(open.Dialog, &kPlaceholder, 1) || !files_.CloseFile(open.Dialog)) return false;
   }
 }

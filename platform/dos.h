@@ -289,6 +289,14 @@ class Dos {
     return dos::kInvalidFunction;
   }
 
+  // Lets whoever may read or write the file model read or write the file open as handle,
+  // which this program has just made: it takes model's group where the caller may give it
+  // and adds model's read and write rights to its own, never taking any away.  A file made by
+  // one node's account (a dialog file) thus serves the accounts of the other nodes as the
+  // database beside it does, whatever the maker's file creation mask.  A model that does not
+  // exist leaves the file as it is.  The default does nothing: DOS keeps no rights of users.
+  virtual void GrantRightsOf(int handle, std::string_view model) {}
+
   // Standard input (DOS handle 0) as a handle of its own, read and closed like any other:
   // a batch list named by "@" alone is read from it.  A Dos without one fails with
   // kInvalidHandle.

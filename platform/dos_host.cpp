@@ -510,6 +510,20 @@ DosError HostDos::GetFileState(int handle, FileState& state) {
   return kOk;
 }
 
+void HostDos::GrantRightsOf(int handle, std::string_view model) {
+  const std::string path = HostPath(model);
+  struct stat own;
+  struct stat like;
+  if (!Find(handle) || path.empty() || fstat(handle, &own) != 0 || stat(path.c_str(), &like) != 0) return;
+  if (own.st_gid != like.st_gid && fchown(handle, static_cast<uid_t>(-1), like.st_gid) == 0) own.st_gid = like.st_gid;
+  // In a group other than model's, the group counts as everyone else: what model lets others
+  // do, which the group must not be denied.
+  const mode_t others = like.st_mode & (S_IROTH | S_IWOTH);
+  const mode_t group = own.st_gid == like.st_gid ? like.st_mode & (S_IRGRP | S_IWGRP) : others << 3;
+  const mode_t granted = others | group;
+  if ((own.st_mode | granted) != own.st_mode) (void)fchmod(handle, (own.st_mode | granted) & 07777);
+}
+
 bool HostDos::StillNamed(int handle, std::string_view name) {
   const std::string path = HostPath(name);
   struct stat open_file;

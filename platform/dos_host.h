@@ -87,6 +87,9 @@ class HostDos final : public Dos {
   // lstat, then unlink: a file that is a link, has further names, is no regular file or was
   // written too recently stays.
   DosError DeletePlainFile(std::string_view name, std::uint32_t min_age_seconds) override;
+  // fchown to model's group when allowed, then fchmod adding model's read and write bits for
+  // the group (its others' bits when the groups still differ) and for others.
+  void GrantRightsOf(int handle, std::string_view model) override;
   // A duplicate of the process's descriptor 0.
   DosError OpenStandardInput(int& handle) override;
 

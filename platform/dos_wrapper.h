@@ -97,6 +97,7 @@ class DosWrapper : public Dos {
   DosError DeletePlainFile(std::string_view name, std::uint32_t min_age_seconds) override {
     return target_.DeletePlainFile(name, min_age_seconds);
   }
+  void GrantRightsOf(int handle, std::string_view model) override { target_.GrantRightsOf(handle, model); }
   DosError OpenStandardInput(int& handle) override { return target_.OpenStandardInput(handle); }
 
  private:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/terminal/cp437.h"
 #include "platform/terminal/keys.h"
 #include "screens/colour_set.h"
 #include "screens/message_box.h"
@@ -47,7 +48,9 @@ bool NotThere(int error) { return error == platform::dos::kFileNotFound || error
 
 std::string StartFailure(int error, const std::vector<std::string>& places) {
   if (NotThere(error)) {
-    std::vector<std::string> lines = places;
+    // The places are host paths: shown as the directory picker shows host names.
+    std::vector<std::string> lines;
+    for (const std::string& place : places) lines.push_back(platform::Utf8ToCp437(place));
     lines.emplace_back("Help File Not Found. Help Disabled");
     return MessageLines(lines);
   }

@@ -40,6 +40,24 @@ std::string HexByte(std::uint8_t byte) {
   return {kHex[byte >> 4], kHex[byte & 0x0F]};
 }
 
+// A character as the source writes it.
+void PutCharacter(std::string& out, std::uint8_t c, std::string_view specials) {
+  if (c < 0x20 || c >= 0x7F) {
+    out += "\\x" + HexByte(c);
+    return;
+  }
+  if (specials.find(static_cast<char>(c)) != std::string_view::npos) out.push_back('\\');
+  out.push_back(static_cast<char>(c));
+}
+
+// Source text quoted in a message, spelt as the source would write it: a message goes to a
+// terminal, which must not get the source's control bytes raw.
+std::string Quoted(std::string_view text) {
+  std::string out;
+  for (char c : text) PutCharacter(out, static_cast<std::uint8_t>(c), {});
+  return out;
+}
+
 std::optional<int> Number(std::string_view text) {
   int value = 0;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -122,7 +140,7 @@ class Compiler {
       contents_.WindowWidth = *width;
       return true;
     }
-    return Fail(number, "unknown directive " + std::string(directive));
+    return Fail(number, "unknown directive " + Quoted(directive));
   }
 
   bool Topic(std::string_view rest, int line) {
@@ -305,14 +323,14 @@ class Compiler {
     }
     if (link.Target.starts_with("#")) {
       const std::optional<int> number = Number(std::string_view(link.Target).substr(1));
-      if (!number || !numbers_.contains(*number)) return Fail(link.Line, "no topic " + link.Target);
+      if (!number || !numbers_.contains(*number)) return Fail(link.Line, "no topic " + Quoted(link.Target));
       target = *number;
       return true;
     }
     const auto named = names_.find(link.Target);
-    if (named == names_.end()) return Fail(link.Line, "no topic is named " + link.Target);
+    if (named == names_.end()) return Fail(link.Line, "no topic is named " + Quoted(link.Target));
     if (named->second == kTwoTopics) {
-      return Fail(link.Line, "two topics are named " + link.Target + ": name one by its number");
+      return Fail(link.Line, "two topics are named " + Quoted(link.Target) + ": name one by its number");
     }
     target = named->second;
     return true;
@@ -368,16 +386,6 @@ class Compiler {
   std::vector<LinkTarget> list_;
   std::vector<std::uint8_t> marks_;
 };
-
-// A character as the source writes it.
-void PutCharacter(std::string& out, std::uint8_t c, std::string_view specials) {
-  if (c < 0x20 || c >= 0x7F) {
-    out += "\\x" + HexByte(c);
-    return;
-  }
-  if (specials.find(static_cast<char>(c)) != std::string_view::npos) out.push_back('\\');
-  out.push_back(static_cast<char>(c));
-}
 
 class Lister {
  public:

@@ -53,7 +53,8 @@ std::string Utf8ToCp437(std::string_view text, char replacement) {
       text.remove_prefix(1);
       continue;
     }
-    int ch = UnicodeToCp437(c);
+    // A control character stays itself: the screen marks it as a field marks a typed one.
+    int ch = c < 0x20 || c == 0x7F ? static_cast<int>(c) : UnicodeToCp437(c);
     shown += ch < 0 ? replacement : static_cast<char>(ch);
     text.remove_prefix(static_cast<std::size_t>(length));
   }

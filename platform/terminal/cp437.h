@@ -86,7 +86,8 @@ int DecodeUtf8(std::string_view bytes, char32_t& value);
 
 // A host text (UTF-8, such as a file name) as the screen shows it: each character in code
 // page 437, the replacement for one that has no place there and for each byte that is
-// not UTF-8.
+// not UTF-8.  A control character (below 0x20, DEL) stays as it is, for the screen to
+// show as it shows one in a field.
 std::string Utf8ToCp437(std::string_view text, char replacement = '?');
 
 // A text of code-page-437 bytes as UTF-8, the control range as its display glyphs.

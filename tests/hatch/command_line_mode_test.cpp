@@ -7,18 +7,11 @@
 #include "platform/environment_host.h"
 #include "testkit/sample_suite.h"
 #include "testkit/system_config_builder.h"
+#include "tests/hatch/control_file_text.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The value of one line ("Desc ", "Area " ...) of a control file, without its CR LF.
-std::string Field(const std::string& control_file, const std::string& head) {
-  const std::size_t start = control_file.find("\r\n" + head);
-  if (start == std::string::npos) return "<none>";
-  const std::size_t from = start + 2 + head.size();
-  return control_file.substr(from, control_file.find("\r\n", from) - from);
-}
 
 class CommandLineModeTest : public ::testing::Test {
  protected:
@@ -39,8 +32,8 @@ TEST_F(CommandLineModeTest, HatchesOneFile) {
   EXPECT_EQ(suite_.Lines(), Lines{" ! X.ZIP hatched to ABC"});
   EXPECT_EQ(suite_.TicFiles(), std::vector<std::string>{"VR614401.TIC"});  // 2026-01-05 12:00:00
   const std::string tic = OnlyControlFile();
-  EXPECT_EQ(Field(tic, "Crc "), "CBF43926");
-  EXPECT_EQ(Field(tic, "File "), "X.ZIP");
+  EXPECT_EQ(ControlFileLine(tic, "Crc "), "CBF43926");
+  EXPECT_EQ(ControlFileLine(tic, "File "), "X.ZIP");
   EXPECT_EQ(tic.find("NoUpdate"), std::string::npos);
 }
 
@@ -62,15 +55,15 @@ TEST_F(CommandLineModeTest, DescriptionLeavesOutTheOtherSwitchesAndTheirValues) 
     std::filesystem::remove_all(platform_.HostPath("TIC"));
     std::filesystem::create_directory(platform_.HostPath("TIC"));
     EXPECT_EQ(suite_.Run(c.words), 0) << c.description;
-    EXPECT_EQ(Field(OnlyControlFile(), "Desc "), c.description);
+    EXPECT_EQ(ControlFileLine(OnlyControlFile(), "Desc "), c.description);
   }
 }
 
 TEST_F(CommandLineModeTest, NoUpdateAndLowerCaseSwitches) {
   EXPECT_EQ(suite_.Run({"/nu", "/f", "x.zip", "/t", "abc", "/d", "d"}), 0);
   const std::string tic = OnlyControlFile();
-  EXPECT_EQ(Field(tic, "File "), "x.zip");  // as typed
-  EXPECT_EQ(Field(tic, "Area "), "abc");
+  EXPECT_EQ(ControlFileLine(tic, "File "), "x.zip");  // as typed
+  EXPECT_EQ(ControlFileLine(tic, "Area "), "abc");
   EXPECT_TRUE(tic.ends_with("\r\nNoUpdate\r\n"));
 }
 
@@ -115,7 +108,7 @@ TEST_F(CommandLineModeTest, ReplacesLineFollowsTheDescription) {
   std::filesystem::remove_all(platform_.HostPath("TIC"));
   std::filesystem::create_directory(platform_.HostPath("TIC"));
   EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d", "/R", std::string(80, 'R')}), 0);
-  EXPECT_EQ(Field(OnlyControlFile(), "Replaces "), std::string(80, 'R'));
+  EXPECT_EQ(ControlFileLine(OnlyControlFile(), "Replaces "), std::string(80, 'R'));
 }
 
 TEST_F(CommandLineModeTest, AnEmptyArgumentLeavesItsSwitchWithoutValue) {
@@ -159,9 +152,9 @@ TEST_F(CommandLineModeTest, ControlCharactersInArgumentsSeparateWords) {
   const char* argv[] = {"vrhatch", "/F", "X.ZIP", "/T", "A\x01" "B", "/D", "x\ty\r\nCrc 0", nullptr};
   EXPECT_EQ(suite_.Run(platform::CommandTailWords(7, argv)), 0);
   const std::string tic = OnlyControlFile();
-  EXPECT_EQ(Field(tic, "Area "), "A");
-  EXPECT_EQ(Field(tic, "Desc "), "x y Crc 0");
-  EXPECT_EQ(Field(tic, "Crc "), "CBF43926");
+  EXPECT_EQ(ControlFileLine(tic, "Area "), "A");
+  EXPECT_EQ(ControlFileLine(tic, "Desc "), "x y Crc 0");
+  EXPECT_EQ(ControlFileLine(tic, "Crc "), "CBF43926");
 }
 
 TEST_F(CommandLineModeTest, ATicDirectoryWithoutItsBackslashReceivesTheControlFile) {

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,24 +25,11 @@
 #include "testkit/locking_process.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/system_config_builder.h"
+#include "tests/hatch/control_file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Line(const std::string& text, const std::string& head) {
-  const std::size_t start = text.find("\r\n" + head);
-  if (start == std::string::npos) return "<none>";
-  const std::size_t from = start + 2 + head.size();
-  return text.substr(from, text.find("\r\n", from) - from);
-}
-
-std::string CrcText(const std::string& bytes) {
-  char crc[9];
-  std::snprintf(crc, sizeof crc, "%08lX",
-                crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-  return crc;
-}
 
 // A system on drive V: whose TIC directory is V:\TIC\, and the program to run on it.
 class RealProgramTest : public ::testing::Test {
@@ -111,12 +97,12 @@ TEST_F(RealProgramTest, EightProcessesWriteEightHundredDistinctCompleteControlFi
     ++control_files;
     const std::string name = entry.path().filename();
     const std::string tic = platform_.ReadFile("TIC/" + name);
-    const std::string file = Line(tic, "File ");
+    const std::string file = ControlFileLine(tic, "File ");
     ASSERT_TRUE(contents.count(file)) << name << ": " << tic;
     EXPECT_TRUE(seen.insert(file).second) << file << " hatched twice";
     const std::string crc = CrcText(contents[file]);
-    EXPECT_EQ(Line(tic, "Crc "), crc) << name;
-    EXPECT_EQ(Line(tic, "Area "), "TAG" + file.substr(4, file.find('\\', 3) - 4)) << name;
+    EXPECT_EQ(ControlFileLine(tic, "Crc "), crc) << name;
+    EXPECT_EQ(ControlFileLine(tic, "Area "), "TAG" + file.substr(4, file.find('\\', 3) - 4)) << name;
     EXPECT_TRUE(tic.starts_with("Hatch\r\n")) << name;
     EXPECT_TRUE(tic.ends_with("\r\nCrc " + crc + "\r\n")) << name;  // complete
   }
@@ -209,7 +195,7 @@ TEST_F(RealProgramTest, BatchesThatRunOutOfNamesWaitForTheNextWindowAndRefuseNon
   for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC"))) {
     const std::string name = entry.path().filename();
     if (others.count(name)) continue;
-    const std::string file = Line(platform_.ReadFile("TIC/" + name), "File ");
+    const std::string file = ControlFileLine(platform_.ReadFile("TIC/" + name), "File ");
     ASSERT_TRUE(batch_of.count(file)) << name << " is no control file of the batches";
     EXPECT_TRUE(hatched.insert(file).second) << file << " hatched twice";
     ASSERT_TRUE(name.starts_with("VR" + window) || name.starts_with("VR" + next)) << name;
@@ -257,7 +243,7 @@ TEST_F(RealProgramTest, ASigkillAtAnyMomentLeavesOnlyWholeControlFiles) {
       const std::string name = entry.path().filename();
       if (!name.ends_with(".TIC")) continue;  // a temporary, removed by a later run once old
       const std::string tic = platform_.ReadFile("TIC/" + name);
-      const std::string file = Line(tic, "File ");
+      const std::string file = ControlFileLine(tic, "File ");
       ASSERT_TRUE(crcs.count(file)) << "after " << delay_ms << " ms, " << name << " is not whole: \"" << tic << "\"";
       EXPECT_TRUE(tic.starts_with("Hatch\r\n")) << name;
       EXPECT_TRUE(tic.ends_with("\r\nCrc " + crcs[file] + "\r\n")) << name << ": " << tic;

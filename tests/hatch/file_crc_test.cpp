@@ -1,7 +1,6 @@
 #include "hatch/file_crc.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "testkit/faulty_dos.h"
 #include "testkit/headless_terminal.h"
 #include "testkit/scoped_platform.h"
+#include "tests/hatch/control_file_text.h"
 
 namespace hatch {
 namespace {
@@ -25,11 +25,6 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
   std::string bytes(size, '\0');
   for (char& c : bytes) c = static_cast<char>(random());
   return bytes;
-}
-
-std::uint32_t ZlibCrc(const std::string& bytes) {
-  return static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 // Bytes that differ from block to block, made fast enough for files of tens of MiB.

@@ -15,6 +15,7 @@
 #include "platform/control_characters.h"
 #include "testkit/sample_suite.h"
 #include "testkit/tmux_session.h"
+#include "tests/hatch/control_file_text.h"
 
 extern char** environ;
 
@@ -99,11 +100,7 @@ class ProgramStreamsTest : public ::testing::Test {
   std::string OnlyControlFileLine(const std::string& head) {
     const std::vector<std::string> files = suite_.TicFiles();
     if (files.size() != 1) return "<" + std::to_string(files.size()) + " control files>";
-    const std::string tic = suite_.TicFile(files[0]);
-    const std::size_t start = tic.find("\r\n" + head);
-    if (start == std::string::npos) return "<none>";
-    const std::size_t from = start + 2 + head.size();
-    return tic.substr(from, tic.find("\r\n", from) - from);
+    return ControlFileLine(suite_.TicFile(files[0]), head);
   }
 
   std::string binary_;

@@ -33,6 +33,12 @@ const std::vector<std::string> kUsage = {
     "/T <echotag>        echo tag",
     "/NU                 Do not update kelvane file base system.",
     "",
+    "WATCH MODE:",
+    "",
+    "/W <folder>         hatch each file that arrives in the folder, with /T and",
+    "                    /D (else its FILE_ID.DIZ), /R and /NU",
+    "/R <name>           the file the hatch replaces (also in command line mode)",
+    "",
 };
 
 TEST(ProgramTest, UsageInAnyPositionEvenWithoutConfiguration) {

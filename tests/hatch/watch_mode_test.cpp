@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,25 +21,12 @@
 #include "testkit/sample_suite.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/system_config_builder.h"
+#include "tests/hatch/control_file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-std::string Field(const std::string& control_file, const std::string& head) {
-  const std::size_t start = control_file.find("\r\n" + head);
-  if (start == std::string::npos) return "<none>";
-  const std::size_t from = start + 2 + head.size();
-  return control_file.substr(from, control_file.find("\r\n", from) - from);
-}
-
-std::string CrcText(const std::string& bytes) {
-  char crc[9];
-  std::snprintf(crc, sizeof crc, "%08lX",
-                crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-  return crc;
-}
 
 // One watcher: the real program in a process of its own, its standard output read line by
 // line.  A wait for a line gives up after a minute, so that a fault fails instead of hanging.
@@ -152,14 +138,14 @@ class WatchModeTest : public ::testing::Test {
     for (const std::string& name : names) {
       const std::string tic = platform_.ReadFile("TIC/" + name);
       EXPECT_TRUE(name.ends_with(".TIC") && tic.starts_with("Hatch\r\n") && tic.ends_with("\r\n")) << name << tic;
-      hatched[Field(tic, "File ")].push_back(Field(tic, "Crc "));
+      hatched[ControlFileLine(tic, "File ")].push_back(ControlFileLine(tic, "Crc "));
     }
     return hatched;
   }
   std::string ControlFileOf(const std::string& file) const {
     for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC"))) {
       const std::string tic = platform_.ReadFile("TIC/" + entry.path().filename().string());
-      if (Field(tic, "File ") == file) return tic;
+      if (ControlFileLine(tic, "File ") == file) return tic;
     }
     return std::string();
   }
@@ -198,8 +184,8 @@ TEST_F(WatchModeTest, FilesCopiedMovedAndWrittenSlowlyAreHatchedOnceWhole) {
   EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\COPIED.ZIP", {CrcText(copied)}},
                                 {"V:\\IN\\MOVED.ZIP", {CrcText("moved in")}},
                                 {"V:\\IN\\SLOW.ZIP", {CrcText(first + second)}}}));
-  EXPECT_EQ(Field(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Desc "), "weekly files");
-  EXPECT_EQ(Field(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Replaces "), "OLD.*");
+  EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Desc "), "weekly files");
+  EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Replaces "), "OLD.*");
   const Lines& out = watcher->Output();
   EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with(" ! "); }), 4)
       << ::testing::PrintToString(out);
@@ -310,11 +296,11 @@ TEST_F(WatchModeTest, ArchivesAreDescribedByTheirDizAndOtherFilesByTheirName) {
   ASSERT_TRUE(watcher->WaitFor("NOTES.TXT hatched"));
   EXPECT_EQ(watcher->End(SIGTERM), 0);
   const std::string tools = ControlFileOf("V:\\IN\\TOOLS.ZIP");
-  EXPECT_EQ(Field(tools, "Desc "), ("Nodelist tools  v2 " + std::string(100, 'x')).substr(0, 80));
-  EXPECT_EQ(Field(tools, "Replaces "), "TOOLS.*");
+  EXPECT_EQ(ControlFileLine(tools, "Desc "), ("Nodelist tools  v2 " + std::string(100, 'x')).substr(0, 80));
+  EXPECT_EQ(ControlFileLine(tools, "Replaces "), "TOOLS.*");
   EXPECT_TRUE(tools.ends_with("\r\nNoUpdate\r\n"));
-  EXPECT_EQ(Field(ControlFileOf("V:\\IN\\BROKEN.ZIP"), "Desc "), "BROKEN.ZIP");
-  EXPECT_EQ(Field(ControlFileOf("V:\\IN\\NOTES.TXT"), "Desc "), "NOTES.TXT");
+  EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\BROKEN.ZIP"), "Desc "), "BROKEN.ZIP");
+  EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\NOTES.TXT"), "Desc "), "NOTES.TXT");
 }
 
 // What stops the mode before it watches, in the program's own process.

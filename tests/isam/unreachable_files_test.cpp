@@ -122,6 +122,53 @@ TEST_F(UnreachableFilesTest, FilesAndFoldersTheUserMayNotWriteFailAtOnceNamingTh
   }
 }
 
+// The first station makes the dialog file under its own account and file creation mask; a
+// station of another account may use it as far as it may use the data file, and rights the
+// mask gives are never taken away.
+TEST_F(UnreachableFilesTest, TheDialogFileOneStationMakesServesTheOthersAsTheDataFileDoes) {
+  using P = fs::perms;
+  const P read_write_all = P::owner_read | P::owner_write | P::group_read | P::group_write | P::others_read | P::others_write;
+  struct Case {
+    P Data;
+    P Dialog;
+    const char* OtherStation;
+  };
+  const Case cases[] = {
+      {read_write_all, read_write_all, "0 class 0 "},
+      {read_write_all & ~P::others_write, read_write_all & ~P::others_write, "10140 class 4 AREAS.DIA"},
+      {P::owner_read | P::owner_write, P::owner_read | P::owner_write | P::group_read | P::others_read,
+       "10140 class 4 AREAS.DIA"},
+  };
+  const mode_t mask = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Data));
+    ASSERT_TRUE(Areas().WriteTo(platform.HostPath("AREAS")));
+    fs::remove(Path("AREAS.DIA"));
+    testkit::OpenToOtherUsers(platform.Directory());
+    fs::permissions(platform.Directory(), P::all);
+    fs::permissions(Path("AREAS.DAT"), c.Data);
+    fs::permissions(Path("AREAS.IX"), read_write_all);
+    EXPECT_EQ(OpenOutcome(platform), "0 class 0 ");
+    EXPECT_EQ(fs::status(Path("AREAS.DIA")).permissions(), c.Dialog);
+    const testkit::OtherUserRun run = testkit::RunAsOtherUser([&] { return OpenOutcome(platform); });
+    if (!run.Unavailable.empty()) {
+      umask(mask);
+      GTEST_SKIP() << run.Unavailable;
+    }
+    ASSERT_TRUE(run.Ended);
+    EXPECT_EQ(run.Answer, c.OtherStation);
+  }
+  // Made by an account outside the data file's group, which stays the dialog file's group:
+  // that group may do what everyone else may.
+  fs::remove(Path("AREAS.DIA"));
+  fs::permissions(Path("AREAS.DAT"), read_write_all);
+  const testkit::OtherUserRun maker = testkit::RunAsOtherUser([&] { return OpenOutcome(platform); });
+  umask(mask);
+  ASSERT_TRUE(maker.Ended);
+  EXPECT_EQ(maker.Answer, "0 class 0 ");
+  EXPECT_EQ(fs::status(Path("AREAS.DIA")).permissions(), read_write_all);
+}
+
 // A dialog file that every open misses and every create finds (as with stations that make it
 // and remove it again each time in between): the open gives up after a few rounds.
 TEST_F(UnreachableFilesTest, TheDialogFileIsNotChasedForEver) {

@@ -114,6 +114,10 @@ TEST_F(HelpStartTest, AFileFoundNowhereNamesEachPlaceLookedInAsGiven) {
       // Too long for the box: its end, behind "...", on a line of its own.
       {"a place wider than the box", {deep, "/usr/share/vrhatch/VRHATCH.HLP"},
        {"..." + deep.substr(deep.size() - 68), "/usr/share/vrhatch/VRHATCH.HLP", "Help File Not Found. Help Disabled"}},
+      // UTF-8 as the screen shows host names (é is 82 in code page 437), a C1 control as one
+      // that has no place there.
+      {"a folder spelt in UTF-8", {"/opt/caf\xC3\xA9/\xC2\x9B/VRHATCH.HLP"},
+       {"/opt/caf\x82/?/VRHATCH.HLP", "Help File Not Found. Help Disabled"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/control_char_display.h"
 #include "toolkit/directory_listing.h"
 #include "toolkit/settings.h"
 #include "toolkit/keyboard.h"
@@ -156,17 +157,27 @@ TEST_F(DirectoryPickerTest, AFullNameLongerThanADosPathCannotBeChosen) {
   EXPECT_EQ(Term().Bells(), 1);
 }
 
+// A control character shows as the file field shows it once picked: the letter of its Ctrl
+// key in the control-character colour.
 TEST_F(DirectoryPickerTest, HostNamesShowInCodePage437AndAreGivenAsTheHostSpellsThem) {
   Platform().WriteFile("INTL/caf\xC3\xA9.txt", "x");
   Platform().WriteFile("INTL/bad\xFF.txt", "x");
+  Platform().WriteFile("INTL/ctl\x1B\x7F.txt", "x");
   std::vector<std::string> shown;
+  std::vector<std::uint8_t> control_cells;
   toolkit::Hooks().PickList.KeySource = [&]() -> KeyWord {
-    if (shown.empty()) shown = Names();
+    if (shown.empty()) {
+      shown = Names();
+      for (int column : {2, 3, 4}) control_cells.push_back(Term().AttrAt(kFirstRow + 3, kNameColumn + column));
+    }
     return toolkit::ReadKeyCode();
   };
   EXPECT_EQ(Pick("C:\\INTL\\", {keys::kDown, keys::kDown, keys::kEnter}), toolkit::kPickerChosen);
-  EXPECT_EQ(shown, (std::vector<std::string>{"..", "bad?.txt", "caf\x82.txt"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"..", "bad?.txt", "caf\x82.txt", "ctl[?.txt"}));
   EXPECT_EQ(name_, "C:\\INTL\\caf\xC3\xA9.txt");
+  EXPECT_NE(control_cells[0], toolkit::kControlCharAttr);
+  EXPECT_EQ(control_cells[1], toolkit::kControlCharAttr);
+  EXPECT_EQ(control_cells[2], toolkit::kControlCharAttr);
 }
 
 TEST_F(DirectoryPickerTest, SeveralColumnsShowNamesOnly) {

@@ -43,6 +43,8 @@ TEST(Cp437, HostTextsAsTheScreenShowsThem) {
       {"a\xff" "b\xc3", "a?b?"},                                 // stray byte, cut-off character
       {"\xed\xa0\x80" "x", "???x"},                               // a surrogate is not UTF-8
       {"\xc0\xaf", "??"},                                         // an overlong slash
+      {"a\x1b" "b\x07\x7f\t", "a\x1b" "b\x07\x7f\t"},                // controls stay for the screen to mark
+      {"\xc2\x9b", "?"},                                           // a C1 control has no place
   };
   for (const auto& [host, shown] : cases) EXPECT_EQ(Utf8ToCp437(host), shown) << host;
   EXPECT_EQ(Cp437TextToUtf8("\x10 OK \x11"), "\u25BA OK \u25C4");
