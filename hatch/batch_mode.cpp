@@ -7,6 +7,7 @@
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"
 #include "text/parameters.h"
+#include "platform/dos_names.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -33,7 +34,10 @@ std::string OpenList(const std::string& name, int& handle) {
   switch (dos.Open(name, dos::kReadOnly | dos::kDenyNone, handle)) {
     case dos::kOk: return std::string();
     case dos::kFileNotFound:
-    case dos::kPathNotFound: return "FILE NOT FOUND : " + name;
+    case dos::kPathNotFound:
+      // Not "not found" when the host cannot take the name: the list may well be there.
+      if (platform::HostPathTooLong(dos.HostPath(name))) return "NAME LONGER THAN THE HOST TAKES : " + name;
+      return "FILE NOT FOUND : " + name;
     case dos::kAccessDenied: return (IsDirectory(name) ? "A DIRECTORY, NOT A LIST : " : "ACCESS DENIED : ") + name;
     default: return "ERROR OPENING " + name;
   }

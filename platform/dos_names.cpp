@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace platform {
@@ -217,6 +218,12 @@ std::string MatchCase(std::string_view host_path) {
     }
   }
   return path;
+}
+
+bool HostPathTooLong(std::string_view host_path) {
+  if (host_path.size() >= PATH_MAX) return true;
+  const std::vector<std::string_view> names = Components(host_path);
+  return std::any_of(names.begin(), names.end(), [](std::string_view name) { return name.size() > NAME_MAX; });
 }
 
 std::string DosForm(std::string_view host_path, const DriveTable& drives) {

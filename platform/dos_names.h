@@ -62,6 +62,10 @@ bool NeedsCurrentDirectory(std::string_view name);
 // below the first one that matches nothing are kept as spelt.
 std::string MatchCase(std::string_view host_path);
 
+// Whether the host refuses the path for its length alone: the whole path or one of its
+// names is longer than the host takes, so that no call can reach the file by it.
+bool HostPathTooLong(std::string_view host_path);
+
 // A host path in DOS form: the drive whose entry holds it, then backslashes, case kept.
 // REQUIRES: host_path is absolute.
 std::string DosForm(std::string_view host_path, const DriveTable& drives);

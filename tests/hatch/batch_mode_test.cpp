@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -175,8 +178,31 @@ TEST_F(BatchModeTest, TheFilesItOnlyReadsAreNeverOpenForWriting) {
   }
 }
 
+// A list below folders whose path is longer than the host takes in one call, made folder
+// by folder; its host path.
+std::string ListBeyondTheHostsPathLength(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  int at = open(folder.c_str(), O_DIRECTORY | O_RDONLY);
+  std::string path = folder;
+  const std::string name(250, 'p');
+  while (path.size() < PATH_MAX) {
+    mkdirat(at, name.c_str(), 0755);
+    const int below = openat(at, name.c_str(), O_DIRECTORY | O_RDONLY);
+    close(at);
+    at = below;
+    path += "/" + name;
+  }
+  const int list = openat(at, "DEEP.LST", O_CREAT | O_WRONLY, 0644);
+  EXPECT_EQ(write(list, "A.ZIP FILES deep\r\n", 18), 18);
+  close(list);
+  close(at);
+  return path + "/DEEP.LST";
+}
+
 TEST_F(BatchModeTest, AListThatCannotBeOpenedSaysWhy) {
   const std::string long_dos_name = "C:\\" + std::string(78, 'L');
+  const std::string too_long_a_name = platform_.HostPath("LISTS") + "/" + std::string(NAME_MAX + 1, 'n') + ".lst";
+  const std::string deep_list = ListBeyondTheHostsPathLength(platform_.HostPath("LISTS"));
   struct Case {
     std::string list;
     std::string line;
@@ -188,6 +214,9 @@ TEST_F(BatchModeTest, AListThatCannotBeOpenedSaysWhy) {
       {long_dos_name, "FILE NAME LONGER THAN 80 CHARACTERS : " + long_dos_name},
       {"C:\\SYSTEM", "A DIRECTORY, NOT A LIST : C:\\SYSTEM"},
       {platform_.HostPath("TIC"), "A DIRECTORY, NOT A LIST : " + platform_.HostPath("TIC")},
+      // A name the host cannot take is no proof that the list is missing.
+      {too_long_a_name, "NAME LONGER THAN THE HOST TAKES : " + too_long_a_name},
+      {deep_list, "NAME LONGER THAN THE HOST TAKES : " + deep_list},
   };
   platform_.WriteFile(long_dos_name.substr(3, 77), "A.ZIP FILES cut\r\n");
   for (const Case& c : cases) {
