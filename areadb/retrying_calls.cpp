@@ -29,26 +29,11 @@ void ResetKeyPositionRetrying(isam::Fileblock* fileblock, std::int16_t key_numbe
   } while (!CallOutcomeDone(fileblock));
 }
 
-void NextKeyInOrderRetrying(isam::Fileblock* fileblock, std::int16_t key_number, std::int32_t& record_number,
-                            isam::KeyText& key) {
-  isam::Engine& engine = isam::ProgramEngine();
-  do {
-    engine.NextKeyInOrder(fileblock, key_number, record_number, key);
-  } while (!CallOutcomeDone(fileblock));
-}
-
 void NextKeyInRunRetrying(isam::Fileblock* fileblock, std::int16_t key_number, std::int32_t& record_number,
                           isam::KeyText& key) {
   isam::Engine& engine = isam::ProgramEngine();
   do {
     engine.NextKeyInRun(fileblock, key_number, record_number, key);
-  } while (!CallOutcomeDone(fileblock));
-}
-
-void ReadRecordRetrying(isam::Fileblock* fileblock, std::int32_t record_number, std::span<std::uint8_t> buffer) {
-  isam::Engine& engine = isam::ProgramEngine();
-  do {
-    engine.ReadRecord(fileblock, record_number, buffer);
   } while (!CallOutcomeDone(fileblock));
 }
 

@@ -15,13 +15,10 @@ namespace areadb {
 void OpenFileblockRetrying(isam::Fileblock*& fileblock, std::string_view name);
 void CloseFileblockRetrying(isam::Fileblock*& fileblock);
 void ResetKeyPositionRetrying(isam::Fileblock* fileblock, std::int16_t key_number);
-void NextKeyInOrderRetrying(isam::Fileblock* fileblock, std::int16_t key_number, std::int32_t& record_number,
-                            isam::KeyText& key);
 // A step of a run (see Engine::NextKeyInRun): a step that meets a lock has given up the run's
 // lock before the retry waits.
 void NextKeyInRunRetrying(isam::Fileblock* fileblock, std::int16_t key_number, std::int32_t& record_number,
                           isam::KeyText& key);
-void ReadRecordRetrying(isam::Fileblock* fileblock, std::int32_t record_number, std::span<std::uint8_t> buffer);
 // Engine::ReadRecords; the records are read again from the first when one meets a lock.
 std::size_t ReadRecordsRetrying(isam::Fileblock* fileblock, std::span<const std::int32_t> record_numbers,
                                 std::span<std::uint8_t> buffer, std::span<isam::ErrorCode> outcomes);

@@ -6,7 +6,7 @@
 
 namespace hatch {
 
-// "/F", "/T", "/D" and "/NU": one hatch.
+// "/F", "/T", "/D", "/R" and "/NU": one hatch.
 int RunCommandLineMode(std::string_view tic_dir);
 // "@<list>": every line of the list (standard input for "@" alone) is one hatch.
 int RunBatchMode(std::string_view tic_dir);
