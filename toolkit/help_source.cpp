@@ -58,6 +58,18 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
+// Where what first stands in text from from on, not taken by a backslash before it.
+std::size_t FindUnescaped(std::string_view text, std::size_t from, std::string_view what) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text.substr(i, what.size()) == what) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 std::optional<int> Number(std::string_view text) {
   int value = 0;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -128,7 +140,9 @@ class Compiler {
       return true;
     }
     if (directive == ".list") {
-      list_.push_back({0, 0, std::string(rest), number});
+      std::string name;
+      if (!Unescaped(rest, number, name)) return false;
+      list_.push_back({0, 0, std::move(name), number});
       return true;
     }
     if (directive == ".width") {
@@ -267,13 +281,15 @@ class Compiler {
         text.push_back(static_cast<char>(line[i + 1] - '0'));
         i += 2;
       } else if (!in_link && line.substr(i, 2) == "[[") {
-        const std::size_t end = line.find("]]", i + 2);
-        const std::size_t bar = line.find('|', i + 2);
+        const std::size_t end = FindUnescaped(line, i + 2, "]]");
+        const std::size_t bar = FindUnescaped(line, i + 2, "|");
         if (end == std::string_view::npos) return Fail(number, "a cross-reference without its closing ]]");
         const std::size_t target_end = bar < end ? bar : end;
-        const std::string_view target = line.substr(i + 2, target_end - i - 2);
+        // A target is spelt as a topic's name is, escapes and all.
+        std::string target;
+        if (!Unescaped(line.substr(i + 2, target_end - i - 2), number, target)) return false;
         text.push_back(static_cast<char>(help::kLinkStart));
-        links_.push_back({topic, text.size(), std::string(target), number});
+        links_.push_back({topic, text.size(), target, number});
         text.append(2, '\0');
         text.push_back(static_cast<char>(help::kLinkColour));
         in_link = true;
@@ -281,6 +297,9 @@ class Compiler {
           i = bar;
         } else {
           // The target's name is the text too.
+          for (char t : target) {
+            if (!Encodable(static_cast<std::uint8_t>(t), number)) return false;
+          }
           text.append(target);
           shown += static_cast<int>(target.size());
           i = end - 1;

@@ -134,6 +134,9 @@ TEST_F(HelpRoundTripTest, WhatCompilesLoadsInTheHelpWindowAndListsBackToItsSourc
       {"a line as wide as the window", ".width 20\n\n.topic 1 Wide\n{1}[[Wide|0123456789]]{1}012345\n", "", 1, 1},
       {"a name of 254 characters", ".width 40\n\n.topic 1 " + long_name + "\nText\n", "", 1, 0},
       {"an empty topic", ".width 40\n\n.topic 1 Empty\n", "", 1, 0},
+      {"links and the list by a name spelt with escapes",
+       ".width 40\n\n.topic 1 Caf\\x82 \\[1\\]\n[[Caf\\x82 \\[1\\]]] or [[Caf\\x82 \\[1\\]|here]]\n\n.list Caf\\x82 \\[1\\]\n",
+       ".width 40\n\n.topic 1 Caf\\x82 [1]\n[[#1|Caf\\x82 [1\\]]] or [[#1|here]]\n\n.list #1\n", 1, 2},
       {"a byte order mark, comments, line ends and spellings of the lister's own",
        "\xEF\xBB\xBF; the help\r\n.list Two\r\n.topic 01 One\r\n\\x41\\x5C\\x7b \\|\r\n\r\n\r\n"
        ".topic 2 Two\r\n; not text\r\n[[One|One]]\r\n",
