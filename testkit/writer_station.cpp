@@ -14,6 +14,7 @@ namespace dos = platform::dos;
 constexpr std::uint8_t kShared = dos::kReadWrite | dos::kDenyNone | dos::kNoInherit;
 constexpr std::uint32_t kLastSlotByte = 0x7FFFFFFF;
 constexpr std::uint32_t kRetryStepMs = 20;
+constexpr int kWriteRetries = 50;
 constexpr std::uint16_t kPiece = 32768;
 
 }  // namespace
@@ -129,6 +130,22 @@ bool WriterStation::MarkOtherStations() {
 }
 
 bool WriterStation::Rewrite(const FileblockImage& image) {
+  // Under the exclusive lock only a reader's look for locks can meet a write of this station:
+  // on a network file system that look takes a lock for a moment.  As a program of the suite
+  // answers the critical error, the write is tried again after a pause, for a while.
+  const platform::CriticalErrorHandler before = dos_.GetCriticalErrorHandler();
+  int retries = 0;
+  dos_.SetCriticalErrorHandler([&](std::uint8_t) {
+    if (++retries > kWriteRetries) return platform::CriticalAnswer::Fail;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRetryStepMs));
+    return platform::CriticalAnswer::Retry;
+  });
+  const bool rewritten = RewriteFiles(image);
+  dos_.SetCriticalErrorHandler(before);
+  return rewritten;
+}
+
+bool WriterStation::RewriteFiles(const FileblockImage& image) {
   // Committed before the change is marked: a network client may otherwise keep the pages
   // until after the exclusive lock is gone, and a station that sees the mark reads old ones.
   return WriteFile(data_, image.Data) && (key_count_ == 0 || WriteFile(index_, image.Index)) &&

@@ -49,7 +49,8 @@ class WriterStation {
   void Release(Region region);
 
   // REQUIRES: the exclusive lock is held.  Writes the image's files over the fileblock's and
-  // sets the data, key and "changed" bits of every other station's set.
+  // sets the data, key and "changed" bits of every other station's set.  A transfer that meets
+  // another open's lock is tried again every 20 ms for a second.
   bool Rewrite(const FileblockImage& image);
   // The exclusive lock (waiting up to wait_ms), Rewrite, release.
   bool Change(const FileblockImage& image, std::uint32_t wait_ms);
@@ -60,6 +61,7 @@ class WriterStation {
     std::uint32_t Length;
   };
   std::vector<Span> Spans(Region region) const;
+  bool RewriteFiles(const FileblockImage& image);
   bool WriteFile(int handle, const std::string& bytes);
   bool MarkOtherStations();
 

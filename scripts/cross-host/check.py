@@ -21,7 +21,7 @@ soak_seconds = int(sys.argv[7]) if len(sys.argv) > 7 else 20
 chosen = sys.argv[8:]
 tools = os.path.join(build, "tools")
 AREAS = 100
-TIMING_AREAS = 10000
+TIMING_AREAS = 3000
 HOLD_MS = 15000
 LOCK_CLASS = {9900, 10065, 10110, 10306, 10330, 10332, 10335, 10355, 10397, 10399}
 

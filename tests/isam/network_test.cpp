@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tests/isam/engine_fixture.h"
 #include "testkit/dialog_file_writer.h"
 #include "testkit/fileblock_writer.h"
+#include "testkit/locking_process.h"
 #include "testkit/writer_station.h"
 
 namespace isam {
@@ -511,6 +513,34 @@ TEST_F(NetworkTest, ARefreshThatFailsPartWayRereadsEverythingNextTime) {
   EXPECT_TRUE(a.EngineOk) << a.EngineError;
   EXPECT_FALSE(fileblock->Network->RefreshAll);
   a.CloseFileblock(fileblock);
+}
+
+// Under its exclusive lock a writer can meet only a look of another station for locks, which
+// on a network file system takes a lock for a moment: the write waits that out.  A lock that
+// stays fails the change after a second, leaving the exclusive lock free.
+TEST_F(NetworkTest, AWriterWaitsOutAMomentaryLockOnItsFilesButNotALastingOne) {
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::ChangeSets(kKeys)));
+  testkit::WriterStation writer(platform.HostDos(), "AREAS", kKeys);
+  ASSERT_TRUE(writer.Join());
+  const testkit::FileblockImage next = Areas(Tags("B", 30));
+  auto looker = std::make_unique<testkit::LockingProcess>(
+      platform.HostPath("AREAS.DAT"), testkit::LockingProcess::Kind::Shared, testkit::LockingProcess::Owner::OpenFile,
+      40, 40);
+  ASSERT_TRUE(looker->Held());
+  std::thread goes([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    looker.reset();
+  });
+  EXPECT_TRUE(writer.Change(next, 1000));
+  goes.join();
+  EXPECT_EQ(platform.ReadFile("AREAS.DAT"), next.Data);
+
+  testkit::LockingProcess stays(platform.HostPath("AREAS.IX"), testkit::LockingProcess::Kind::Shared,
+                                testkit::LockingProcess::Owner::OpenFile, 0, 10);
+  ASSERT_TRUE(stays.Held());
+  EXPECT_FALSE(writer.Change(Areas(Tags("C", 30)), 1000));
+  EXPECT_TRUE(writer.Hold(Region::Exclusive)) << "given back";
+  writer.Release(Region::Exclusive);
 }
 
 // A DOS whose every drive is or is not a network drive, and which notes each lock and unlock.
