@@ -18,12 +18,14 @@ std::string CommandLineDescription() {
   const std::size_t count = text::ParamCount();
   for (std::size_t j = position + 1; j <= count; ++j) {
     const std::string word = text::ParamStr(j);
-    const Text255 upper = text::UpperCase(word.substr(0, 4));
-    if (upper == "/F" || upper == "/T" || upper == "/C" || upper == "/R" || upper == "/W") {
-      ++j;  // the switch's value is no part of the description either
-      continue;
+    if (IsSwitch(word)) {
+      const Text255 upper = text::UpperCase(word);
+      if (upper == "/NU") continue;
+      if (upper != "/D") {
+        ++j;  // the switch's value is no part of the description either
+        continue;
+      }
     }
-    if (upper == "/NU") continue;
     description += word;
     description += ' ';
   }

@@ -13,6 +13,7 @@
 #include "text/parameters.h"
 #include "hatch/usage.h"
 #include "isam/program_engine.h"
+#include "platform/dos_names.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -45,7 +46,12 @@ int RunStartAndMode() {
   if (!config::SetUpEnvironment()) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {
-    output.Line("MISSING CONTROL FILE. " + config_name + " PLEASE RUN VRSETUP");
+    // Not "missing" when the host cannot take the name: the configuration may well be there.
+    if (platform::HostPathTooLong(platform::Active().dos->HostPath(config_name))) {
+      output.Line("NAME LONGER THAN THE HOST TAKES : " + config_name);
+    } else {
+      output.Line("MISSING CONTROL FILE. " + config_name + " PLEASE RUN VRSETUP");
+    }
     return kExitNotDone;
   }
   if (!config::ReadBbsConfig(config::SystemConfig().BbsDir())) {

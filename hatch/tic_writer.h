@@ -10,8 +10,9 @@
 namespace hatch {
 
 // The control file's bytes: Hatch, Created by, Area, File, Desc, Replaces when the request
-// names a file to replace, Crc and, when the file base is not to be updated, NoUpdate; each line ended by CR LF, nothing after the last.
-// Control characters in a value are written as blanks, so that no value adds a line.
+// names a file to replace, Crc and, when the file base is not to be updated, NoUpdate; each
+// line ended by CR LF, nothing after the last.  Control characters in a value are written as
+// blanks, so that no value adds a line.
 std::string ControlFileText(const HatchRequest& request, std::uint32_t crc);
 
 // Refuses a request as RequestRefusal does; otherwise computes the CRC of the request's

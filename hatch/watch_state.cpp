@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/crc32.h"
+#include "text/number_text.h"
 
 namespace hatch {
 namespace {
@@ -67,9 +68,8 @@ bool ParseWatchState(std::string_view text, WatchState& state) {
 }
 
 std::string WatchStateName(std::string_view system_dir, std::string_view folder, std::string_view extension) {
-  char digits[9];
-  std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(platform::Crc32(0, folder.data(), folder.size())));
-  return std::string(system_dir) + digits + std::string(extension);
+  const std::uint32_t crc = platform::Crc32(0, folder.data(), folder.size());
+  return std::string(system_dir) + std::string(text::HexLong(crc).View()) + std::string(extension);
 }
 
 }  // namespace hatch

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/control_characters.h"
+#include "platform/dos_names.h"
+
 namespace platform {
 namespace {
 
@@ -59,18 +62,12 @@ const ArchiveLibrary& Archives() {
 
 bool IsDizName(std::string_view name) {
   if (name.starts_with("./")) name.remove_prefix(2);
-  constexpr std::string_view kDiz = "FILE_ID.DIZ";
-  if (name.size() != kDiz.size()) return false;
-  for (std::size_t i = 0; i < kDiz.size(); ++i) {
-    const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
-    if (c != kDiz[i]) return false;
-  }
-  return true;
+  return EqualIgnoringCase(name, "FILE_ID.DIZ");
 }
 
 bool HoldsText(std::string_view line) {
   for (const char c : line)
-    if (static_cast<unsigned char>(c) > ' ' && c != '\x7f') return true;
+    if (c != ' ' && !IsControlCharacter(c)) return true;
   return false;
 }
 

@@ -11,8 +11,9 @@
 // handle, a byte range locked through another open file description raises a critical
 // error (code kCritGeneralFailure, extended error kLockViolation, class kClassLocked), as
 // DOS with SHARE does.  A read is stopped only by a lock that forbids reading (an exclusive
-// one, which every station's lock is); a shared lock of another program lets it through.  The deny-all, deny-write and deny-read modes are accepted but not
-// enforced, neither in this process nor between processes.
+// one, which every station's lock is); a shared lock of another program lets it through.
+// The deny-all, deny-write and deny-read modes are accepted but not enforced, neither in this
+// process nor between processes.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/write_all.h"
+
 namespace platform {
 namespace {
 
@@ -21,16 +23,6 @@ int CreateTemporary(const std::string& temporary) {
   if (fd < 0 && errno == EEXIST && IsRegularFile(temporary) && unlink(temporary.c_str()) == 0)
     fd = open(temporary.c_str(), kFlags, 0644);
   return fd;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
 }
 
 }  // namespace

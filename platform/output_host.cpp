@@ -2,27 +2,16 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/progress_signals.h"
 #include "platform/standard_streams.h"
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {
 
 constexpr std::string_view kClearToEnd = "\x1b[K";
-
-// False when the output is closed, full or a pipe nobody reads: the rest is lost.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
 
 }  // namespace
 

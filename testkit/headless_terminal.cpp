@@ -1,7 +1,6 @@
 #include "testkit/headless_terminal.h"
 
 #include "platform/services.h"
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace testkit {
@@ -27,8 +26,6 @@ void HeadlessTerminal::PushBytes(std::string_view bytes) {
 }
 
 std::string HeadlessTerminal::RowText(int row) const { return TextAt(row, 1, grid_.Columns()); }
-
-std::string HeadlessTerminal::RowUtf8(int row) const { return platform::Cp437TextToUtf8(RowText(row)); }
 
 std::string HeadlessTerminal::TextAt(int row, int column, int count) const {
   std::string text;

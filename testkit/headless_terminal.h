@@ -36,7 +36,6 @@ class HeadlessTerminal : public platform::Terminal {
 
   // The grid.  Rows and columns from 1.
   std::string RowText(int row) const;                    // code-page-437 bytes
-  std::string RowUtf8(int row) const;                    // the glyphs, for messages
   std::string TextAt(int row, int column, int count) const;
   std::uint8_t AttrAt(int row, int column) const;
   std::uint8_t CharAt(int row, int column) const;

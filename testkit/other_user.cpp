@@ -7,22 +7,13 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/write_all.h"
+
 namespace testkit {
 namespace {
 
 constexpr uid_t kNobody = 65534;
 constexpr int kNotDropped = 3;
-
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -47,7 +38,7 @@ OtherUserRun RunAsOtherUser(const std::function<std::string()>& work) {
          setresuid(kNobody, kNobody, kNobody) != 0)) {
       _exit(kNotDropped);
     }
-    _exit(WriteAll(pipe_ends[1], work()) ? 0 : 1);
+    _exit(platform::WriteAll(pipe_ends[1], work()) ? 0 : 1);
   }
   close(pipe_ends[1]);
   char bytes[512];

@@ -124,6 +124,10 @@ class Compiler {
   }
 
   bool Line(std::string_view line, int number) {
+    // A source with CR line ends would be one comment or directive line, its topics lost.
+    if ((line.starts_with(";") || line.starts_with(".")) && line.find('\r') != std::string_view::npos) {
+      return Fail(number, "a CR alone ends no line: end the lines with LF or CR LF");
+    }
     if (line.starts_with(";")) return true;
     if (!line.starts_with(".")) {
       if (topics_.empty()) return line.find_first_not_of(' ') == std::string_view::npos || Fail(number, "text before the first .topic");

@@ -13,9 +13,9 @@
 // A backslash takes the next character as it stands (\\ \{ \[ \] \| \. \;), and \xHH
 // stands for any character but the codes that mark the text (00 to 05, 0C, 0D), which the
 // marks, cross-references, .page and the line ends stand for.  A cross-reference's target
-// and a .list name are spelt as the topic's name is, escapes and all.  Every source line is one
-// line of help text; empty lines at a topic's end are dropped.  A UTF-8 byte order mark at
-// the start of the source is skipped.
+// and a .list name are spelt as the topic's name is, escapes and all.  Every source line
+// (ended by LF or CR LF) is one line of help text; empty lines at a topic's end are
+// dropped.  A UTF-8 byte order mark at the start of the source is skipped.
 //
 // A topic may have no name (its window has no title) or share its name with another; such
 // a topic is named by its number, [[#7|...]] or .list #7.  The topic list names a topic

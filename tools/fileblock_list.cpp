@@ -35,7 +35,12 @@ namespace {
 constexpr long kHighestNetworkType = 2;
 
 int Failed(isam::Engine& engine, const char* what, isam::ErrorCode code) {
-  std::fprintf(stderr, "fileblock_list: %s: engine error %d: %s\n", what, code, engine.EngineErrorText(code).Str().c_str());
+  std::fprintf(stderr, "fileblock_list: %s: engine error %d: %s", what, code, engine.EngineErrorText(code).Str().c_str());
+  // The open names the fileblock; the file of it that failed (a dialog file link leading
+  // nowhere, an index the user may not write) is what the sysop has to look at.
+  const std::string failed = platform::Cp437TextToUtf8(engine.FailedFile.View());
+  if (!failed.empty() && failed != what) std::fprintf(stderr, " (%s)", failed.c_str());
+  std::fprintf(stderr, "\n");
   return 1;
 }
 

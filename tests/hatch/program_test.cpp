@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "testkit/bbs_config_builder.h"
@@ -109,6 +110,14 @@ TEST(ProgramTest, ALostReportLineFailsARunThatOtherwiseSucceeded) {
   EXPECT_EQ(suite.Run({"/?"}), 3);
   std::filesystem::remove(platform.HostPath("BBS/MAKEKELV.DAT"));
   EXPECT_EQ(suite.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 1);  // a failure keeps its own code
+}
+
+TEST(ProgramTest, AConfigurationNamedLongerThanTheHostTakesSaysSoAndNotThatItIsMissing) {
+  testkit::ScopedPlatform platform;
+  testkit::SampleSuite suite(platform);
+  const std::string name = platform.HostPath("SYSTEM") + "/" + std::string(NAME_MAX + 1, 'c') + ".DAT";
+  EXPECT_EQ(suite.Run({"/C", name, "/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 3);
+  EXPECT_EQ(suite.Lines(), std::vector<std::string>{"NAME LONGER THAN THE HOST TAKES : " + name});
 }
 
 TEST(ProgramTest, ConfigurationThatIsADirectoryIsMissing) {

@@ -123,6 +123,29 @@ TEST_F(FileblockListTest, RepairIsRefusedWhileAnotherStationHasTheFileblockOpen)
   EXPECT_EQ(Run("--repair " + Name()), 0) << "every node has closed it: " << err;
 }
 
+// A file of the fileblock that is there but cannot be had is named beside the fileblock.
+TEST_F(FileblockListTest, AFileThatCannotBeOpenedIsNamed) {
+  struct Case {
+    const char* File;
+    bool Directory;  // else a link that leads nowhere
+    const char* Options;
+  };
+  for (const Case& c : {Case{"AREAS.DIA", false, "--network 2 "}, Case{"AREAS.IX", true, ""}}) {
+    SCOPED_TRACE(c.File);
+    const std::string path = platform.HostPath(c.File);
+    std::filesystem::remove(path);
+    if (c.Directory) {
+      std::filesystem::create_directory(path);
+    } else {
+      std::filesystem::create_symlink("/share-not-mounted/" + std::string(c.File), path);
+    }
+    EXPECT_EQ(Run(c.Options + Name()), 1);
+    EXPECT_NE(err.find("engine error 10140: Access not possible, undefined error (" + path + ")\n"), std::string::npos)
+        << err;
+    std::filesystem::remove(path);
+  }
+}
+
 // The first station to open a shared database makes its dialog file; a read-only open cannot,
 // so the lister opens as a station that may write, and lists.
 TEST_F(FileblockListTest, AsTheFirstStationItMakesTheDialogFile) {

@@ -228,6 +228,9 @@ TEST(HelpSourceTest, RefusesSourcesWithTheirLine) {
       {"a cross-reference to no name", ".topic 1\n[[|nameless]]\n", "2: a cross-reference or .list names no topic"},
       {"a list entry of no name", ".topic 1\n.list\n", "2: a cross-reference or .list names no topic"},
       {"a byte order mark not at the start", "\n\xEF\xBB\xBF.topic 1 A\n", "2: text before the first .topic"},
+      {"CR line ends after a comment", "; help\r.topic 1 A\rtext\r", "1: a CR alone ends no line"},
+      {"CR line ends after a directive", ".width 40\r.topic 1 A\r", "1: a CR alone ends no line"},
+      {"CR line ends in a topic", ".topic 1 A\n.topic 2 B\rtext\r\n", "2: a CR alone ends no line"},
       // Source text in a message is spelt as the source writes it, no control byte raw.
       {"a link to a name of control bytes", ".topic 1 A\nsee [[\x1B[2J\\x9B]]\n", "2: no topic is named \\x1B[2J\\x9B"},
       {"a directive of control bytes", ".topic 1 A\n.\x1B]0;\x07\n", "2: unknown directive .\\x1B]0;\\x07"},
