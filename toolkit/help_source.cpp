@@ -35,10 +35,7 @@ std::string_view ControlCodeMeaning(std::uint8_t byte) {
   }
 }
 
-std::string HexByte(std::uint8_t byte) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  return {kHex[byte >> 4], kHex[byte & 0x0F]};
-}
+std::string HexByte(std::uint8_t byte) { return std::string(text::HexLong(byte).View().substr(6)); }
 
 // A character as the source writes it.
 void PutCharacter(std::string& out, std::uint8_t c, std::string_view specials) {
