@@ -1,4 +1,4 @@
-"""The second host: a QEMU guest that runs shell commands sent over its second serial port."""
+"""The second host: a QEMU guest that runs shell commands sent over a virtio serial port."""
 import os
 import socket
 import subprocess
@@ -19,7 +19,9 @@ class Guest:
              "-append", "console=ttyS0 quiet panic=-1", "-nographic", "-no-reboot",
              "-netdev", "user,id=n0,restrict=off", "-device", "virtio-net-pci,netdev=n0",
              "-chardev", f"socket,id=control,path={self.socket_path},server=on,wait=off",
-             "-serial", "mon:stdio", "-serial", "chardev:control"],
+             "-device", "virtio-serial-pci",
+             "-device", "virtserialport,chardev=control,name=vrcontrol",
+             "-serial", "mon:stdio"],
             stdin=subprocess.DEVNULL, stdout=self.console, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + boot_seconds
         while not os.path.exists(self.socket_path):

@@ -21,7 +21,8 @@ cp "$here/guest-init.sh" "$root/init"
 modules=$tree/lib/modules/$version
 wanted=$(cd "$modules" && {
   find kernel/crypto kernel/arch/x86/crypto kernel/lib/crypto -name '*.ko' 2>/dev/null
-  for m in drivers/virtio/virtio_pci drivers/net/virtio_net fs/nfs/nfsv4 fs/smb/client/cifs; do
+  for m in drivers/virtio/virtio_pci drivers/net/virtio_net drivers/char/virtio_console fs/nfs/nfsv4 \
+           fs/smb/client/cifs; do
     grep "^kernel/$m.ko:" modules.dep | tr -d ':' | tr ' ' '\n'
   done
 } | sort -u)
