@@ -50,10 +50,12 @@ stop() {
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
 trap stop EXIT
-ganesha.nfsd -F -f "$work/ganesha/ganesha.conf" -L "$work/ganesha/log" -p "$work/ganesha/pid" \
+# Each server in a session of its own: smbd ends by signalling its whole process group, which
+# would otherwise end this script and whatever called it.
+setsid ganesha.nfsd -F -f "$work/ganesha/ganesha.conf" -L "$work/ganesha/log" -p "$work/ganesha/pid" \
   >"$work/ganesha/out" 2>&1 &
 pids+=($!)
-smbd -F --no-process-group -s "$work/samba/smb.conf" >"$work/samba/out" 2>&1 &
+setsid smbd -F --no-process-group -s "$work/samba/smb.conf" >"$work/samba/out" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   ss -ltn | grep -q '127.0.0.1\]*:2049 ' && ss -ltn | grep -q '127.0.0.1:445 ' && break
