@@ -10,7 +10,7 @@ namespace hatch {
 HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir, std::uint32_t* crc) {
   HatchRequest& request = Request();
   HatchOutcome outcome = AssembleRequest(texts, request);
-  if (outcome == HatchOutcome::Hatched) outcome = WriteTicFile(request, tic_dir, crc);
+  if (outcome == HatchOutcome::Hatched) outcome = WriteTicFile(request, tic_dir, crc, texts.ReadFrom);
   std::string line = " ! ";
   line += texts.FileName;
   if (outcome == HatchOutcome::Hatched) {

@@ -138,12 +138,13 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   return text;
 }
 
-HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir, std::uint32_t* crc_written) {
+HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir, std::uint32_t* crc_written,
+                          std::string_view read_from) {
   const HatchOutcome refusal = RequestRefusal(request.FileName.View(), request.AreaTag.View());
   if (refusal != HatchOutcome::Hatched) return refusal;
 
   std::uint32_t crc = 0;
-  switch (FileCrc32(request.FileName, crc)) {
+  switch (FileCrc32(read_from.empty() ? request.FileName.View() : read_from, crc)) {
     case CrcPass::Done: break;
     case CrcPass::CannotRead: return HatchOutcome::CannotReadFile;
     case CrcPass::NotEnoughMemory: return HatchOutcome::NotEnoughMemory;

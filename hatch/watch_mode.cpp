@@ -11,6 +11,7 @@
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"
 #include "hatch/watch_state.h"
+#include "hatch/watched_name.h"
 #include "platform/archive_description.h"
 #include "platform/control_characters.h"
 #include "platform/file_replace.h"
@@ -195,10 +196,16 @@ void Watcher::Take(const platform::WatchNews& news) {
 
 void Watcher::Hatch(const platform::FolderFile& file) {
   const std::string file_name = FileNameIn(request_.Folder, file.Name);
-  const std::string description = request_.Description.empty()
-                                      ? ArchiveDescription(host_folder_ + "/" + file.Name, file.Name)
-                                      : request_.Description;
-  const RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces};
+  // Tried again only when it changes: a name does not get better with time.
+  if (const std::string_view refusal = WatchedNameRefusal(file.Name); !refusal.empty()) {
+    platform::Active().output->Line(" ! " + file_name + " not hatched: " + std::string(refusal));
+    return;
+  }
+  const std::string host_path = host_folder_ + "/" + file.Name;
+  const std::string description =
+      request_.Description.empty() ? ArchiveDescription(host_path, file.Name) : request_.Description;
+  const RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces,
+                           host_path};
   std::uint32_t crc = 0;
   // A file that cannot be hatched is tried again when it changes.
   if (HatchAndReport(texts, tic_dir_, &crc) != HatchOutcome::Hatched) return;
