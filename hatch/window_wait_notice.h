@@ -1,25 +1,13 @@
-// What the user is told while a hatch waits for the next window of control file names.
+// The full-screen mode's notice of a wait for the next window of control file names: a
+// message box for the length of the wait, on the screen that the terminal shows.
 #pragma once
 
-#include "toolkit/window.h"
+#include <memory>
+
+#include "hatch/name_wait_notice.h"
 
 namespace hatch {
 
-// Outside the full-screen mode a line on standard error once per wait and, when standard
-// error is a terminal, a progress line that counts the seconds down; the full-screen mode,
-// whose screen that terminal shows, has a message box instead for the length of the wait.
-class WindowWaitNotice {
- public:
-  explicit WindowWaitNotice(unsigned seconds);
-  ~WindowWaitNotice();
-  WindowWaitNotice(const WindowWaitNotice&) = delete;
-  WindowWaitNotice& operator=(const WindowWaitNotice&) = delete;
-
-  void Update(unsigned seconds_left);
-
- private:
-  bool full_screen_;
-  toolkit::WindowHandle box_ = nullptr;
-};
+[[nodiscard]] std::unique_ptr<NameWaitNotice> OpenWindowWaitNotice(unsigned seconds);
 
 }  // namespace hatch
