@@ -1,6 +1,6 @@
-#include "hatch/name_wait_notice.h"
+#include "tic/name_wait_notice.h"
 
-#include "hatch/tic_name.h"
+#include "tic/tic_name.h"
 #include "platform/services.h"
 
 namespace hatch {

@@ -1,9 +1,9 @@
-#include "hatch/tic_name_search.h"
+#include "tic/tic_name_search.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "hatch/name_wait_notice.h"
+#include "tic/name_wait_notice.h"
 #include "platform/dos_names.h"
 #include "platform/services.h"
 

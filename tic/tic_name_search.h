@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "hatch/tic_name.h"
+#include "tic/tic_name.h"
 #include "text/counted_text.h"
 
 namespace hatch {

@@ -1,4 +1,4 @@
-#include "hatch/window_wait_notice.h"
+#include "hatch/screens/window_wait_notice.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "hatch/name_wait_notice.h"
+#include "tic/name_wait_notice.h"
 
 namespace hatch {
 
