@@ -10,7 +10,7 @@
 #include "testkit/sample_suite.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/scripted_folder_watch.h"
-#include "tests/hatch/control_file_text.h"
+#include "tests/tic/control_file_text.h"
 
 namespace {
 
