@@ -10,7 +10,7 @@
 #include "testkit/headless_terminal.h"
 #include "testkit/scoped_platform.h"
 #include "toolkit/help_file_contents.h"
-#include "toolkit/help_source.h"
+#include "helpsource/help_source.h"
 #include "toolkit/help_window.h"
 #include "toolkit/settings.h"
 

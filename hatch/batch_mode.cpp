@@ -2,7 +2,7 @@
 #include <string>
 
 #include "hatch/exit_codes.h"
-#include "hatch/hatch_and_report.h"
+#include "tic/hatch_and_report.h"
 #include "hatch/list_reader.h"
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"

@@ -8,7 +8,7 @@
 #include "config/suite_environment.h"
 #include "hatch/command_words.h"
 #include "hatch/exit_codes.h"
-#include "hatch/hatch_and_report.h"
+#include "tic/hatch_and_report.h"
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"
 #include "hatch/watch_state.h"

@@ -21,7 +21,7 @@
 #include "testkit/sample_suite.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/system_config_builder.h"
-#include "tests/hatch/control_file_text.h"
+#include "tests/tic/control_file_text.h"
 
 namespace {
 

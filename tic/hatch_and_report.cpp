@@ -1,8 +1,8 @@
-#include "hatch/hatch_and_report.h"
+#include "tic/hatch_and_report.h"
 
 #include <string>
 
-#include "hatch/tic_writer.h"
+#include "tic/tic_writer.h"
 #include "platform/services.h"
 
 namespace hatch {

@@ -1,8 +1,9 @@
-#include "hatch/tic_name_search.h"
+#include "tic/tic_name_search.h"
 
 #include <algorithm>
+#include <memory>
 
-#include "hatch/window_wait_notice.h"
+#include "tic/name_wait_notice.h"
 #include "platform/dos_names.h"
 #include "platform/services.h"
 
@@ -109,12 +110,12 @@ void WaitForNextWindow() {
   const CountedText<4> full = NameWindow().Digits;
   std::int32_t now = TicTimeNumber();
   if (!(TicNameDigits(now) == full)) return;
-  WindowWaitNotice notice(SecondsToNextWindow(now));
+  const std::unique_ptr<NameWaitNotice> notice = OpenNameWaitNotice(SecondsToNextWindow(now));
   for (;;) {
     platform::Active().clock->Sleep(1000);
     now = TicTimeNumber();
     if (!(TicNameDigits(now) == full)) return;
-    notice.Update(SecondsToNextWindow(now));
+    notice->Update(SecondsToNextWindow(now));
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "hatch/hatch_outcome.h"
+#include "tic/hatch_outcome.h"
 #include "text/counted_text.h"
 
 namespace hatch {

@@ -1,4 +1,4 @@
-#include "toolkit/help_source.h"
+#include "helpsource/help_source.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 // The help compiler and lister: sources compile to files that the help window loads and
 // shows and that the reader takes back to the same contents, which list back to the same
 // source; and refused sources name their line.
-#include "toolkit/help_source.h"
+#include "helpsource/help_source.h"
 
 #include <gtest/gtest.h>
 

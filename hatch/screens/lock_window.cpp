@@ -1,4 +1,4 @@
-#include "hatch/lock_window.h"
+#include "hatch/screens/lock_window.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "hatch/database_error_window.h"
+#include "hatch/screens/database_error_window.h"
 
 #include <algorithm>
 #include <string_view>

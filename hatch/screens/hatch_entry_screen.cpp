@@ -1,8 +1,8 @@
-#include "hatch/hatch_entry_screen.h"
+#include "hatch/screens/hatch_entry_screen.h"
 
 #include <string>
 
-#include "hatch/area_pick_list.h"
+#include "hatch/screens/area_pick_list.h"
 #include "toolkit/beep.h"
 #include "toolkit/directory_picker.h"
 #include "toolkit/entry_keys.h"

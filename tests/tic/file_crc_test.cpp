@@ -1,4 +1,4 @@
-#include "hatch/file_crc.h"
+#include "tic/file_crc.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "testkit/faulty_dos.h"
 #include "testkit/headless_terminal.h"
 #include "testkit/scoped_platform.h"
-#include "tests/hatch/control_file_text.h"
+#include "tests/tic/control_file_text.h"
 
 namespace hatch {
 namespace {

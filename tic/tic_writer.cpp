@@ -1,12 +1,12 @@
-#include "hatch/tic_writer.h"
+#include "tic/tic_writer.h"
 
 #include <algorithm>
 
-#include "hatch/file_crc.h"
-#include "hatch/program_identity.h"
+#include "tic/file_crc.h"
+#include "tic/program_identity.h"
 #include "text/counted_text.h"
 #include "text/number_text.h"
-#include "hatch/tic_name_search.h"
+#include "tic/tic_name_search.h"
 #include "platform/control_characters.h"
 #include "platform/services.h"
 

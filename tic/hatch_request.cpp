@@ -1,4 +1,4 @@
-#include "hatch/hatch_request.h"
+#include "tic/hatch_request.h"
 
 #include "platform/control_characters.h"
 

@@ -1,4 +1,4 @@
-#include "hatch/tic_writer.h"
+#include "tic/tic_writer.h"
 
 #include <sys/stat.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "hatch/tic_name.h"
-#include "hatch/tic_name_search.h"
+#include "tic/tic_name.h"
+#include "tic/tic_name_search.h"
 #include "platform/dos_wrapper.h"
 #include "testkit/faulty_dos.h"
 #include "testkit/scoped_platform.h"

@@ -1,4 +1,4 @@
-#include "hatch/area_pick_list.h"
+#include "hatch/screens/area_pick_list.h"
 
 #include <memory>
 #include <string_view>

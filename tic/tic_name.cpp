@@ -1,4 +1,4 @@
-#include "hatch/tic_name.h"
+#include "tic/tic_name.h"
 
 #include <chrono>
 

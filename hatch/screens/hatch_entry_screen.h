@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "hatch/hatch_request.h"
+#include "tic/hatch_request.h"
 
 namespace hatch {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hatch/tic_writer.h"
+#include "tic/tic_writer.h"
 
 namespace hatch {
 namespace {

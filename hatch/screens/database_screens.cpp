@@ -1,8 +1,8 @@
-#include "hatch/database_screens.h"
+#include "hatch/screens/database_screens.h"
 
 #include "areadb/database_screens.h"
-#include "hatch/database_error_window.h"
-#include "hatch/lock_window.h"
+#include "hatch/screens/database_error_window.h"
+#include "hatch/screens/lock_window.h"
 
 namespace hatch {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "hatch/hatch_outcome.h"
-#include "hatch/hatch_request.h"
+#include "tic/hatch_outcome.h"
+#include "tic/hatch_request.h"
 
 namespace hatch {
 

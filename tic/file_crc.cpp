@@ -1,4 +1,4 @@
-#include "hatch/file_crc.h"
+#include "tic/file_crc.h"
 
 #include <algorithm>
 #include <atomic>

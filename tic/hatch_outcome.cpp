@@ -1,4 +1,4 @@
-#include "hatch/hatch_outcome.h"
+#include "tic/hatch_outcome.h"
 
 namespace hatch {
 

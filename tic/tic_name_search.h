@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "hatch/tic_name.h"
+#include "tic/tic_name.h"
 #include "text/counted_text.h"
 
 namespace hatch {
@@ -45,7 +45,7 @@ enum class NameClaim {
 [[nodiscard]] NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name);
 
 // Sleeps, a second at a time, until the time digits are no longer those of the window last
-// read, and tells the user so meanwhile (WindowWaitNotice).
+// read, and tells the user so meanwhile (the name wait notice).
 void WaitForNextWindow();
 
 // The temporary that a control file is written under before it gets its name.
