@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/control_characters.h"
 #include "platform/dos_names.h"
@@ -19,11 +20,13 @@ constexpr std::size_t kArchiveBlockSize = 64 * 1024;
 // The archive library is loaded the first time an archive is read, not at every start: with
 // the compression and XML libraries it brings it would double the start of a command-line
 // hatch, which never reads one.  Nothing loads: no archive is read.
+using Support = int (*)(archive*);
+
 struct ArchiveLibrary {
   decltype(&archive_read_new) ReadNew = nullptr;
   decltype(&archive_read_free) ReadFree = nullptr;
-  decltype(&archive_read_support_filter_all) SupportFilterAll = nullptr;
-  decltype(&archive_read_support_format_all) SupportFormatAll = nullptr;
+  std::vector<Support> Formats;
+  std::vector<Support> Filters;  // only those that decompress in the process
   decltype(&archive_read_open_filename) OpenFilename = nullptr;
   decltype(&archive_read_next_header) NextHeader = nullptr;
   decltype(&archive_entry_pathname) EntryPathname = nullptr;
@@ -33,10 +36,32 @@ struct ArchiveLibrary {
   bool Loaded() const { return ReadData != nullptr; }
 };
 
+// The formats that can hold a FILE_ID.DIZ, and the decompression filters the library may
+// have built in.  Never "all": for lrzip, lzop, grzip and the like the library starts an
+// outside program from PATH on a stranger's file.
+constexpr const char* kFormats[] = {
+    "archive_read_support_format_zip",  "archive_read_support_format_7zip",
+    "archive_read_support_format_rar",  "archive_read_support_format_rar5",
+    "archive_read_support_format_lha",  "archive_read_support_format_cab",
+    "archive_read_support_format_tar",  "archive_read_support_format_cpio",
+    "archive_read_support_format_iso9660",
+};
+constexpr const char* kFilters[] = {
+    "archive_read_support_filter_gzip", "archive_read_support_filter_bzip2", "archive_read_support_filter_xz",
+    "archive_read_support_filter_lzma", "archive_read_support_filter_zstd",  "archive_read_support_filter_lz4",
+};
+
 template <typename Function>
 bool Bind(void* library, const char* name, Function& function) {
   function = reinterpret_cast<Function>(dlsym(library, name));
   return function != nullptr;
+}
+
+// A filter the library would run as an outside program (it was built without the
+// decompressor) says so with ARCHIVE_WARN when it is enabled: such a filter is left out.
+bool DecompressesInProcess(const ArchiveLibrary& library, Support filter) {
+  const std::unique_ptr<archive, decltype(&archive_read_free)> probe(library.ReadNew(), library.ReadFree);
+  return probe && filter(probe.get()) == ARCHIVE_OK;
 }
 
 const ArchiveLibrary& Archives() {
@@ -45,16 +70,19 @@ const ArchiveLibrary& Archives() {
     void* handle = dlopen(VRHATCH_ARCHIVE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return loaded;
     ArchiveLibrary bound;
-    if (Bind(handle, "archive_read_new", bound.ReadNew) && Bind(handle, "archive_read_free", bound.ReadFree) &&
-        Bind(handle, "archive_read_support_filter_all", bound.SupportFilterAll) &&
-        Bind(handle, "archive_read_support_format_all", bound.SupportFormatAll) &&
-        Bind(handle, "archive_read_open_filename", bound.OpenFilename) &&
-        Bind(handle, "archive_read_next_header", bound.NextHeader) &&
-        Bind(handle, "archive_entry_pathname", bound.EntryPathname) &&
-        Bind(handle, "archive_entry_filetype", bound.EntryFiletype) &&
-        Bind(handle, "archive_read_data", bound.ReadData)) {
-      loaded = bound;
-    }
+    if (!Bind(handle, "archive_read_new", bound.ReadNew) || !Bind(handle, "archive_read_free", bound.ReadFree) ||
+        !Bind(handle, "archive_read_open_filename", bound.OpenFilename) ||
+        !Bind(handle, "archive_read_next_header", bound.NextHeader) ||
+        !Bind(handle, "archive_entry_pathname", bound.EntryPathname) ||
+        !Bind(handle, "archive_entry_filetype", bound.EntryFiletype) ||
+        !Bind(handle, "archive_read_data", bound.ReadData))
+      return loaded;
+    for (const char* name : kFormats)
+      if (Support format = nullptr; Bind(handle, name, format)) bound.Formats.push_back(format);
+    for (const char* name : kFilters)
+      if (Support filter = nullptr; Bind(handle, name, filter) && DecompressesInProcess(bound, filter))
+        bound.Filters.push_back(filter);
+    loaded = bound;
     return loaded;
   }();
   return library;
@@ -90,8 +118,8 @@ std::optional<std::string> ArchiveDizLine(const std::string& host_path) {
   if (!lib.Loaded()) return std::nullopt;
   const std::unique_ptr<archive, decltype(&archive_read_free)> reader(lib.ReadNew(), lib.ReadFree);
   if (!reader) return std::nullopt;
-  lib.SupportFilterAll(reader.get());
-  lib.SupportFormatAll(reader.get());
+  for (const Support filter : lib.Filters) filter(reader.get());
+  for (const Support format : lib.Formats) format(reader.get());
   if (lib.OpenFilename(reader.get(), host_path.c_str(), kArchiveBlockSize) != ARCHIVE_OK) return std::nullopt;
   archive_entry* entry = nullptr;
   // A damaged entry ends the search: nothing after it can be trusted to be where it says.

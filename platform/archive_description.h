@@ -11,8 +11,10 @@ constexpr std::size_t kDizReadLimit = 64 * 1024;
 
 // The first line of the FILE_ID.DIZ in the root of the archive at host_path (its name in
 // any letter case) that holds more than blanks and control characters, as its bytes without
-// the line end.  Nothing when the file is no archive the archive library reads (ZIP, LHA,
-// RAR, 7z, tar and their kin), is damaged or encrypted there, or holds no such line.
+// the line end.  Only the formats that can hold one are read (zip, 7z, rar, rar5, lha, cab,
+// tar, cpio, iso9660), through the decompressors built into the archive library (gzip,
+// bzip2, xz, lzma, zstd, lz4): no outside program is ever started for a file.  Nothing when
+// the file is no such archive, is damaged or encrypted there, or holds no such line.
 [[nodiscard]] std::optional<std::string> ArchiveDizLine(const std::string& host_path);
 
 }  // namespace platform

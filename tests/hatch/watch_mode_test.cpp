@@ -33,7 +33,9 @@ using Lines = std::vector<std::string>;
 // line.  A wait for a line gives up after a minute, so that a fault fails instead of hanging.
 class WatchProcess {
  public:
-  WatchProcess(const std::string& binary, const std::string& directory, const std::vector<std::string>& words) {
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+  WatchProcess(const std::string& binary, const std::string& directory, const std::vector<std::string>& words,
+               const Environment& environment = {}) {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -44,6 +46,7 @@ class WatchProcess {
       if (chdir(directory.c_str()) != 0) _exit(126);
       setenv("VRDRIVES", ("V=" + directory).c_str(), 1);
       setenv("VRSYS", "V:\\SYSTEM", 1);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(binary.c_str())};
       for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
       argv.push_back(nullptr);
@@ -117,16 +120,18 @@ class WatchModeTest : public ::testing::Test {
     fs::create_directory(platform_.HostPath("TIC"));
     fs::create_directory(platform_.HostPath("IN"));
   }
-  std::unique_ptr<WatchProcess> Start(const std::vector<std::string>& words) {
-    auto watcher = std::make_unique<WatchProcess>(binary_, platform_.Directory(), words);
+  std::unique_ptr<WatchProcess> Start(const std::vector<std::string>& words,
+                                      const WatchProcess::Environment& environment = {}) {
+    auto watcher = std::make_unique<WatchProcess>(binary_, platform_.Directory(), words, environment);
     return watcher;
   }
-  std::unique_ptr<WatchProcess> StartWatching(const std::vector<std::string>& more = {"/D", "weekly", "files"}) {
+  std::unique_ptr<WatchProcess> StartWatching(const std::vector<std::string>& more = {"/D", "weekly", "files"},
+                                              const WatchProcess::Environment& environment = {}) {
     // The folder last: neither "/W" nor its value is part of a description.
     std::vector<std::string> words{"/T", "AREA"};
     words.insert(words.end(), more.begin(), more.end());
     words.insert(words.end(), {"/W", "V:\\IN"});
-    auto watcher = Start(words);
+    auto watcher = Start(words, environment);
     EXPECT_TRUE(watcher->WaitFor("Watching V:\\IN for AREA")) << ::testing::PrintToString(watcher->Output());
     return watcher;
   }
@@ -343,6 +348,31 @@ TEST_F(WatchModeTest, ArchivesAreDescribedByTheirDizAndOtherFilesByTheirName) {
   EXPECT_TRUE(tools.ends_with("\r\nNoUpdate\r\n"));
   EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\BROKEN.ZIP"), "Desc "), "BROKEN.ZIP");
   EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\NOTES.TXT"), "Desc "), "NOTES.TXT");
+}
+
+// Files that begin as the archives of outside decompressors do: the archive library would
+// start lrzip, lzop or grzip from PATH for them.  Programs of those names put first in PATH
+// never run, and each file is described by its name.
+TEST_F(WatchModeTest, AnUploadNeverStartsAProgram) {
+  const std::string trap = "#!/bin/sh\necho \"$0 $*\" >> '" + platform_.HostPath("RAN") + "'\ncat >/dev/null\n";
+  for (const std::string program : {"lrzip", "lzop", "grzip", "lz4", "zstd", "xz", "gzip", "bzip2", "lzip", "unzip"}) {
+    platform_.WriteFile("TRAPS/" + program, trap);
+    fs::permissions(platform_.HostPath("TRAPS/" + program), fs::perms::owner_all);
+  }
+  const std::pair<std::string, std::string> uploads[] = {
+      {"A.LRZ", std::string("LRZI\x00\x06", 6) + std::string(200, '\x01')},
+      {"B.LZO", std::string("\x89LZO\x00\r\n\x1a\n", 9) + std::string(200, '\x02')},
+      {"C.GRZ", std::string("GRZipII\x00\x02\x04:)", 12) + std::string(200, '\x03')},
+  };
+  auto watcher = StartWatching({}, {{"PATH", platform_.HostPath("TRAPS") + ":" + std::getenv("PATH")}});
+  for (const auto& [name, bytes] : uploads) platform_.WriteFile("IN/" + name, bytes);
+  for (const auto& [name, bytes] : uploads) ASSERT_TRUE(watcher->WaitFor(name + " hatched")) << name;
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_FALSE(platform_.Exists("RAN")) << platform_.ReadFile("RAN");
+  for (const auto& [name, bytes] : uploads) {
+    EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\" + name), "Desc "), name);
+    EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\" + name), "Crc "), CrcText(bytes));
+  }
 }
 
 // What stops the mode before it watches, in the program's own process.
