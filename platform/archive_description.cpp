@@ -5,12 +5,14 @@
 #include <dlfcn.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/control_characters.h"
 #include "platform/dos_names.h"
+#include "platform/stop_request.h"
 
 namespace platform {
 namespace {
@@ -32,6 +34,7 @@ struct ArchiveLibrary {
   decltype(&archive_entry_pathname) EntryPathname = nullptr;
   decltype(&archive_entry_filetype) EntryFiletype = nullptr;
   decltype(&archive_read_data) ReadData = nullptr;
+  decltype(&archive_read_data_block) ReadDataBlock = nullptr;
 
   bool Loaded() const { return ReadData != nullptr; }
 };
@@ -75,7 +78,8 @@ const ArchiveLibrary& Archives() {
         !Bind(handle, "archive_read_next_header", bound.NextHeader) ||
         !Bind(handle, "archive_entry_pathname", bound.EntryPathname) ||
         !Bind(handle, "archive_entry_filetype", bound.EntryFiletype) ||
-        !Bind(handle, "archive_read_data", bound.ReadData))
+        !Bind(handle, "archive_read_data", bound.ReadData) ||
+        !Bind(handle, "archive_read_data_block", bound.ReadDataBlock))
       return loaded;
     for (const char* name : kFormats)
       if (Support format = nullptr; Bind(handle, name, format)) bound.Formats.push_back(format);
@@ -111,6 +115,21 @@ std::optional<std::string> FirstTextLine(std::string_view text) {
   return std::nullopt;
 }
 
+// Reads the rest of the entry's data, adding to read what it decompresses; false when the
+// budget is spent, the program is asked to end or the data is damaged.
+bool ReadPast(const ArchiveLibrary& lib, archive* reader, std::uint64_t& read) {
+  for (;;) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    const int got = lib.ReadDataBlock(reader, &block, &size, &offset);
+    if (got == ARCHIVE_EOF) return true;
+    if (got != ARCHIVE_OK && got != ARCHIVE_WARN) return false;
+    read += size;
+    if (read > kArchiveReadBudget || StopAsked()) return false;
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> ArchiveDizLine(const std::string& host_path) {
@@ -122,10 +141,18 @@ std::optional<std::string> ArchiveDizLine(const std::string& host_path) {
   for (const Support format : lib.Formats) format(reader.get());
   if (lib.OpenFilename(reader.get(), host_path.c_str(), kArchiveBlockSize) != ARCHIVE_OK) return std::nullopt;
   archive_entry* entry = nullptr;
+  std::uint64_t read = 0;
   // A damaged entry ends the search: nothing after it can be trusted to be where it says.
-  while (lib.NextHeader(reader.get(), &entry) == ARCHIVE_OK) {
+  for (std::size_t entries = 0; entries < kArchiveEntryLimit && lib.NextHeader(reader.get(), &entry) == ARCHIVE_OK;
+       ++entries) {
+    if (StopAsked()) return std::nullopt;
     const char* name = lib.EntryPathname(entry);
-    if (name == nullptr || !IsDizName(name) || lib.EntryFiletype(entry) != AE_IFREG) continue;
+    if (name == nullptr || !IsDizName(name) || lib.EntryFiletype(entry) != AE_IFREG) {
+      // Read here rather than skipped by the next header, which would decompress it whole,
+      // however much it is, without a look at the budget or for a stop.
+      if (!ReadPast(lib, reader.get(), read)) return std::nullopt;
+      continue;
+    }
     std::string text(kDizReadLimit, '\0');
     std::size_t length = 0;
     while (length < text.size()) {

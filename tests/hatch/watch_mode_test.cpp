@@ -271,10 +271,12 @@ TEST_F(WatchModeTest, AFileThatCouldNotBeHatchedIsTriedAgainWhenItChanges) {
   EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\A.ZIP", {CrcText("second")}}}));
 }
 
-TEST_F(WatchModeTest, SigtermDuringAHatchEndsAfterItWithTheStateWritten) {
+// SIGTERM in the CRC pass of a large file ends the mode at once, the file not hatched and
+// not in the state: the next run hatches it.
+TEST_F(WatchModeTest, SigtermDuringTheCrcPassEndsTheModeAndTheNextRunHatchesTheFile) {
   // Sparse: gigabytes of holes, read for a while, and no disk taken.
   { std::ofstream file(platform_.HostPath("IN/BIG.BIN")); }
-  fs::resize_file(platform_.HostPath("IN/BIG.BIN"), std::uintmax_t{8} << 30);
+  fs::resize_file(platform_.HostPath("IN/BIG.BIN"), std::uintmax_t{16} << 30);
   auto watcher = StartWatching();
   // The hatch is in progress while the program has the file open.
   bool open = false;
@@ -286,15 +288,38 @@ TEST_F(WatchModeTest, SigtermDuringAHatchEndsAfterItWithTheStateWritten) {
   }
   ASSERT_TRUE(open) << ::testing::PrintToString(watcher->Output());
   EXPECT_EQ(watcher->End(SIGTERM), 0);
-  EXPECT_EQ(watcher->Output().back(), " ! V:\\IN\\BIG.BIN hatched to AREA");
-  EXPECT_EQ(Hatched().at("V:\\IN\\BIG.BIN").size(), 1u);
+  EXPECT_EQ(watcher->Output().back(), " ! V:\\IN\\BIG.BIN not hatched: the program was asked to end first");
+  EXPECT_TRUE(Hatched().empty());
 
-  // The state holds it: the next run does not read it again.
-  platform_.WriteFile("IN/SMALL.ZIP", "small");
+  // The next run hatches it, and the state then holds it: the run after does not read it again.
+  fs::resize_file(platform_.HostPath("IN/BIG.BIN"), std::uintmax_t{1} << 30);
   auto next = StartWatching();
-  ASSERT_TRUE(next->WaitFor("SMALL.ZIP hatched"));
+  ASSERT_TRUE(next->WaitFor("BIG.BIN hatched")) << ::testing::PrintToString(next->Output());
   EXPECT_EQ(next->End(SIGTERM), 0);
+  platform_.WriteFile("IN/SMALL.ZIP", "small");
+  auto last = StartWatching();
+  ASSERT_TRUE(last->WaitFor("SMALL.ZIP hatched"));
+  EXPECT_EQ(last->End(SIGTERM), 0);
   EXPECT_EQ(Hatched().at("V:\\IN\\BIG.BIN").size(), 1u);
+}
+
+// An archive that unpacks to a gigabyte of zeros before its FILE_ID.DIZ is described by its
+// name once the search has read its share, and the files after it are hatched.
+TEST_F(WatchModeTest, ADecompressionBombIsDescribedByItsName) {
+  if (std::system("command -v zstd >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "zstd is not installed (scripts/install-deps.sh installs it)";
+  platform_.WriteFile("MAKE/FILE_ID.DIZ", "Not to be read\r\n");
+  ASSERT_EQ(std::system(("cd '" + platform_.HostPath("MAKE") + "' && truncate -s 1G A.BIN && tar --zstd -cf ../BOMB.TZS " +
+                         "A.BIN FILE_ID.DIZ && rm A.BIN").c_str()), 0);
+  const std::string bomb = platform_.ReadFile("BOMB.TZS");
+  ASSERT_LT(bomb.size(), 1u << 20);
+  auto watcher = StartWatching({});
+  platform_.WriteFile("IN/BOMB.TZS", bomb);
+  ASSERT_TRUE(watcher->WaitFor("BOMB.TZS hatched")) << ::testing::PrintToString(watcher->Output());
+  platform_.WriteFile("IN/AFTER.TXT", "after");
+  ASSERT_TRUE(watcher->WaitFor("AFTER.TXT hatched"));
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\BOMB.TZS"), "Desc "), "BOMB.TZS");
 }
 
 TEST_F(WatchModeTest, ASecondWatcherOfTheFolderIsRefused) {
