@@ -9,7 +9,7 @@
 #include "testkit/failing_host_calls.h"
 #include "testkit/sample_suite.h"
 #include "testkit/system_config_builder.h"
-#include "tests/hatch/control_file_text.h"
+#include "tests/tic/control_file_text.h"
 
 namespace {
 
