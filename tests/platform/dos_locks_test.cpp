@@ -35,6 +35,21 @@ class DosLocksTest : public ::testing::Test {
   int second = -1;
 };
 
+// The network client's loss of an open shows as its descriptor refusing lock calls; that is no
+// rival's lock, and a caller that took it for one would wait for nothing.
+TEST_F(DosLocksTest, AnOpenWhoseDescriptorRefusesLocksIsLostNotLocked) {
+  ASSERT_EQ(d.LockRegion(first, 3, 10), dos::kOk);
+  const int refusing = open(platform.HostPath("AREAS.DIA").c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(refusing, 0);
+  ASSERT_EQ(dup3(refusing, first, O_CLOEXEC), first);
+  close(refusing);
+  EXPECT_EQ(d.LockRegion(first, 20, 1), dos::kNetworkNameDeleted);
+  EXPECT_EQ(d.LastExtendedError().Locus, dos::kLocusNetwork);
+  EXPECT_NE(d.LastExtendedError().Class, dos::kClassLocked);
+  EXPECT_EQ(d.UnlockRegion(first, 3, 10), dos::kNetworkNameDeleted);
+  EXPECT_EQ(d.LockRegion(second, 3, 10), dos::kOk) << "the lost open's locks went with it";
+}
+
 TEST_F(DosLocksTest, TwoOpensOfOneFileAreRivals) {
   EXPECT_EQ(d.LockRegion(first, 3, 10), dos::kOk);
   EXPECT_EQ(d.LockRegion(second, 12, 1), dos::kLockViolation) << "overlaps the last byte";
