@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "hatch/database_error_window.h"
-#include "hatch/lock_window.h"
+#include "hatch/screens/database_error_window.h"
+#include "hatch/screens/lock_window.h"
 #include "testkit/interactive_screen.h"
 
 namespace hatch {
