@@ -5,6 +5,7 @@
 #include "tic/hatch_request.h"
 #include "hatch/switches.h"
 #include "platform/control_characters.h"
+#include "platform/services.h"
 #include "text/counted_text.h"
 #include "text/parameters.h"
 #include "text/text_ops.h"
@@ -49,8 +50,12 @@ ReplacesSwitch ReplacesValue() {
     replaces.Missing = true;
   } else if (replaces.Name.size() > decltype(HatchRequest::Replaces)::kCapacity) {
     replaces.Problem = "Nothing hatched: /R <name> is longer than 80 characters";
-  } else if (platform::HasControlCharacter(replaces.Name)) {
+  } else if (platform::BlankTerminalControls(replaces.Name) != replaces.Name) {
     replaces.Problem = "Nothing hatched: /R <name> holds a control character";
+  } else if (std::size_t position = 0;
+             text::FindSwitch("/R", 0, position) && !platform::Active().environment->WholeArgument(position + 1)) {
+    // The rest of the argument would have become words of the description.
+    replaces.Problem = "Nothing hatched: /R <name> is not one word (it holds a blank or a control character)";
   }
   return replaces;
 }
