@@ -103,12 +103,13 @@ bool HoldsText(std::string_view line) {
   return false;
 }
 
-// The first line of text that holds more than blanks; lines end with CR LF, LF or CR.
+// The first line of text that holds more than blanks once its colour sequences are gone,
+// without them; lines end with CR LF, LF or CR.
 std::optional<std::string> FirstTextLine(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find_first_of("\r\n");
-    const std::string_view line = text.substr(0, end);
-    if (HoldsText(line)) return std::string(line);
+    std::string line = DropEscapeSequences(text.substr(0, end));
+    if (HoldsText(line)) return line;
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }

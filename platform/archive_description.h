@@ -16,8 +16,9 @@ constexpr std::uint64_t kArchiveReadBudget = std::uint64_t{64} << 20;
 constexpr std::size_t kArchiveEntryLimit = 10000;
 
 // The first line of the FILE_ID.DIZ in the root of the archive at host_path (its name in
-// any letter case) that holds more than blanks and control characters, as its bytes without
-// the line end.  Only the formats that can hold one are read (zip, 7z, rar, rar5, lha, cab,
+// any letter case) that holds more than blanks, control characters and ANSI colour
+// sequences, as its bytes without the line end and without those sequences
+// (DropEscapeSequences).  Only the formats that can hold one are read (zip, 7z, rar, rar5, lha, cab,
 // tar, cpio, iso9660), through the decompressors built into the archive library (gzip,
 // bzip2, xz, lzma, zstd, lz4): no outside program is ever started for a file.  Nothing when
 // the file is no such archive, is damaged or encrypted there, or holds no such line, when the

@@ -51,6 +51,7 @@ TEST_F(ArchiveDescriptionTest, TheFirstLineThatHoldsText) {
       {"DIZ after the program", {{"TOOL.EXE", std::string(5000, 'x')}, {"FILE_ID.DIZ", kDiz}}, "  Great tools v1.2  "},
       {"name in lower case", {{"file_id.diz", "one line"}}, "one line"},
       {"lines ended by LF or CR", {{"FILE_ID.DIZ", "\n\r\x01\x02\rsecond"}}, "second"},
+      {"ANSI colours", {{"FILE_ID.DIZ", "\x1b[0m\x1b[2J\r\n\x1b[1;33mGreat\x1b[0m tools\r\n"}}, "Great tools"},
       {"only in a subfolder", {{"SUB/FILE_ID.DIZ", kDiz}, {"A.TXT", "a"}}, std::nullopt},
       {"blank DIZ", {{"FILE_ID.DIZ", " \r\n\t\r\n"}}, std::nullopt},
       {"no DIZ", {{"README.TXT", "Great"}}, std::nullopt},
