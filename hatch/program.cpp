@@ -54,6 +54,11 @@ int RunStartAndMode() {
     }
     return kExitNotDone;
   }
+  // A folder of the configuration on a drive the table leaves out would be the host root's.
+  if (config::RefusedForUnmappedDrive("The BBS directory of " + config_name, config::SystemConfig().BbsDir().View()) ||
+      config::RefusedForUnmappedDrive("The TIC directory of " + config_name, config::SystemConfig().TicDir().View())) {
+    return kExitNotDone;
+  }
   if (!config::ReadBbsConfig(config::SystemConfig().BbsDir())) {
     output.Line("ERROR READING MAKEKELV.DAT");
     return kExitBbsConfig;

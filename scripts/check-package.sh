@@ -52,6 +52,10 @@ installed_check() {
 
   cd "$work"
   check "vrhatch --version from another folder" bash -c 'vrhatch --version | grep -q "Vantrel TIC Hatcher"'
+  check "without VRSYS it names the setting and makes no folder beside the program" bash -c \
+    'env -u VRSYS -u VRDRIVES vrhatch /F X.ZIP /T FNEWS /D text >out.txt; status=$?
+     [ "$status" -eq 3 ] && grep -q "^VRSYS is not set: set it in /etc/vrhatch/vrhatch.conf" out.txt &&
+     [ ! -e /usr/bin/SYSTEM ]'
   "$tools/make_sample_system" sample >/dev/null
   export VRDRIVES="V=$work/sample" VRSYS='V:\SYSTEM'
   check "a command-line hatch on the sample system" bash -c \

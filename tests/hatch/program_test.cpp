@@ -85,6 +85,14 @@ TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
        {"Version MisMatch. Please Run Update Program", missing}},
       {"no MAKEKELV.DAT", good, "-", 1, {"ERROR READING MAKEKELV.DAT"}},
       {"short MAKEKELV.DAT", good, bbs.substr(0, 689), 1, {"ERROR READING MAKEKELV.DAT"}},
+      {"TIC directory on an unmapped drive", testkit::SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir("V:\\TIC\\").Bytes(),
+       bbs, 3,
+       {"The TIC directory of C:\\SYSTEM\\VRCFG1.DAT is V:\\TIC\\, on drive V:, which VRDRIVES does not map "
+        "(VRDRIVES is not set)"}},
+      {"BBS directory on an unmapped drive", testkit::SystemConfigBuilder().BbsDir("Q:\\BBS\\").TicDir("C:\\TIC\\").Bytes(),
+       bbs, 3,
+       {"The BBS directory of C:\\SYSTEM\\VRCFG1.DAT is Q:\\BBS\\, on drive Q:, which VRDRIVES does not map "
+        "(VRDRIVES is not set)"}},
   };
   for (const Case& c : cases) {
     testkit::ScopedPlatform platform;
