@@ -65,6 +65,14 @@ bool SetUpEnvironment() {
   SuiteEnvironment& suite = Suite();
   std::size_t position = 0;
 
+  // Settings that cannot be read are not known: whatever the run made of their absence
+  // could put a folder where none belongs.
+  const platform::SettingsFile& settings = services.environment->Settings();
+  if (settings.Status == platform::SettingsFile::State::Unreadable) {
+    WriteLine("The settings file " + settings.Path + " cannot be read: " + settings.Reason);
+    return false;
+  }
+
   // A drive the table does not map stands for the host root: an entry misread would put
   // the system directory and the control files there.
   const std::optional<std::string> bad_drive = platform::MalformedDriveEntry(services.environment->Variable("VRDRIVES"));
@@ -87,7 +95,7 @@ bool SetUpEnvironment() {
   std::string system_dir = text::AppendBackslash(services.environment->Variable("VRSYS"));
   if (system_dir.empty()) {
     if (IsSystemPlace(suite.ProgramHostDir)) {
-      WriteLine("VRSYS is not set: set it in /etc/vrhatch/vrhatch.conf or the environment (the suite's system folder)");
+      WriteLine("VRSYS is not set: set it in " + settings.Path + " or the environment (the suite's system folder)");
       return false;
     }
     system_dir = suite.ProgramDir + "SYSTEM\\";

@@ -30,10 +30,11 @@ SuiteEnvironment& Suite();
 
 // Works out the node number (KVNODEID, then "/T"), the program directory, the system
 // directory (VRSYS, else ProgramDir + "SYSTEM\") and the configuration file name (or "/C"),
-// and creates the system directory when it is missing.  False when the run must end: an
-// entry of VRDRIVES is not "letter=/path" (nothing is created then), VRSYS is not set and
-// the program lives in a folder of the system's (/usr, /bin, /sbin, /lib, /opt), VRSYS or
-// "/C" names a drive that VRDRIVES does not map, the system
+// and creates the system directory when it is missing.  False when the run must end (each
+// before anything is created): the settings file exists but cannot be read, an entry of
+// VRDRIVES is not "letter=/path", VRSYS is not set and the program lives in a folder of the
+// system's (/usr, /bin, /sbin, /lib, /opt), VRSYS or "/C" names a drive that VRDRIVES does
+// not map; or the system
 // directory's parent is missing ("Error Creating " + SystemDir is written) or the system
 // directory or a DOS name of the configuration file is longer than the 79 characters a DOS
 // path may have.

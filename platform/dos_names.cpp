@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/settings_file.h"
+
 namespace platform {
 namespace {
 
@@ -109,10 +111,7 @@ std::optional<std::string> MalformedDriveEntry(std::string_view text) {
   return std::nullopt;
 }
 
-DriveTable DriveTable::FromHostEnvironment() {
-  const char* value = std::getenv("VRDRIVES");
-  return Parse(value ? value : "");
-}
+DriveTable DriveTable::FromHostEnvironment() { return Parse(HostSetting("VRDRIVES")); }
 
 std::string DriveTable::Root(char letter) const {
   letter = UpperAscii(letter);

@@ -24,7 +24,7 @@ class DriveTable {
   // Entries that are not "letter=absolute path" are skipped (the program refuses to start
   // on one, see MalformedDriveEntry); a later entry for a letter replaces an earlier one.
   static DriveTable Parse(std::string_view text);
-  // The table of the host's VRDRIVES variable.
+  // The table of the host's VRDRIVES setting (the environment's, else the settings file's).
   static DriveTable FromHostEnvironment();
 
   // The host directory of a drive letter (either case): its entry, else "/".

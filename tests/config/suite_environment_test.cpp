@@ -75,6 +75,18 @@ TEST_F(SuiteEnvironmentTest, WithoutVrsysAProgramInAFolderOfTheSystemsEndsTheRun
   EXPECT_TRUE(std::filesystem::is_directory(platform_.HostPath("SYSTEM")));
 }
 
+TEST_F(SuiteEnvironmentTest, SettingsThatCannotBeReadEndTheRunBeforeAnythingIsMade) {
+  platform::SettingsFile file;
+  file.Path = "/etc/vrhatch/vrhatch.conf";
+  file.Status = platform::SettingsFile::State::Unreadable;
+  file.Reason = "access denied";
+  platform_.Environment().SetSettingsFile(file);
+  EXPECT_FALSE(SetUp({}));
+  EXPECT_EQ(platform_.Output().Lines(),
+            std::vector<std::string>{"The settings file /etc/vrhatch/vrhatch.conf cannot be read: access denied"});
+  EXPECT_FALSE(platform_.Exists("SYSTEM"));
+}
+
 TEST_F(SuiteEnvironmentTest, ANameOnADriveTheTableDoesNotMapEndsTheRunBeforeAnythingIsMade) {
   struct Case {
     const char* vrsys;
