@@ -7,7 +7,7 @@
 #include "platform/environment_host.h"
 #include "testkit/sample_suite.h"
 #include "testkit/system_config_builder.h"
-#include "tests/hatch/control_file_text.h"
+#include "tests/tic/control_file_text.h"
 
 namespace {
 

@@ -17,11 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/control_characters.h"
 #include "testkit/bbs_config_builder.h"
 #include "testkit/sample_suite.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/system_config_builder.h"
-#include "tests/hatch/control_file_text.h"
+#include "tests/tic/control_file_text.h"
 
 namespace {
 
@@ -189,6 +190,47 @@ TEST_F(WatchModeTest, FilesCopiedMovedAndWrittenSlowlyAreHatchedOnceWhole) {
   const Lines& out = watcher->Output();
   EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with(" ! "); }), 4)
       << ::testing::PrintToString(out);
+}
+
+// Uploads whose names would make the tosser send another file: the node's configuration,
+// a file of a subfolder, one outside the suite.  Each is refused; the control files that are
+// written name exactly the file that arrived and carry its own CRC.
+TEST_F(WatchModeTest, ANameIsNeverTakenForAPath) {
+  platform_.WriteFile("IN/SUB/B.ZIP", "a file of a subfolder");
+  platform_.WriteFile("SECRET", "outside the suite");
+  const std::string climb = "X\\..\\..\\SECRET";  // from IN\X up to the test's directory
+  struct Upload {
+    std::string name;
+    std::string reason;
+  };
+  const Upload refused[] = {
+      {"X\\..\\..\\SYSTEM\\VRCFG1.DAT", "file name holds a path separator"},
+      {"SUB\\B.ZIP", "file name holds a path separator"},
+      {"C:B.ZIP", "file name holds a drive colon"},
+      {"*.ZIP", "file name holds a wildcard"},
+      {"TWO WORDS.ZIP", "file name holds a blank"},
+      {"NEL\xc2\x85.ZIP", "file name holds a control character"},
+      {"CON.ZIP", "file name is a DOS device name"},
+      {"COM3", "file name is a DOS device name"},
+  };
+  auto watcher = StartWatching();
+  for (const Upload& upload : refused) platform_.WriteFile("IN/" + upload.name, "upload " + upload.name);
+  platform_.WriteFile("IN/NULL.ZIP", "plain");
+  ASSERT_TRUE(watcher->WaitFor("NULL.ZIP hatched")) << ::testing::PrintToString(watcher->Output());
+  for (const Upload& upload : refused) {
+    const std::string shown = platform::BlankTerminalControls("V:\\IN\\" + upload.name);
+    EXPECT_TRUE(watcher->WaitFor(" ! " + shown + " not hatched: " + upload.reason)) << upload.name;
+  }
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\NULL.ZIP", {CrcText("plain")}}}));
+
+  // A folder given as a host path, and a name that climbs out of it.
+  auto host = Start({"/T", "AREA", "/D", "d", "/W", platform_.HostPath("IN")});
+  ASSERT_TRUE(host->WaitFor("Watching"));
+  ASSERT_TRUE(platform_.WriteFile("IN/" + climb, "upload"));
+  ASSERT_TRUE(host->WaitFor(" not hatched: file name holds a path separator")) << ::testing::PrintToString(host->Output());
+  EXPECT_EQ(host->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched().size(), 1u);
 }
 
 TEST_F(WatchModeTest, ARestartHatchesWhatArrivedOrChangedMeanwhileAndARewriteHatchesAgain) {
