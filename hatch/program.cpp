@@ -43,6 +43,12 @@ int RunStartAndMode() {
     return kExitDone;
   }
 
+  // Before anything is read: a switch mistyped would otherwise hatch to every link
+  // without what it asked for.
+  if (const std::string unknown = UnknownSwitch(); !unknown.empty()) {
+    output.Line("unknown switch " + unknown + ": vrhatch /? lists the switches");
+    return kExitNotDone;
+  }
   if (!config::SetUpEnvironment()) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {

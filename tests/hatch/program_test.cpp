@@ -66,6 +66,38 @@ TEST(ProgramTest, Version) {
   }
 }
 
+TEST(ProgramTest, AnUnknownSwitchEndsTheRunBeforeAnythingIsRead) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string unknown;  // empty: none, the run goes on
+  };
+  const Case cases[] = {
+      {{"-f"}, "-f"},
+      {{"/X"}, "/X"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/Q", "/D", "d"}, "/Q"},
+      {{"--force", "/F", "X.ZIP"}, "--force"},
+      {{"@LIST", "-v"}, "-v"},
+      {{"/W", "V:\\IN", "/T", "ABC", "/NUX"}, "/NUX"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/D", "adds", "a", "-f", "switch", "/X"}, ""},  // the description's words
+      {{"/F", "/srv/x.zip", "/T", "-TAG", "/D", "d"}, ""},  // values
+      {{"/F", "X.ZIP", "/T", "ABC", "-", "/D", "d"}, ""},  // a dash alone is no switch
+      {{"/F", "X.ZIP", "/T", "ABC", "/srv/x", "/D", "d"}, ""},  // nor a host path
+  };
+  for (const Case& c : cases) {
+    testkit::ScopedPlatform platform;
+    testkit::SampleSuite suite(platform);
+    platform.WriteFile("X.ZIP", "x");
+    const int exit_code = suite.Run(c.words);
+    if (c.unknown.empty()) {
+      EXPECT_TRUE(suite.Lines().empty() || !suite.Lines()[0].starts_with("unknown switch")) << c.words[0];
+      continue;
+    }
+    EXPECT_EQ(exit_code, 3) << c.unknown;
+    EXPECT_EQ(suite.Lines(), std::vector<std::string>{"unknown switch " + c.unknown + ": vrhatch /? lists the switches"});
+    EXPECT_TRUE(suite.TicFiles().empty()) << c.unknown;
+  }
+}
+
 TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
   struct Case {
     const char* what;
