@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,10 @@ namespace dos = platform::dos;
 
 // A file is whole when it has stood unchanged this long after it was written and closed.
 constexpr std::int64_t kSettleMs = 2000;
+// A control file that could not be made (a full disk, a server away) is tried again after a
+// pause that doubles each time, unchanged file or not.
+constexpr std::int64_t kFirstRetryPauseMs = 5000;
+constexpr std::int64_t kLongestRetryPauseMs = 300000;
 
 // The state file and the file whose lock says which watcher has the folder: the state file
 // is replaced whole on every change, so the lock cannot be on it.
@@ -49,7 +54,13 @@ struct Arrival {
   bool Writing = false;  // written to and not yet closed: it waits for the close
   bool Written = false;  // written or moved in while watched: hatched even if the state holds it
   platform::FolderFile Seen;  // as it was when the wait began
+  std::int64_t RetryPauseMs = kFirstRetryPauseMs;  // before the next try after a failed one
 };
+
+// Whether a hatch failed at the control file, which the file's next change need not cure.
+bool ControlFileFailed(HatchOutcome outcome) {
+  return outcome == HatchOutcome::CannotCreateControlFile || outcome == HatchOutcome::CannotWriteControlFile;
+}
 
 // The control-file temporaries of the TIC writer: VR??????.TMP.
 bool IsTicTemporary(std::string_view name) {
@@ -99,7 +110,7 @@ class Watcher {
   void Rescan();
   // Hatches the files that are due, until a stop or the folder's end comes meanwhile.
   void HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone);
-  void Hatch(const platform::FolderFile& file);
+  void Hatch(const platform::FolderFile& file, const Arrival& arrival);
   void SaveState();
   int WaitMs() const;
 
@@ -194,7 +205,7 @@ void Watcher::Take(const platform::WatchNews& news) {
   if (news.Rescan) Rescan();
 }
 
-void Watcher::Hatch(const platform::FolderFile& file) {
+void Watcher::Hatch(const platform::FolderFile& file, const Arrival& arrival) {
   const std::string file_name = FileNameIn(request_.Folder, file.Name);
   // Tried again only when it changes: a name does not get better with time.
   if (const std::string_view refusal = WatchedNameRefusal(file.Name); !refusal.empty()) {
@@ -207,8 +218,18 @@ void Watcher::Hatch(const platform::FolderFile& file) {
   const RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces,
                            host_path};
   std::uint32_t crc = 0;
-  // A file that cannot be hatched is tried again when it changes.
-  if (HatchAndReport(texts, tic_dir_, &crc) != HatchOutcome::Hatched) return;
+  // A file that cannot be hatched is tried again when it changes, or after a pause when its
+  // control file could not be made.  The state holds only what is on the disk.
+  const HatchOutcome outcome = HatchAndReport(texts, tic_dir_, &crc);
+  if (outcome != HatchOutcome::Hatched) {
+    if (!ControlFileFailed(outcome)) return;
+    Arrival& retry = arrivals_[file.Name];
+    retry = arrival;
+    retry.Seen = file;
+    retry.DueMs = clock_.SteadyMs() + arrival.RetryPauseMs;
+    retry.RetryPauseMs = std::min(arrival.RetryPauseMs * 2, kLongestRetryPauseMs);
+    return;
+  }
   state_.Files[file.Name] = HatchedFile{file.Size, file.WrittenNs, crc};
   state_changed_ = true;
   SaveState();
@@ -231,8 +252,9 @@ void Watcher::HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone) {
       continue;
     }
     const bool hatch = due->second.Written || !state_.Holds(file);
+    const Arrival arrival = due->second;
     arrivals_.erase(due);
-    if (hatch) Hatch(file);
+    if (hatch) Hatch(file, arrival);
     // A stop asked for during the hatch ends the run now, before the next one.
     const platform::WatchNews news = watch.Wait(0);
     Take(news);
