@@ -31,6 +31,16 @@ bool LooksLikeASwitch(std::string_view word) {
   return word.front() == '/' && word.find_first_of("/\\", 1) == std::string_view::npos;
 }
 
+// The words that are switches only as the one word, and a value joined to its switch
+// ("/Fname"), are words the modes pass over.
+bool PassedOver(std::string_view word) {
+  const Text255 upper = text::UpperCase(word);
+  if (upper == "-H" || upper == "--HELP" || upper == "--VERSION") return true;
+  for (std::string_view known : {"/F", "/T", "/D", "/C", "/R", "/W", "/NU"})
+    if (upper.View().starts_with(known)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string UnknownSwitch() {
@@ -46,7 +56,7 @@ std::string UnknownSwitch() {
       if (upper != "/NU" && i < count && !IsSwitch(text::ParamStr(i + 1))) ++i;  // its value
       continue;
     }
-    if (LooksLikeASwitch(word)) return word;
+    if (LooksLikeASwitch(word) && !PassedOver(word)) return word;
   }
   return std::string();
 }

@@ -16,8 +16,9 @@ namespace hatch {
 [[nodiscard]] bool IsSwitch(std::string_view word);
 // The first word before "/D" (whose words are the description) that looks like a switch
 // ("/X", "-f", "--force": a slash and a name without another separator, or a dash and
-// anything) and is none of the program's, leaving out the values of the switches and the
-// list name of batch mode; empty when there is none.
+// anything) and is none of the program's, leaving out the values of the switches, the list
+// name of batch mode, -h, --help and --version (switches only as the one word) and a value
+// joined to its switch ("/Fname", which the modes pass over); empty when there is none.
 [[nodiscard]] std::string UnknownSwitch();
 // The word after the switch; empty when the switch is not given, is the last word, or is
 // followed by another switch: a value left empty on the command line vanishes from the

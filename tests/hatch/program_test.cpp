@@ -77,7 +77,8 @@ TEST(ProgramTest, AnUnknownSwitchEndsTheRunBeforeAnythingIsRead) {
       {{"/F", "X.ZIP", "/T", "ABC", "/Q", "/D", "d"}, "/Q"},
       {{"--force", "/F", "X.ZIP"}, "--force"},
       {{"@LIST", "-v"}, "-v"},
-      {{"/W", "V:\\IN", "/T", "ABC", "/NUX"}, "/NUX"},
+      {{"/W", "V:\\IN", "/T", "ABC", "/QX"}, "/QX"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/FX.ZIP", "--version", "-H", "/D", "d"}, ""},  // words passed over
       {{"/F", "X.ZIP", "/T", "ABC", "/D", "adds", "a", "-f", "switch", "/X"}, ""},  // the description's words
       {{"/F", "/srv/x.zip", "/T", "-TAG", "/D", "d"}, ""},  // values
       {{"/F", "X.ZIP", "/T", "ABC", "-", "/D", "d"}, ""},  // a dash alone is no switch
