@@ -1,8 +1,8 @@
-#include "platform/terminal/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace text {
 namespace {
 
 TEST(Cp437, GlyphsThatTheScreensDraw) {
@@ -20,9 +20,10 @@ TEST(Cp437, GlyphsThatTheScreensDraw) {
       {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
   for (const Glyph& g : glyphs) {
-    EXPECT_EQ(Cp437ToUtf8(g.Char), g.Utf8) << "character 0x" << std::hex << int(g.Char);
+    EXPECT_EQ(Cp437TextToUtf8(std::string(1, static_cast<char>(g.Char))), g.Utf8)
+        << "character 0x" << std::hex << int(g.Char);
   }
-  static_assert(Cp437ToUtf8(0xC9) == "\u2554", "the table is usable at compile time");
+  static_assert(Cp437ToUnicode(0xC9) == U'\u2554', "the table is usable at compile time");
 }
 
 TEST(Cp437, TypedCharactersFindTheirPlaceBack) {
@@ -35,30 +36,7 @@ TEST(Cp437, TypedCharactersFindTheirPlaceBack) {
   EXPECT_EQ(UnicodeToCp437(U'\u263A'), -1);  // a control-range glyph is not typed text
 }
 
-TEST(Cp437, HostTextsAsTheScreenShowsThem) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"README.TXT", "README.TXT"},
-      {"M\xc3\xbcller \xe2\x95\x94", "M\x81ller \xC9"},       // ü and a box corner
-      {"\xe2\x82\xac" "5", "?5"},                               // no place: the euro sign
-      {"a\xff" "b\xc3", "a?b?"},                                 // stray byte, cut-off character
-      {"\xed\xa0\x80" "x", "???x"},                               // a surrogate is not UTF-8
-      {"\xc0\xaf", "??"},                                         // an overlong slash
-      {"a\x1b" "b\x07\x7f\t", "a\x1b" "b\x07\x7f\t"},                // controls stay for the screen to mark
-      {"\xc2\x9b", "?"},                                           // a C1 control has no place
-  };
-  for (const auto& [host, shown] : cases) EXPECT_EQ(Utf8ToCp437(host), shown) << host;
-  EXPECT_EQ(Cp437TextToUtf8("\x10 OK \x11"), "\u25BA OK \u25C4");
-}
-
-TEST(Cp437, DecodeUtf8TellsCutOffFromInvalid) {
-  char32_t value = 0;
-  EXPECT_EQ(DecodeUtf8("\xe2\x95\x94", value), 3);
-  EXPECT_EQ(value, U'\u2554');
-  EXPECT_EQ(DecodeUtf8("\xe2\x95", value), 0);
-  EXPECT_EQ(DecodeUtf8("\xe2" "a", value), -1);
-  EXPECT_EQ(DecodeUtf8("\xf4\x90\x80\x80", value), -1);  // beyond U+10FFFF
-  EXPECT_EQ(DecodeUtf8("", value), 0);
-}
+TEST(Cp437, TextsAsUtf8) { EXPECT_EQ(Cp437TextToUtf8("\x10 OK \x11 \xC9\x81"), "\u25BA OK \u25C4 \u2554\u00FC"); }
 
 }  // namespace
-}  // namespace platform
+}  // namespace text

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charset.h"
+#include "text/cp437.h"
+
 #include <string>
 #include <vector>
 
@@ -24,8 +27,11 @@ std::string Printable(std::string_view bytes) {
   return text;
 }
 
+// A UTF-8 terminal's decoder of code-page-437 cells.
+KeyDecoder Utf8Decoder() { return KeyDecoder(text::kCp437Characters, Utf8Charset()); }
+
 // Feeds the bytes as they came in one read, lets the escape delay pass, and collects keys.
-std::vector<KeyWord> Decode(std::string_view bytes, KeyDecoder decoder = {}) {
+std::vector<KeyWord> Decode(std::string_view bytes, KeyDecoder decoder = Utf8Decoder()) {
   decoder.Feed(bytes);
   decoder.Expire();
   std::vector<KeyWord> keys;
@@ -113,7 +119,7 @@ TEST(KeyDecoder, SequencesGiveDosKeyWords) {
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheDelayButFullSequencesDoNot) {
-  KeyDecoder decoder;
+  KeyDecoder decoder = Utf8Decoder();
   KeyWord key;
   decoder.Feed("\x1b");
   EXPECT_TRUE(decoder.Pending());
@@ -130,7 +136,7 @@ TEST(KeyDecoder, LoneEscWaitsForTheDelayButFullSequencesDoNot) {
 }
 
 TEST(KeyDecoder, UnfinishedUtf8WaitsThenFallsBackToMeta) {
-  KeyDecoder decoder;
+  KeyDecoder decoder = Utf8Decoder();
   KeyWord key;
   decoder.Feed("\xc3");
   EXPECT_FALSE(decoder.Next(key));
@@ -145,7 +151,7 @@ TEST(KeyDecoder, UnfinishedUtf8WaitsThenFallsBackToMeta) {
 }
 
 TEST(KeyDecoder, TerminfoSequencesOverrideAndAdd) {
-  KeyDecoder decoder;
+  KeyDecoder decoder = Utf8Decoder();
   decoder.AddSequence("\x1b[11^", 0x3B00);  // a terminal with its own F1
   decoder.AddSequence("\x1b[A", 0x5000);    // overriding a built-in form
   EXPECT_EQ(Decode("\x1b[11^\x1b[A", decoder), (std::vector<KeyWord>{0x3B00, 0x5000}));
@@ -186,7 +192,7 @@ TEST(KeyDecoder, ForeignSequencesAreConsumedWhole) {
       {"a key before the noise", "\x1b[B\x1b]0;t\x07", {0x5000}},
   };
   for (const Case& c : cases) {
-    KeyDecoder decoder;
+    KeyDecoder decoder = Utf8Decoder();
     decoder.Feed(c.Bytes);
     decoder.Expire();
     std::vector<KeyWord> expected = c.Keys;
@@ -199,7 +205,7 @@ TEST(KeyDecoder, ForeignSequencesAreConsumedWhole) {
 // never holds more than a sequence's worth of bytes, and once the escape delay passes
 // without its end, the next bytes are keys again.
 TEST(KeyDecoder, ForeignSequencesAcrossReadsAndUnended) {
-  KeyDecoder decoder;
+  KeyDecoder decoder = Utf8Decoder();
   KeyWord key;
   for (const char* part : {"\x1b]0;a long", " title", "\x07"}) decoder.Feed(part);
   decoder.Feed("\x1b[M");
