@@ -3,7 +3,9 @@
 #include <string>
 
 #include "hatch/tic_writer.h"
+#include "platform/charset.h"
 #include "platform/services.h"
+#include "text/cp437_conversion.h"
 
 namespace hatch {
 
@@ -15,7 +17,7 @@ HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir,
   line += texts.FileName;
   if (outcome == HatchOutcome::Hatched) {
     line += " hatched to ";
-    line += texts.AreaTag;
+    line += text::Cp437ToCharset(texts.AreaTag, platform::LocaleCharset());
   } else {
     line += " not hatched: ";
     line += OutcomeReason(outcome);
