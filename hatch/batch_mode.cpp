@@ -2,7 +2,7 @@
 #include <string>
 
 #include "hatch/exit_codes.h"
-#include "hatch/hatch_and_report.h"
+#include "tic/hatch_and_report.h"
 #include "hatch/list_reader.h"
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"
@@ -82,7 +82,7 @@ int RunBatchMode(std::string_view tic_dir) {
     const platform::Charset& charset = platform::LocaleCharset();
     const std::string area_tag = text::OutsideTextToCp437(entry.AreaTag.View(), charset);
     const std::string description = text::OutsideTextToCp437(entry.Description.View(), charset);
-    const RequestTexts texts{entry.FileName.View(), area_tag, description, update_file_base, {}};
+    const RequestTexts texts{entry.FileName.View(), area_tag, description, update_file_base, {}, {}};
     if (HatchAndReport(texts, tic_dir) != HatchOutcome::Hatched) all_hatched = false;
   }
   static_cast<void>(services.dos->Close(handle));  // only read: the hatches stand as reported

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "hatch/hatch_request.h"
+#include "tic/hatch_request.h"
 #include "hatch/switches.h"
 #include "platform/charset.h"
 #include "platform/control_characters.h"
