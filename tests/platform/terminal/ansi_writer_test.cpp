@@ -87,5 +87,19 @@ TEST(AnsiWriter, InvalidateRepaintsAll) {
   EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 25 * 80);
 }
 
+TEST(AnsiWriter, LinesInTheTerminalsLineDrawingLeftBeforeTheEnd) {
+  const Charset latin1("ISO-8859-1");
+  const LineDrawingSet xterm{"jjkkllmmqqxx", "\x1b(0", "\x1b(B", ""};
+  AnsiWriter writer(ColourDepth::Sixteen, GlyphsFor(text::kCp437Characters, latin1, xterm));
+  ScreenGrid grid(25, 80);
+  std::string out;
+  writer.Compose(grid, 1, 1, CursorShape::Hidden, out);
+  out.clear();
+  const std::uint8_t row[] = {0xC9, 0xCD, 0xBB, 0x81, 0xC8};
+  for (int i = 0; i < 5; ++i) grid.Put(2, 1 + i, Cell{row[i], 0x07});
+  writer.Compose(grid, 1, 1, CursorShape::Hidden, out);
+  EXPECT_EQ(out, "\x1b[2;1H\x1b(0lqk\x1b(B\xFC\x1b(0m\x1b(B");
+}
+
 }  // namespace
 }  // namespace platform

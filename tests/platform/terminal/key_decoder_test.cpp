@@ -135,6 +135,25 @@ TEST(KeyDecoder, LoneEscWaitsForTheDelayButFullSequencesDoNot) {
   EXPECT_EQ(key, keys::kEsc);
 }
 
+// A terminal of another character set sends its own bytes for the same letters.
+TEST(KeyDecoder, LettersInTheTerminalsSetBecomeTheCellsThatShowThem) {
+  const Charset latin1("ISO-8859-1");
+  const Charset koi8("KOI8-R");
+  const struct {
+    const Charset& Set;
+    std::string Bytes;
+    std::vector<KeyWord> Keys;
+  } cases[] = {
+      {latin1, "Gr\xFC\xDF" "e \xE9", {0x2247, 0x1372, 0x0081, 0x00E1, 0x1265, 0x3920, 0x0082}},
+      {latin1, "\xA4" "a", {0x1E61}},  // ¤ has no place in code page 437
+      {latin1, "\xC3\xBC", {0x00AC}},   // UTF-8's ü is Ã, which 437 lacks, and ¼ here
+      {koi8, "\xC1" "a", {0x1E61}},       // Cyrillic а has no place in code page 437
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.Bytes, KeyDecoder(text::kCp437Characters, c.Set)), c.Keys) << Printable(c.Bytes);
+  }
+}
+
 TEST(KeyDecoder, UnfinishedUtf8WaitsThenFallsBackToMeta) {
   KeyDecoder decoder = Utf8Decoder();
   KeyWord key;
