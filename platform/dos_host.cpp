@@ -181,6 +181,19 @@ struct flock RangeLock(short type, std::uint64_t offset, std::uint64_t length) {
   return lock;
 }
 
+// A lock call's failure.  The handle is one this Dos opened, so a bad descriptor, a stale
+// handle or an I/O error there is the network client's: it lost the open, and its locks.
+DosError LockCallError(int error) {
+  switch (error) {
+    case EAGAIN:
+    case EACCES: return kLockViolation;
+    case EBADF:
+    case EIO:
+    case ESTALE: return kNetworkNameDeleted;
+    default: return DosErrorFromErrno(error);
+  }
+}
+
 // Repeats a read or write until count bytes have moved, the end of the file, or an error
 // (left in error); returns the bytes moved.
 template <typename Transfer>
@@ -780,9 +793,7 @@ DosError HostDos::LockRegion(int handle, std::uint32_t offset, std::uint32_t len
     if (Overlaps(offset, length, held.Offset, held.Length)) return Fail(kLockViolation);
   if (d->ReopenForLocks) ReopenForWriting(handle, *d);
   struct flock lock = RangeLock(d->ExclusiveLocks ? F_WRLCK : F_RDLCK, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) {
-    return Fail(errno == EAGAIN || errno == EACCES ? kLockViolation : DosErrorFromErrno(errno));
-  }
+  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(LockCallError(errno));
   d->Locks.push_back({offset, length});
   return kOk;
 }
@@ -813,7 +824,7 @@ DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t l
                            [&](const Region& r) { return r.Offset == offset && r.Length == length; });
   if (held == d->Locks.end()) return Fail(kLockViolation);
   struct flock lock = RangeLock(F_UNLCK, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(DosErrorFromErrno(errno));
+  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(LockCallError(errno));
   d->Locks.erase(held);
   return kOk;
 }
