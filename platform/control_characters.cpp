@@ -50,18 +50,4 @@ std::string BlankTerminalControls(std::string_view text) {
   return shown;
 }
 
-bool IsValidUtf8(std::string_view text) {
-  char32_t code = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    if (ByteAt(text, at) < 0x80) {
-      ++at;
-      continue;
-    }
-    const std::size_t length = Utf8Character(text, at, code);
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
-}
-
 }  // namespace platform

@@ -18,7 +18,4 @@ namespace platform {
 // Every other valid UTF-8 character (é, ě, ß) stays whole, as does any other byte.
 [[nodiscard]] std::string BlankTerminalControls(std::string_view text);
 
-// Whether every byte of the text belongs to a well-formed UTF-8 character (ASCII included).
-[[nodiscard]] bool IsValidUtf8(std::string_view text);
-
 }  // namespace platform

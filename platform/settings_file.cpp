@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/control_characters.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
