@@ -31,6 +31,7 @@ struct LocaleCase {
   const char* Locale;
   std::string Typed;        // "Grüße é" as the terminal sends it
   std::vector<std::string> Letters;  // ü, ß and é in the terminal's set
+  std::string FileName;     // "Grüße.zip" as the host spells it in this locale
   std::string Corner;       // what draws the title box's top left corner
   std::string NotWritten;   // what must never reach this terminal
   friend void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.Locale; }
@@ -52,7 +53,10 @@ TEST_P(TerminalCharsetEndToEnd, LinesAndLettersInTheTerminalsSetAndTypedLettersR
   EXPECT_NE(program.Output().find(c.Corner), std::string::npos) << program.Output();
   EXPECT_EQ(program.Output().find(c.NotWritten), std::string::npos) << program.Output();
 
-  program.Type("v:\\files\\nodediff.a23\r");
+  // A host path, typed in the terminal's set: the File line keeps the host's bytes.
+  const std::string host_path = run_.Folder() + "/FILES/" + c.FileName;
+  std::ofstream(host_path, std::ios::binary) << "hatched";
+  program.Type(host_path + "\r");
   program.Type("nodediff\t");
   program.Mark();
   program.Type(c.Typed);
@@ -64,17 +68,21 @@ TEST_P(TerminalCharsetEndToEnd, LinesAndLettersInTheTerminalsSetAndTypedLettersR
   ASSERT_TRUE(program.ReadUntil("Create Another Hatch?")) << program.Since();
   program.Type("N");
   EXPECT_EQ(program.Wait(), 0);
-  EXPECT_EQ(ControlFileLine(OnlyControlFile(run_.Folder()), "Desc "), "Gr\x81\xE1" "e \x82");
+  const std::string tic = OnlyControlFile(run_.Folder());
+  EXPECT_EQ(ControlFileLine(tic, "Desc "), "Gr\x81\xE1" "e \x82");
+  EXPECT_EQ(ControlFileLine(tic, "File "), host_path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, TerminalCharsetEndToEnd,
     ::testing::Values(
         // UTF-8: the box characters themselves, never the terminal's line-drawing set.
-        LocaleCase{"C.UTF-8", "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9", {"\xC3\xBC", "\xC3\x9F", "\xC3\xA9"}, "\xE2\x95\x94", "\x1b(0"},
+        LocaleCase{"C.UTF-8", "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9", {"\xC3\xBC", "\xC3\x9F", "\xC3\xA9"},
+                   "Gr\xC3\xBC\xC3\x9F" "e.zip", "\xE2\x95\x94", "\x1b(0"},
         // ISO-8859-1: xterm's line drawing (ESC ( 0, "l" the corner), letters as one byte
         // each, and no UTF-8 at all.
-        LocaleCase{"de_DE.ISO-8859-1", "Gr\xFC\xDF" "e \xE9", {"\xFC", "\xDF", "\xE9"}, "\x1b(0l", "\xE2\x95"}),
+        LocaleCase{"de_DE.ISO-8859-1", "Gr\xFC\xDF" "e \xE9", {"\xFC", "\xDF", "\xE9"}, "Gr\xFC\xDF" "e.zip",
+                   "\x1b(0l", "\xE2\x95"}),
     [](const ::testing::TestParamInfo<LocaleCase>& info) {
       return std::string(info.param.Locale).starts_with("C.") ? "Utf8" : "Latin1";
     });
