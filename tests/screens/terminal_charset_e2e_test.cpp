@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "areadb/area_record.h"
+#include "testkit/fileblock_writer.h"
 #include "testkit/interactive_run.h"
 #include "testkit/pty_program.h"
+#include "testkit/sample_area_database.h"
 #include "tests/tic/control_file_text.h"
 
 namespace {
@@ -32,6 +35,7 @@ struct LocaleCase {
   std::string Typed;        // "Grüße é" as the terminal sends it
   std::vector<std::string> Letters;  // ü, ß and é in the terminal's set
   std::string FileName;     // "Grüße.zip" as the host spells it in this locale
+  std::string AreaText;     // "Grüße ══ Français" as this terminal gets it
   std::string Corner;       // what draws the title box's top left corner
   std::string NotWritten;   // what must never reach this terminal
   friend void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.Locale; }
@@ -73,16 +77,42 @@ TEST_P(TerminalCharsetEndToEnd, LinesAndLettersInTheTerminalsSetAndTypedLettersR
   EXPECT_EQ(ControlFileLine(tic, "File "), host_path);
 }
 
+// The suite's files hold code page 437: an area's text shows as the characters it is, in
+// the terminal's set, in the pick list too.
+TEST_P(TerminalCharsetEndToEnd, AreaTextsShowAsTheCharactersTheyAre) {
+  const LocaleCase& c = GetParam();
+  testkit::FileblockWriter writer(areadb::area_record::kSize);
+  writer.AddKey(areadb::area_record::kKeyLength, false);
+  writer.AddKey(areadb::area_record::kKeyLength, true);
+  const std::int32_t record = writer.AddRecord(testkit::AreaRecord("GRUSS    Gr\x81\xE1" "e \xCD\xCD Fran\x87" "ais"));
+  writer.AddEntry(1, "GRUSS", record);
+  writer.AddEntry(2, "LOCAL", record);
+  ASSERT_TRUE(writer.Build().WriteTo(run_.Folder() + "/SYSTEM/VRFECHO"));
+
+  testkit::PtyProgram program(std::getenv("VRHATCH_BINARY"), run_.Folder(), c.Locale, "xterm");
+  ASSERT_TRUE(program.ReadUntil("[ Hatch a File ]")) << program.Output();
+  program.Type("\r");
+  program.Mark();
+  program.Type("\x1bOQ");  // F2 on the tag
+  ASSERT_TRUE(program.ReadUntil("GRUSS")) << program.Since();
+  ASSERT_TRUE(program.ReadUntil(c.AreaText)) << program.Since();
+  EXPECT_EQ(program.Since().find(c.NotWritten), std::string::npos) << program.Since();
+  program.Type("\x1b");
+  program.Type("\x1b");
+  EXPECT_EQ(program.Wait(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Locales, TerminalCharsetEndToEnd,
     ::testing::Values(
         // UTF-8: the box characters themselves, never the terminal's line-drawing set.
         LocaleCase{"C.UTF-8", "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9", {"\xC3\xBC", "\xC3\x9F", "\xC3\xA9"},
-                   "Gr\xC3\xBC\xC3\x9F" "e.zip", "\xE2\x95\x94", "\x1b(0"},
+                   "Gr\xC3\xBC\xC3\x9F" "e.zip", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x95\x90\xE2\x95\x90 Fran\xC3\xA7" "ais",
+                   "\xE2\x95\x94", "\x1b(0"},
         // ISO-8859-1: xterm's line drawing (ESC ( 0, "l" the corner), letters as one byte
         // each, and no UTF-8 at all.
         LocaleCase{"de_DE.ISO-8859-1", "Gr\xFC\xDF" "e \xE9", {"\xFC", "\xDF", "\xE9"}, "Gr\xFC\xDF" "e.zip",
-                   "\x1b(0l", "\xE2\x95"}),
+                   "Gr\xFC\xDF" "e \x1b(0qq\x1b(B Fran\xE7" "ais", "\x1b(0l", "\xE2\x95"}),
     [](const ::testing::TestParamInfo<LocaleCase>& info) {
       return std::string(info.param.Locale).starts_with("C.") ? "Utf8" : "Latin1";
     });
