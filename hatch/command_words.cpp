@@ -58,7 +58,7 @@ ReplacesSwitch ReplacesValue() {
     replaces.Missing = true;
   } else if (replaces.Name.size() > decltype(HatchRequest::Replaces)::kCapacity) {
     replaces.Problem = "Nothing hatched: /R <name> is longer than 80 characters";
-  } else if (platform::BlankTerminalControls(replaces.Name) != replaces.Name) {
+  } else if (platform::HasControlCharacter(replaces.Name)) {
     replaces.Problem = "Nothing hatched: /R <name> holds a control character";
   } else if (std::size_t position = 0;
              text::FindSwitch("/R", 0, position) && !platform::Active().environment->WholeArgument(position + 1)) {

@@ -29,7 +29,7 @@ struct ReplacesSwitch {
 };
 // "/R" with no value is missing like the other switches' values; a value is one host
 // argument as it stands (one that a blank, a tab or an ESC split into words is refused), of at
-// most 80 characters, without a control or C1 character.
+// most 80 characters, without a control character (DEL is the one a word can hold).
 [[nodiscard]] ReplacesSwitch ReplacesValue();
 
 }  // namespace hatch

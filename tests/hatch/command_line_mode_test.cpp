@@ -166,7 +166,6 @@ TEST_F(CommandLineModeTest, AReplacesValueIsOneWordWithoutControls) {
       {"NODE DIFF", split},
       {" NODE", split},
       {"NODE\x7f", control},
-      {"NODE\xc2\x85", control},
   };
   for (const Case& c : cases) {
     for (const std::vector<std::string>& mode : {std::vector<std::string>{"/F", "X.ZIP"}, {"/W", "C:\\IN"}}) {
