@@ -32,6 +32,10 @@ namespace dos = platform::dos;
 
 // A file is whole when it has stood unchanged this long after it was written and closed.
 constexpr std::int64_t kSettleMs = 2000;
+// A file found by a listing (at the start, after lost events) was not seen written and
+// closed: one that some process holds open for writing waits for its close; where no lease
+// can tell (a network file system), it must stand still this long instead.
+constexpr std::int64_t kUnsureSettleMs = 30000;
 // A control file that could not be made (a full disk, a server away) is tried again after a
 // pause that doubles each time, unchanged file or not.
 constexpr std::int64_t kFirstRetryPauseMs = 5000;
@@ -57,6 +61,8 @@ struct Arrival {
   bool Writing = false;  // written to and not yet closed: it waits for the close
   bool Written = false;  // written or moved in while watched: hatched even if the state holds it
   platform::FolderFile Seen;  // as it was when the wait began
+  bool Listed = false;  // found by a listing, not by news of its close
+  std::int64_t SettleMs = kSettleMs;  // how long it must stand still
   std::int64_t RetryPauseMs = kFirstRetryPauseMs;  // before the next try after a failed one
 };
 
@@ -115,6 +121,9 @@ class Watcher {
   // Hatches the files that are due, until a stop or the folder's end comes meanwhile.
   void HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone);
   void Hatch(const platform::FolderFile& file, const Arrival& arrival);
+  // Whether a due file is whole; when not, the arrival waits on (for the close of the
+  // process that holds it open for writing, or the longer settle where that cannot be told).
+  bool Whole(Arrival& arrival, std::int64_t now);
   void SaveState();
   int WaitMs() const;
 
@@ -172,8 +181,12 @@ void Watcher::Arrive(const std::string& name, bool written) {
   Arrival& arrival = arrivals_[name];
   arrival.Written = arrival.Written || written;
   arrival.Writing = false;
+  if (written) {
+    arrival.Listed = false;
+    arrival.SettleMs = kSettleMs;
+  }
   arrival.Seen = file;
-  arrival.DueMs = clock_.SteadyMs() + kSettleMs;
+  arrival.DueMs = clock_.SteadyMs() + arrival.SettleMs;
 }
 
 void Watcher::Rescan() {
@@ -183,7 +196,9 @@ void Watcher::Rescan() {
   for (const platform::FolderFile& file : files) {
     if (LeftAlone(file.Name)) continue;
     if (const auto found = state_.Files.find(file.Name); found != state_.Files.end()) present.insert(*found);
-    if (!state_.Holds(file) && !arrivals_.contains(file.Name)) Arrive(file.Name, false);
+    if (state_.Holds(file) || arrivals_.contains(file.Name)) continue;
+    arrivals_[file.Name].Listed = true;
+    Arrive(file.Name, false);
   }
   // What is gone from the folder is no longer hatched as it is.
   if (present.size() != state_.Files.size()) {
@@ -245,6 +260,24 @@ void Watcher::Hatch(const platform::FolderFile& file, const Arrival& arrival) {
   SaveState();
 }
 
+bool Watcher::Whole(Arrival& arrival, std::int64_t now) {
+  if (!arrival.Listed) return true;
+  switch (platform::WritersOf(host_folder_, arrival.Seen.Name)) {
+    case platform::Writers::None: return true;
+    case platform::Writers::Some:
+      // As the watch would have seen it: written to, and hatched once it is closed.
+      arrival.Writing = true;
+      arrival.Written = true;
+      return false;
+    case platform::Writers::Unknown:
+      if (arrival.SettleMs == kUnsureSettleMs) return true;
+      arrival.SettleMs = kUnsureSettleMs;
+      arrival.DueMs = now + kUnsureSettleMs - kSettleMs;
+      return false;
+  }
+  return true;
+}
+
 void Watcher::HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone) {
   for (;;) {
     const std::int64_t now = clock_.SteadyMs();
@@ -262,6 +295,7 @@ void Watcher::HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone) {
       continue;
     }
     const bool hatch = due->second.Written || !state_.Holds(file);
+    if (hatch && !Whole(due->second, now)) continue;
     const Arrival arrival = due->second;
     arrivals_.erase(due);
     if (hatch) Hatch(file, arrival);

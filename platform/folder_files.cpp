@@ -1,6 +1,9 @@
 #include "platform/folder_files.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -30,6 +33,23 @@ bool LookAtFile(const std::string& host_folder, std::string_view name, FolderFil
   file.Size = static_cast<std::uint64_t>(status.st_size);
   file.WrittenNs = WrittenNs(status);
   return true;
+}
+
+Writers WritersOf(const std::string& host_folder, std::string_view name) {
+  const std::string path = host_folder + "/" + std::string(name);
+  // Non-blocking: the open itself must not wait for a lease that another process holds.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Writers::Unknown;
+  Writers writers = Writers::Unknown;
+  if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    // Given back at once: a writer that opens the file now waits only for this release.
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    writers = Writers::None;
+  } else if (errno == EAGAIN) {
+    writers = Writers::Some;
+  }
+  close(fd);
+  return writers;
 }
 
 bool ListFolder(const std::string& host_folder, std::vector<FolderFile>& files) {

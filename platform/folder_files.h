@@ -20,6 +20,12 @@ struct FolderFile {
 // The regular files of the folder (no links, subfolders or devices); false when it cannot
 // be listed.
 [[nodiscard]] bool ListFolder(const std::string& host_folder, std::vector<FolderFile>& files);
+// Whether some process holds the file open for writing (and may write more): a read lease
+// is refused while one does.  Unknown where no lease can be had: a file system that keeps
+// none (NFS, SMB) or a file of another user without the right to lease it.
+enum class Writers { None, Some, Unknown };
+[[nodiscard]] Writers WritersOf(const std::string& host_folder, std::string_view name);
+
 // The file of that name in the folder; false when there is none or it is no regular file.
 [[nodiscard]] bool LookAtFile(const std::string& host_folder, std::string_view name, FolderFile& file);
 

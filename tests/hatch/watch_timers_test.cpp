@@ -1,6 +1,9 @@
 // The watch mode's timers on the fake clock, in the program's own process: the news of the
 // folder is scripted, the files are real, and no test sleeps for the two seconds a file must
 // stand still.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -90,6 +93,34 @@ TEST_F(WatchTimersTest, AStopDuringTheWaitForTheNextWindowOfNamesEndsTheMode) {
             (Lines{"Watching C:\\IN for AREA", " ! C:\\IN\\A.ZIP not hatched: the program was asked to end first"}));
   EXPECT_LE(Elapsed(), 7250);
   EXPECT_EQ(suite_.TicFiles().size(), hatch::kNamesPerWindow);
+}
+
+// An upload that some process still holds open for writing when the folder is listed (at the
+// start, or after the kernel lost events) is not whole, however long it stands still: it is
+// hatched once after its close, as the watch would have hatched it.
+TEST_F(WatchTimersTest, AListedFileStillOpenForWritingWaitsForItsClose) {
+  const std::string first(3000, 'a'), second(3000, 'b');
+  const auto open_half = [&](const std::string& name) {
+    const int fd = ::open(platform_.HostPath("IN/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    return fd;
+  };
+  const auto finish = [&](int fd) {
+    EXPECT_EQ(::write(fd, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+    ::close(fd);
+  };
+  const int at_start = open_half("START.ZIP");
+  int after_overflow = -1;
+  platform::WatchNews lost;
+  lost.Rescan = true;
+  watches_.At(1000, lost, [&] { after_overflow = open_half("LOST.ZIP"); });
+  watches_.At(10000, {}, [&] { EXPECT_EQ(suite_.TicFiles().size(), 0u) << "hatched while held open"; });
+  watches_.At(11000, Written("START.ZIP"), [&] { finish(at_start); });
+  watches_.At(12000, Written("LOST.ZIP"), [&] { finish(after_overflow); });
+  watches_.At(20000, {});
+  EXPECT_EQ(Watch(), 0);
+  EXPECT_EQ(Crcs(), (Lines{CrcText(first + second), CrcText(first + second)}));
+  EXPECT_FALSE(watches_.Spun());
 }
 
 TEST_F(WatchTimersTest, AWatchThatCannotStartIsSaid) {
