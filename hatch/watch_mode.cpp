@@ -36,6 +36,10 @@ constexpr std::int64_t kSettleMs = 2000;
 // closed: one that some process holds open for writing waits for its close; where no lease
 // can tell (a network file system), it must stand still this long instead.
 constexpr std::int64_t kUnsureSettleMs = 30000;
+// The folder is listed again this often, so that nothing the kernel tells nothing of stays
+// missed: a file cut by truncate(2) (written to, never closed) or written through a link from
+// outside the folder.
+constexpr std::int64_t kLookAgainMs = 60000;
 // A control file that could not be made (a full disk, a server away) is tried again after a
 // pause that doubles each time, unchanged file or not.
 constexpr std::int64_t kFirstRetryPauseMs = 5000;
@@ -68,7 +72,8 @@ struct Arrival {
 
 // Whether a hatch failed at the control file, which the file's next change need not cure.
 bool ControlFileFailed(HatchOutcome outcome) {
-  return outcome == HatchOutcome::CannotCreateControlFile || outcome == HatchOutcome::CannotWriteControlFile;
+  return outcome == HatchOutcome::CannotCreateControlFile || outcome == HatchOutcome::CannotWriteControlFile ||
+         outcome == HatchOutcome::NotEnoughMemory;
 }
 
 // The control-file temporaries of the TIC writer: VR??????.TMP.
@@ -125,6 +130,8 @@ class Watcher {
   // process that holds it open for writing, or the longer settle where that cannot be told).
   bool Whole(Arrival& arrival, std::int64_t now);
   void SaveState();
+  // Lists the folder again and looks at the files written to without a close.
+  void LookAgain();
   int WaitMs() const;
 
   platform::Clock& clock_;
@@ -135,6 +142,7 @@ class Watcher {
   WatchState state_;
   bool state_changed_ = false;
   std::map<std::string, Arrival> arrivals_;
+  std::int64_t next_look_ms_ = 0;
 };
 
 bool Watcher::LoadState() {
@@ -308,20 +316,32 @@ void Watcher::HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone) {
   }
 }
 
+void Watcher::LookAgain() {
+  next_look_ms_ = clock_.SteadyMs() + kLookAgainMs;
+  std::vector<std::string> unclosed;
+  for (const auto& [name, arrival] : arrivals_)
+    if (arrival.Writing && platform::WritersOf(host_folder_, name) != platform::Writers::Some) unclosed.push_back(name);
+  for (const std::string& name : unclosed) {
+    arrivals_[name].Listed = true;  // whole once it stands still, as a listed file is
+    Arrive(name, false);
+  }
+  Rescan();
+}
+
 int Watcher::WaitMs() const {
   const std::int64_t now = clock_.SteadyMs();
-  int wait = -1;
+  int wait = static_cast<int>(std::max<std::int64_t>(0, next_look_ms_ - now));
   for (const auto& [name, arrival] : arrivals_) {
     if (arrival.Writing) continue;
     const std::int64_t left = arrival.DueMs - now;
     const int ms = left < 0 ? 0 : static_cast<int>(left);
-    if (wait < 0 || ms < wait) wait = ms;
+    wait = std::min(wait, ms);
   }
   return wait;
 }
 
 int Watcher::Run(platform::FolderWatch& watch) {
-  Rescan();
+  LookAgain();
   SaveState();
   bool stop = false;
   bool gone = false;
@@ -330,6 +350,7 @@ int Watcher::Run(platform::FolderWatch& watch) {
     Take(news);
     stop = news.StopAsked;
     gone = news.FolderGone;
+    if (!stop && !gone && clock_.SteadyMs() >= next_look_ms_) LookAgain();
     if (!stop && !gone) HatchDue(watch, stop, gone);
     SaveState();
   }

@@ -123,6 +123,52 @@ TEST_F(WatchTimersTest, AListedFileStillOpenForWritingWaitsForItsClose) {
   EXPECT_FALSE(watches_.Spun());
 }
 
+// Without its TIC directory no control file can be made: the file, unchanged, is tried again
+// after 5 s, 10 s, 20 s ... up to 5 minutes between tries, and hatched by the first try once
+// the directory is back.
+TEST_F(WatchTimersTest, AHatchThatFailedOutsideTheFileIsTriedAgainAfterAGrowingPause) {
+  fs::remove(platform_.HostPath("TIC"));
+  std::vector<std::int64_t> tries;  // when each failed try was seen, on the steady clock
+  const auto count_tries = [&] {
+    const auto& lines = platform_.Output().Lines();
+    while (tries.size() + 1 < lines.size()) tries.push_back(Elapsed());
+  };
+  watches_.At(0, Written("A.ZIP"), [&] { platform_.WriteFile("IN/A.ZIP", "data"); });
+  // Looked at a millisecond after each try is due.
+  for (const std::int64_t due : {2000, 7000, 17000, 37000, 77000, 157000, 317000, 617000, 917000})
+    watches_.At(due + 1, {}, count_tries);
+  watches_.At(918000, {}, [&] { fs::create_directory(platform_.HostPath("TIC")); });
+  watches_.At(1300000, {});
+  EXPECT_EQ(Watch(), 0);
+  EXPECT_EQ(tries, (std::vector<std::int64_t>{2001, 7001, 17001, 37001, 77001, 157001, 317001, 617001, 917001}));
+  const Lines& lines = platform_.Output().Lines();
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[1], " ! C:\\IN\\A.ZIP not hatched: cannot create the control file");
+  EXPECT_EQ(lines.back(), " ! C:\\IN\\A.ZIP hatched to AREA");
+  EXPECT_EQ(Crcs(), Lines{CrcText("data")});
+  EXPECT_FALSE(watches_.Spun());
+}
+
+// What the kernel tells nothing of, or only half of: a file cut by truncate(2) (written to,
+// never closed) and one written through a second link from outside the folder.  The next
+// listing of the folder, a minute on, finds both.
+TEST_F(WatchTimersTest, AChangeWithoutACloseIsFoundByTheNextListing) {
+  platform_.WriteFile("IN/LINKED.ZIP", "first");
+  fs::create_hard_link(platform_.HostPath("IN/LINKED.ZIP"), platform_.HostPath("OUTSIDE.ZIP"));
+  platform_.WriteFile("IN/CUT.ZIP", "long contents");
+  watches_.At(5000, {}, [&] { EXPECT_EQ(suite_.TicFiles().size(), 2u); });
+  watches_.At(10000, Writing("CUT.ZIP"), [&] { fs::resize_file(platform_.HostPath("IN/CUT.ZIP"), 4); });
+  watches_.At(10000, {}, [&] { platform_.WriteFile("OUTSIDE.ZIP", "second"); });
+  watches_.At(59000, {}, [&] { EXPECT_EQ(suite_.TicFiles().size(), 2u); });
+  watches_.At(70000, {});
+  EXPECT_EQ(Watch(), 0);
+  std::vector<std::string> crcs = Crcs();
+  std::sort(crcs.begin(), crcs.end());
+  std::vector<std::string> expected{CrcText("first"), CrcText("long contents"), CrcText("second"), CrcText("long")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(crcs, expected);
+}
+
 TEST_F(WatchTimersTest, AWatchThatCannotStartIsSaid) {
   watches_.Refuse("No space left on device");
   EXPECT_EQ(Watch(), 3);
