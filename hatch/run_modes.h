@@ -10,7 +10,7 @@ namespace hatch {
 int RunCommandLineMode(std::string_view tic_dir);
 // "@<list>": every line of the list (standard input for "@" alone) is one hatch.
 int RunBatchMode(std::string_view tic_dir);
-// "/W <folder>": every file that arrives in the folder, until SIGINT or SIGTERM.
+// "/W <folder>": every file that arrives in the folder, until SIGINT, SIGTERM or SIGHUP.
 int RunWatchMode(std::string_view tic_dir);
 // No parameters: the full-screen hatcher.
 int RunInteractiveMode(std::string_view tic_dir);

@@ -19,6 +19,7 @@
 #include "platform/file_replace.h"
 #include "platform/folder_files.h"
 #include "platform/folder_watch.h"
+#include "platform/said_signals.h"
 #include "platform/services.h"
 #include "platform/stop_request.h"
 #include "text/counted_text.h"
@@ -444,6 +445,7 @@ int RunWatchMode(std::string_view tic_dir) {
     return kExitNotDone;
   }
   output.Line("Watching " + request.Folder + " for " + request.AreaTag);
+  platform::SayEndingSignals("Watch folder " + request.Folder + " no longer watched: ");
   // A long step (the search for a description, a CRC pass, the wait for the next window of
   // names) gives up within a second of a stop instead of holding it off.
   const platform::ScopedStopCheck stop_check([&watch] { return watch->StopPending(); });

@@ -25,6 +25,7 @@ sigset_t StopSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);  // a hang-up ends an unattended program as a request to stop does
   return set;
 }
 
@@ -62,7 +63,8 @@ class KernelWatch final : public FolderWatch {
   bool StopPending() override {
     // Blocked, the signals wait in the process's pending set until the signalfd reads them.
     sigset_t pending;
-    return sigpending(&pending) == 0 && (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1);
+    return sigpending(&pending) == 0 && (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
+                                         sigismember(&pending, SIGHUP) == 1);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,8 @@ class WatchProcess {
       dup2(out[1], STDERR_FILENO);
       close(out[0]);
       if (chdir(directory.c_str()) != 0) _exit(126);
+      const rlimit no_core{0, 0};  // a signal that dumps core leaves none behind
+      setrlimit(RLIMIT_CORE, &no_core);
       setenv("VRDRIVES", ("V=" + directory).c_str(), 1);
       setenv("VRSYS", "V:\\SYSTEM", 1);
       setenv("LC_ALL", locale.c_str(), 1);
@@ -103,9 +106,12 @@ class WatchProcess {
     while (ReadSome(100)) {
     }
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ended_by_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return status_;
   }
   pid_t Pid() const { return pid_; }
+  // The signal that ended the program, 0 when it exited.
+  int EndedBy() const { return ended_by_; }
   const Lines& Output() const { return lines_; }
 
  private:
@@ -125,6 +131,7 @@ class WatchProcess {
   pid_t pid_ = -1;
   int out_ = -1;
   int status_ = -1;
+  int ended_by_ = 0;
   std::string partial_;
   Lines lines_;
 };
@@ -457,6 +464,32 @@ TEST_F(WatchModeTest, DescriptionsAreCodePage437UnderEitherLocale) {
     EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\UTF8.ZIP"), "Desc "), "Gr\x81\xE1" "e \xCD");
     EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\DOS.ZIP"), "Desc "), "Gr\x81\xE1" "e \xCD");
     EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\" + c.name), "Desc "), "Gr\x81\xE1" "e.txt");
+  }
+}
+
+// SIGHUP ends the watcher as SIGTERM does; any other signal that ends it is said first.
+TEST_F(WatchModeTest, EverySignalThatEndsTheWatcherIsSaidOrEndsItCleanly) {
+  struct Case {
+    int signal;
+    int exit_code;  // -1: ended by the signal
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {SIGHUP, 0, " ! V:\\IN\\A.ZIP hatched to AREA"},
+      {SIGQUIT, -1, "Watch folder V:\\IN no longer watched: ended by SIGQUIT"},
+      {SIGUSR1, -1, "Watch folder V:\\IN no longer watched: ended by SIGUSR1"},
+      {SIGALRM, -1, "Watch folder V:\\IN no longer watched: ended by SIGALRM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    fs::remove_all(platform_.HostPath("TIC"));
+    fs::create_directory(platform_.HostPath("TIC"));
+    platform_.WriteFile("IN/A.ZIP", "data " + std::to_string(c.signal));  // hatched anew each time
+    auto watcher = StartWatching();
+    ASSERT_TRUE(watcher->WaitFor("A.ZIP hatched"));
+    EXPECT_EQ(watcher->End(c.signal), c.exit_code);
+    EXPECT_EQ(watcher->EndedBy(), c.exit_code < 0 ? c.signal : 0);
+    EXPECT_EQ(watcher->Output().back(), c.last_line);
   }
 }
 
