@@ -76,10 +76,11 @@ std::vector<std::string> HelpPlaces() {
 // was not written says why and goes back to the entry screen with its values.
 void HatchLoop(HatchRequest& request, std::string_view tic_dir) {
   while (EditHatchRequest(request)) {
-    const HatchOutcome outcome = WriteTicFile(request, tic_dir);
+    std::string host_reason;
+    const HatchOutcome outcome = WriteTicFile(request, tic_dir, nullptr, {}, &host_reason);
     if (outcome != HatchOutcome::Hatched) {
       std::string message = request.FileName.Str() + " not hatched: ";
-      message += OutcomeReason(outcome);
+      message += OutcomeReason(outcome, host_reason);
       screens::ShowMessage(message, kNotHatchedMs, false);
       continue;
     }

@@ -452,7 +452,7 @@ class Lister {
       const auto c = static_cast<std::uint8_t>(text[i]);
       if (c == help::kLineBreak || c == help::kPageBreak) {
         // A page break joins the lines around it without a line break of its own.
-        if (c == help::kLineBreak || !line.empty() || after_line_break) out_ += line + "\n";
+        if (c == help::kLineBreak || !line.empty() || after_line_break) out_ += Kept(line) + "\n";
         if (c == help::kPageBreak) out_ += ".page\n";
         after_line_break = c == help::kLineBreak;
         line.clear();
@@ -475,14 +475,23 @@ class Lister {
         // A cross-reference whose text is its target's name names it once.
         const std::string name = Target(target);
         line += "[[" + (link_text == name && !name.starts_with("#") && name != kListTarget ? name : name + "|" + link_text) + "]]";
-      } else if (c == '[' && i + 1 < text.size() && text[i + 1] == '[') {
+      } else if (c == '[' && i + 1 < text.size() &&
+                 (text[i + 1] == '[' || static_cast<std::uint8_t>(text[i + 1]) == help::kLinkStart)) {
+        // Before another [ or a cross-reference's [[ the compiler would read a cross-reference.
         line += "\\[";
       } else {
         PutCharacter(line, c, line_start ? "\\{.;" : "\\{");
       }
       line_start = false;
     }
-    if (!line.empty()) out_ += line + "\n";
+    if (!line.empty()) out_ += Kept(line) + "\n";
+  }
+
+  // A line of blanks only, with its first blank escaped: the compiler drops blank lines at a
+  // topic's end, not an escaped blank.
+  static std::string Kept(const std::string& line) {
+    const bool blanks = !line.empty() && line.find_first_not_of(' ') == std::string::npos;
+    return blanks ? "\\" + line : line;
   }
 
   // A cross-reference with its target, its opening and its closing byte.

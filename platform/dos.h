@@ -39,6 +39,9 @@ constexpr DosError kInvalidAccessCode = 12;
 constexpr DosError kNoMoreFiles = 18;
 constexpr DosError kGeneralFailure = 31;  // a host failure with no closer DOS code
 constexpr DosError kLockViolation = 33;
+// The file server no longer knows the open (the host's client lost it across a reconnect or a
+// server restart): its locks are gone, and no retry brings them back.
+constexpr DosError kNetworkNameDeleted = 64;
 constexpr DosError kFileExists = 80;
 constexpr DosError kFailOnCriticalError = 83;  // the critical-error handler answered "fail"
 constexpr DosError kCriticalBase = 150;        // 150 + critical-error code: 152 drive not ready
@@ -96,6 +99,7 @@ constexpr std::uint8_t kActionUser = 3;
 constexpr std::uint8_t kActionAbort = 4;
 constexpr std::uint8_t kLocusUnknown = 1;
 constexpr std::uint8_t kLocusBlockDevice = 2;
+constexpr std::uint8_t kLocusNetwork = 3;
 }  // namespace dos
 
 // What DOS function 59h reports about the last failing call.
@@ -177,8 +181,15 @@ class Dos {
   [[nodiscard]] virtual DosError Rename(std::string_view from, std::string_view to) = 0;
   // 45h.
   [[nodiscard]] virtual DosError Duplicate(int handle, int& duplicate) = 0;
-  // 68h: flushes the file to the disk.
+  // 68h: flushes the file to the disk.  A file that cannot be flushed where it is (a device,
+  // a file system that keeps no such promise) is flushed as far as it goes: kOk.
   [[nodiscard]] virtual DosError Commit(int handle) = 0;
+  // Flushes the file's data and what reading them back needs (its size), not its times.
+  // The default is Commit.
+  [[nodiscard]] virtual DosError CommitData(int handle) { return Commit(handle); }
+  // Flushes the folder that holds name: the names made and removed in it reach the disk.
+  // The default, a Dos whose folders are written as they change, says kOk.
+  [[nodiscard]] virtual DosError CommitFolder(std::string_view name) { return dos::kOk; }
   // 43h/00h.  A symbolic link that leads nowhere or loops has kAttrSystem: it is an entry.
   [[nodiscard]] virtual DosError GetAttributes(std::string_view name, std::uint8_t& attributes) = 0;
   // 39h: one level only; a missing parent gives kPathNotFound.
@@ -189,7 +200,8 @@ class Dos {
   [[nodiscard]] virtual DosError FindNext(FoundEntry& entry) = 0;
 
   // 5Ch: locks or unlocks a byte range of an open file.  Never waits: a range locked through
-  // another open file description fails with kLockViolation at once.
+  // another open file description fails with kLockViolation at once; an open the network
+  // client lost fails with kNetworkNameDeleted.
   [[nodiscard]] virtual DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
   [[nodiscard]] virtual DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
   // Whether a lock held through another open stops a read or a write of length bytes from
@@ -226,6 +238,9 @@ class Dos {
 
   // 59h: details of the last failing call.
   virtual ExtendedError LastExtendedError() = 0;
+  // The host's own words for the last failing call, or the last short write ("No space left
+  // on device"); empty when the host gave none (a failure of the Dos's own, or no host).
+  virtual std::string LastHostReason() { return {}; }
   // 25h/35h for interrupt 24h: the handler that answers device faults and lock conflicts.
   virtual CriticalErrorHandler GetCriticalErrorHandler() = 0;
   virtual void SetCriticalErrorHandler(CriticalErrorHandler handler) = 0;

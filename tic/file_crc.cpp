@@ -251,16 +251,16 @@ CrcPlan PlanCrcPass(std::uint64_t size, unsigned processors, std::uint64_t large
   return WithWorkers(plan, size, workers);
 }
 
-CrcPass FileCrc32(Text255 path, std::uint32_t& crc) {
+CrcPass FileCrc32(std::string_view path, std::uint32_t& crc) {
   // The pass may take long, as a wait does: what has been drawn is on the screen meanwhile.
   platform::BeforeWait();
   platform::Services& services = platform::Active();
   int handle = -1;
-  if (path.Empty() || services.dos->Open(path.View(), dos::kReadOnly | dos::kDenyNone, handle) != dos::kOk)
+  if (path.empty() || services.dos->Open(path, dos::kReadOnly | dos::kDenyNone, handle) != dos::kOk)
     return CrcPass::CannotRead;
   // A device is no file: it has no end to read to (or waits for input), and no size.
   const CrcPass pass =
-      services.dos->IsDevice(handle) ? CrcPass::CannotRead : ReadAll(services, handle, path.View(), crc);
+      services.dos->IsDevice(handle) ? CrcPass::CannotRead : ReadAll(services, handle, path, crc);
   static_cast<void>(services.dos->Close(handle));  // only read: the pass is done either way
   return pass;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "text/counted_text.h"
+#include <string_view>
 
 namespace hatch {
 
@@ -43,6 +43,6 @@ struct CrcPlan {
 // the heap for the pass only; NotEnoughMemory when not even one block can be had.  Workers
 // touch nothing but the file, their buffer and a byte count, and never call the
 // critical-error handler: the first error stops them all.
-CrcPass FileCrc32(Text255 path, std::uint32_t& crc);
+CrcPass FileCrc32(std::string_view path, std::uint32_t& crc);
 
 }  // namespace hatch

@@ -10,7 +10,8 @@ namespace hatch {
 HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir, std::uint32_t* crc) {
   HatchRequest& request = Request();
   HatchOutcome outcome = AssembleRequest(texts, request);
-  if (outcome == HatchOutcome::Hatched) outcome = WriteTicFile(request, tic_dir, crc);
+  std::string host_reason;
+  if (outcome == HatchOutcome::Hatched) outcome = WriteTicFile(request, tic_dir, crc, texts.ReadFrom, &host_reason);
   std::string line = " ! ";
   line += texts.FileName;
   if (outcome == HatchOutcome::Hatched) {
@@ -18,7 +19,7 @@ HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir,
     line += texts.AreaTag;
   } else {
     line += " not hatched: ";
-    line += OutcomeReason(outcome);
+    line += OutcomeReason(outcome, host_reason);
   }
   platform::Active().output->Line(line);
   return outcome;

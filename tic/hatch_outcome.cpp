@@ -20,4 +20,10 @@ std::string_view OutcomeReason(HatchOutcome outcome) {
   return "unknown";
 }
 
+std::string OutcomeReason(HatchOutcome outcome, std::string_view host_reason) {
+  std::string reason(OutcomeReason(outcome));
+  if (!host_reason.empty()) reason += " (" + std::string(host_reason) + ")";
+  return reason;
+}
+
 }  // namespace hatch

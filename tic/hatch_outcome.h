@@ -1,6 +1,7 @@
 // What became of one hatch, and the reason shown when it was not written.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace hatch {
@@ -22,5 +23,8 @@ enum class HatchOutcome {
 
 // The reason of a hatch that was not written, as shown after "not hatched: ".
 std::string_view OutcomeReason(HatchOutcome outcome);
+// OutcomeReason with the host's words after it in parentheses, when it gave any:
+// "cannot write the control file (No space left on device)".
+std::string OutcomeReason(HatchOutcome outcome, std::string_view host_reason);
 
 }  // namespace hatch

@@ -31,6 +31,9 @@ struct RequestTexts {
   std::string_view Description;
   bool UpdateFileBase = true;
   std::string_view Replaces;
+  // Where the file is read for its CRC when not under its name: the host path of a file
+  // that arrived in a watched folder, never resolved again through the DOS names.
+  std::string_view ReadFrom;
 };
 
 // Why a hatch of these texts is refused before its file is read: no file name, no area

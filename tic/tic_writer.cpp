@@ -35,20 +35,36 @@ bool WriteWhole(platform::Dos& dos, int handle, const std::string& text) {
 
 enum class NewFile { Written, Exists, CannotCreate, CannotWrite };
 
-// Creates name exclusively (never through a symbolic link) and writes text into it whole;
-// a file that cannot be written whole is removed again.
-NewFile WriteNewFile(platform::Dos& dos, const std::string& name, const std::string& text) {
+// Creates name exclusively (never through a symbolic link), writes text into it whole and
+// flushes its data to the disk; a file that cannot be written, flushed or closed is removed
+// again, with the host's words for the first failure in reason.
+NewFile WriteNewFile(platform::Dos& dos, const std::string& name, const std::string& text, std::string& reason) {
   int handle = -1;
   const platform::DosError created = dos.CreateNewAsSpelt(name, 0, handle);
   if (created == dos::kFileExists) return NewFile::Exists;
   if (created != dos::kOk) return NewFile::CannotCreate;
-  const bool written = WriteWhole(dos, handle, text);
-  const bool closed = dos.Close(handle) == dos::kOk;
-  if (written && closed) return NewFile::Written;
+  bool whole = WriteWhole(dos, handle, text) && dos.CommitData(handle) == dos::kOk;
+  if (!whole) reason = dos.LastHostReason();
+  // A network client writes back at close what it kept: its failure loses the data too.
+  if (dos.Close(handle) != dos::kOk && whole) {
+    whole = false;
+    reason = dos.LastHostReason();
+  }
+  if (whole) return NewFile::Written;
   // The hatch is reported as not written either way; nothing more can be done about a
   // partial file that will not go (a temporary is removed by a later run).
   static_cast<void>(dos.Delete(name));
   return NewFile::CannotWrite;
+}
+
+// Flushes the TIC directory after a control file got its name there, so that the name is on
+// the disk before the hatch is reported; a name that cannot be flushed is taken back (the
+// tosser may take it meanwhile: a hatch twice beats one reported and lost).
+bool NameOnDisk(platform::Dos& dos, const std::string& name, std::string& reason) {
+  if (dos.CommitFolder(name) == dos::kOk) return true;
+  reason = dos.LastHostReason();
+  static_cast<void>(dos.Delete(name));
+  return false;
 }
 
 // A temporary not linked yet, which another run may have removed meanwhile: removed as spelt
@@ -68,7 +84,7 @@ constexpr int kMostLostTemporaries = 16;
 // linked to the name, which fails when it is taken (then the next name); where the file
 // system keeps no links, created exclusively under the name.  A name another run took first
 // is never a failure: the next one is tried, or the next window's.
-HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text) {
+HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text, std::string& reason) {
   platform::Dos& dos = *platform::Active().dos;
   std::string temporary;  // written whole, waiting for its name
   int lost_temporaries = 0;
@@ -89,13 +105,14 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text)
     const bool linking = !NameWindow().WithoutLinks;
     if (temporary.empty()) {
       const std::string target = linking ? TemporaryName(name) : name;
-      switch (WriteNewFile(dos, target, text)) {
+      switch (WriteNewFile(dos, target, text, reason)) {
         case NewFile::Written: break;
         case NewFile::Exists: continue;
         case NewFile::CannotCreate: return HatchOutcome::CannotCreateControlFile;
         case NewFile::CannotWrite: return HatchOutcome::CannotWriteControlFile;
       }
-      if (!linking) return HatchOutcome::Hatched;
+      if (!linking)
+        return NameOnDisk(dos, target, reason) ? HatchOutcome::Hatched : HatchOutcome::CannotWriteControlFile;
       temporary = target;
     }
     switch (dos.LinkNew(temporary, name)) {
@@ -103,7 +120,7 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text)
         // Linked, the file has two names, which no run's clean-up removes: this name is still
         // the temporary's own.
         static_cast<void>(dos.Delete(temporary));
-        return HatchOutcome::Hatched;
+        return NameOnDisk(dos, name, reason) ? HatchOutcome::Hatched : HatchOutcome::CannotWriteControlFile;
       case dos::kFileExists: continue;
       case dos::kFileNotFound:
         // Another run removed it, its clock ahead of this one's or its read of the directory
@@ -138,19 +155,23 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   return text;
 }
 
-HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir, std::uint32_t* crc_written) {
+HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir, std::uint32_t* crc_written,
+                          std::string_view read_from, std::string* host_reason) {
   const HatchOutcome refusal = RequestRefusal(request.FileName.View(), request.AreaTag.View());
   if (refusal != HatchOutcome::Hatched) return refusal;
 
   std::uint32_t crc = 0;
-  switch (FileCrc32(request.FileName, crc)) {
+  switch (FileCrc32(read_from.empty() ? request.FileName.View() : read_from, crc)) {
     case CrcPass::Done: break;
     case CrcPass::CannotRead: return HatchOutcome::CannotReadFile;
     case CrcPass::NotEnoughMemory: return HatchOutcome::NotEnoughMemory;
   }
 
   if (crc_written != nullptr) *crc_written = crc;
-  return PlaceControlFile(tic_dir, ControlFileText(request, crc));
+  std::string reason;
+  const HatchOutcome outcome = PlaceControlFile(tic_dir, ControlFileText(request, crc), reason);
+  if (host_reason != nullptr) *host_reason = outcome == HatchOutcome::Hatched ? std::string() : reason;
+  return outcome;
 }
 
 }  // namespace hatch

@@ -22,8 +22,14 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc);
 // through a symbolic link, then linked to its name; a name taken meanwhile moves on to the
 // next one, and a partial file is removed again.  Where the file system keeps no links it is
 // created exclusively under its name and written there.  Hatched only when the control file
-// was written whole; crc, when given, receives the CRC it carries.
+// was written whole, its data flushed to the disk before it got its name and the TIC
+// directory flushed after; any failure to write, flush or close it is CannotWriteControlFile,
+// with nothing left under its name.  crc, when given, receives the CRC it carries.  The file
+// is read under read_from when it is given (a host path), else under the request's file
+// name.  host_reason, when given, receives the host's words for a control file that could
+// not be written, when it gave any.
 [[nodiscard]] HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir,
-                                        std::uint32_t* crc = nullptr);
+                                        std::uint32_t* crc = nullptr, std::string_view read_from = {},
+                                        std::string* host_reason = nullptr);
 
 }  // namespace hatch

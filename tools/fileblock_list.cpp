@@ -41,6 +41,14 @@ int Failed(isam::Engine& engine, const char* what, isam::ErrorCode code) {
   const std::string failed = platform::Cp437TextToUtf8(engine.FailedFile.View());
   if (!failed.empty() && failed != what) std::fprintf(stderr, " (%s)", failed.c_str());
   std::fprintf(stderr, "\n");
+  if (engine.HandleLost) {
+    std::fprintf(stderr, "fileblock_list: the file server lost this station's open file and its locks "
+                         "(a reconnect or a restart of it): run it again\n");
+  } else if (engine.JournalLeft) {
+    std::fprintf(stderr, "fileblock_list: a station stopped in mid-change and left its journal in the dialog "
+                         "file: the next station opening the database for writing, or fileblock_list --repair, "
+                         "replays it\n");
+  }
   return 1;
 }
 

@@ -137,6 +137,9 @@ TEST_F(HelpRoundTripTest, WhatCompilesLoadsInTheHelpWindowAndListsBackToItsSourc
       {"links and the list by a name spelt with escapes",
        ".width 40\n\n.topic 1 Caf\\x82 \\[1\\]\n[[Caf\\x82 \\[1\\]]] or [[Caf\\x82 \\[1\\]|here]]\n\n.list Caf\\x82 \\[1\\]\n",
        ".width 40\n\n.topic 1 Caf\\x82 [1]\n[[#1|Caf\\x82 [1\\]]] or [[#1|here]]\n\n.list #1\n", 1, 2},
+      {"a [ right before a cross-reference", ".width 40\n\n.topic 1 A\n\\[[[#1]] \\[[[A]]\n",
+       ".width 40\n\n.topic 1 A\n\\[[[A|#1]] \\[[[A]]\n", 1, 2},
+      {"a topic that ends in escaped blanks", ".width 40\n\n.topic 1 A\nx\n\\ \n\\  \n\n.topic 2 B\n\\ \n", "", 1, 0},
       {"a byte order mark, comments, line ends and spellings of the lister's own",
        "\xEF\xBB\xBF; the help\r\n.list Two\r\n.topic 01 One\r\n\\x41\\x5C\\x7b \\|\r\n\r\n\r\n"
        ".topic 2 Two\r\n; not text\r\n[[One|One]]\r\n",

@@ -1,6 +1,6 @@
 // The kernel's news of a real folder: files written, written slowly, moved in and away,
 // removed; the folder's own end; SIGTERM as a request to stop.
-#include "platform/folder_watch.h"
+#include "platform/folder_watch_host.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_files.h"
 #include "testkit/scoped_platform.h"
 
 namespace platform {
@@ -29,7 +30,7 @@ class FolderWatchTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directory(folder_);
     std::string why_not;
-    watch_ = FolderWatch::Start(folder_, why_not);
+    watch_ = HostFolderWatches().Start(folder_, why_not);
     ASSERT_TRUE(watch_) << why_not;
   }
   // Everything that happened, collected until the news hold what is asked for (or a
@@ -98,7 +99,7 @@ TEST_F(FolderWatchTest, TheFolderRemovedOrMovedAway) {
 
   fs::create_directory(folder_);
   std::string why_not;
-  watch_ = FolderWatch::Start(folder_, why_not);
+  watch_ = HostFolderWatches().Start(folder_, why_not);
   ASSERT_TRUE(watch_) << why_not;
   fs::rename(folder_, platform_.HostPath("ELSEWHERE"));
   EXPECT_TRUE(Collect([](const WatchNews& n) { return n.FolderGone; }).FolderGone);
@@ -115,7 +116,7 @@ TEST(FolderWatchStartTest, AMissingFolderOrAFileCannotBeWatched) {
   platform.WriteFile("FILE", "x");
   for (const std::string name : {"MISSING", "FILE"}) {
     std::string why_not;
-    EXPECT_FALSE(FolderWatch::Start(platform.HostPath(name), why_not)) << name;
+    EXPECT_FALSE(HostFolderWatches().Start(platform.HostPath(name), why_not)) << name;
     EXPECT_FALSE(why_not.empty());
     EXPECT_EQ(CanonicalFolder(platform.HostPath(name)), "") << name;
   }

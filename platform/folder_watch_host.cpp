@@ -1,11 +1,8 @@
-#include "platform/folder_watch.h"
+#include "platform/folder_watch_host.h"
 
-#include <dirent.h>
 #include <errno.h>
-#include <limits.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
@@ -13,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -27,10 +26,6 @@ sigset_t StopSignals() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   return set;
-}
-
-std::int64_t WrittenNs(const struct stat& status) {
-  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
 }
 
 // A new name for a file that exists already (a hard link made in the folder) is whole at once.
@@ -52,36 +47,26 @@ void Sort(const std::string& folder, const inotify_event& event, WatchNews& news
   else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) news.Gone.push_back(name);
 }
 
-}  // namespace
-
-std::unique_ptr<FolderWatch> FolderWatch::Start(const std::string& host_folder, std::string& why_not) {
-  const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (events < 0) {
-    why_not = strerror(errno);
-    return nullptr;
+class KernelWatch final : public FolderWatch {
+ public:
+  KernelWatch(std::string folder, int events, int signals)
+      : folder_(std::move(folder)), events_(events), signals_(signals) {}
+  ~KernelWatch() override {
+    close(events_);
+    close(signals_);
   }
-  if (inotify_add_watch(events, host_folder.c_str(), kFileEvents | kFolderEvents | IN_ONLYDIR | IN_EXCL_UNLINK) < 0) {
-    why_not = strerror(errno);
-    close(events);
-    return nullptr;
-  }
-  const sigset_t stop = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-  const int signals = signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (signals < 0) {
-    why_not = strerror(errno);
-    close(events);
-    return nullptr;
-  }
-  return std::unique_ptr<FolderWatch>(new FolderWatch(host_folder, events, signals));
-}
+  KernelWatch(const KernelWatch&) = delete;
+  KernelWatch& operator=(const KernelWatch&) = delete;
 
-FolderWatch::~FolderWatch() {
-  close(events_);
-  close(signals_);
-}
+  WatchNews Wait(int timeout_ms) override;
 
-WatchNews FolderWatch::Wait(int timeout_ms) {
+ private:
+  std::string folder_;
+  int events_;
+  int signals_;
+};
+
+WatchNews KernelWatch::Wait(int timeout_ms) {
   WatchNews news;
   pollfd ready[2] = {{events_, POLLIN, 0}, {signals_, POLLIN, 0}};
   if (poll(ready, 2, timeout_ms < 0 ? -1 : timeout_ms) <= 0) return news;  // timed out, or EINTR
@@ -100,35 +85,28 @@ WatchNews FolderWatch::Wait(int timeout_ms) {
   return news;
 }
 
-std::string CanonicalFolder(const std::string& host_path) {
-  char resolved[PATH_MAX];
-  if (realpath(host_path.c_str(), resolved) == nullptr) return std::string();
-  struct stat status{};
-  if (stat(resolved, &status) != 0 || !S_ISDIR(status.st_mode)) return std::string();
-  return resolved;
-}
+}  // namespace
 
-bool LookAtFile(const std::string& host_folder, std::string_view name, FolderFile& file) {
-  struct stat status{};
-  const std::string path = host_folder + "/" + std::string(name);
-  if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  file.Name = std::string(name);
-  file.Size = static_cast<std::uint64_t>(status.st_size);
-  file.WrittenNs = WrittenNs(status);
-  return true;
-}
-
-bool ListFolder(const std::string& host_folder, std::vector<FolderFile>& files) {
-  files.clear();
-  DIR* folder = opendir(host_folder.c_str());
-  if (folder == nullptr) return false;
-  while (const dirent* entry = readdir(folder)) {
-    FolderFile file;
-    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
-    if (LookAtFile(host_folder, entry->d_name, file)) files.push_back(std::move(file));
+std::unique_ptr<FolderWatch> HostFolderWatches::Start(const std::string& host_folder, std::string& why_not) {
+  const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (events < 0) {
+    why_not = strerror(errno);
+    return nullptr;
   }
-  closedir(folder);
-  return true;
+  if (inotify_add_watch(events, host_folder.c_str(), kFileEvents | kFolderEvents | IN_ONLYDIR | IN_EXCL_UNLINK) < 0) {
+    why_not = strerror(errno);
+    close(events);
+    return nullptr;
+  }
+  const sigset_t stop = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  const int signals = signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (signals < 0) {
+    why_not = strerror(errno);
+    close(events);
+    return nullptr;
+  }
+  return std::make_unique<KernelWatch>(host_folder, events, signals);
 }
 
 }  // namespace platform
