@@ -144,6 +144,7 @@ class Watcher {
   bool state_changed_ = false;
   std::map<std::string, Arrival> arrivals_;
   std::int64_t next_look_ms_ = 0;
+  platform::FolderIdentity identity_;  // of the folder when the watch began
 };
 
 bool Watcher::LoadState() {
@@ -342,20 +343,34 @@ int Watcher::WaitMs() const {
 }
 
 int Watcher::Run(platform::FolderWatch& watch) {
+  // The kernel watches the folder that is there now: one mounted over it later goes unseen.
+  if (!platform::IdentityOf(host_folder_, identity_)) identity_ = {};
   LookAgain();
   SaveState();
   bool stop = false;
   bool gone = false;
-  while (!stop && !gone) {
+  bool replaced = false;
+  while (!stop && !gone && !replaced) {
     const platform::WatchNews news = watch.Wait(WaitMs());
     Take(news);
     stop = news.StopAsked;
     gone = news.FolderGone;
-    if (!stop && !gone && clock_.SteadyMs() >= next_look_ms_) LookAgain();
-    if (!stop && !gone) HatchDue(watch, stop, gone);
+    const bool look = clock_.SteadyMs() >= next_look_ms_;
+    if (!stop && !gone && (look || news.MountsChanged)) {
+      platform::FolderIdentity now;
+      replaced = !platform::IdentityOf(host_folder_, now) || !(now == identity_);
+    }
+    if (!stop && !gone && !replaced && look) LookAgain();
+    if (!stop && !gone && !replaced) HatchDue(watch, stop, gone);
     SaveState();
   }
   if (stop) return kExitDone;
+  if (replaced) {
+    platform::Active().output->Line("Watch folder " + request_.Folder +
+                                    " is another folder now (a file system mounted over it, or a folder put in its "
+                                    "place); ending, to be watched anew");
+    return kExitNotDone;
+  }
   platform::Active().output->Line("Watch folder " + request_.Folder + " is gone");
   return kExitNotDone;
 }
@@ -368,23 +383,39 @@ std::string FolderOf(std::string_view name) {
 
 enum class Claim { Taken, Held, CannotLock };
 
-// Locks the folder's lock file in the system directory: Held when another watcher has it.
-Claim ClaimFolder(const std::string& lock_name) {
-  platform::Dos& dos = *platform::Active().dos;
-  int handle = -1;
-  platform::DosError opened = dos.Open(lock_name, dos::kReadWrite | dos::kDenyNone, handle);
-  if (opened == dos::kFileNotFound) {
-    opened = dos.CreateNew(lock_name, 0, handle);
-    if (opened == dos::kFileExists) opened = dos.Open(lock_name, dos::kReadWrite | dos::kDenyNone, handle);
+// The lock on the folder's lock file in the system directory, which says which watcher has
+// the folder: held while this object lives, and let go by the host however the program ends.
+class FolderClaim {
+ public:
+  explicit FolderClaim(platform::Dos& dos) : dos_(dos) {}
+  ~FolderClaim() {
+    if (handle_ >= 0) static_cast<void>(dos_.Close(handle_));  // the lock goes with it
   }
-  if (opened != dos::kOk) return Claim::CannotLock;
-  // Held until the program ends, when the host lets the lock go with the file.
-  switch (dos.LockRegion(handle, 0, 1)) {
-    case dos::kOk: return Claim::Taken;
-    case dos::kLockViolation: return Claim::Held;
-    default: return Claim::CannotLock;
+  FolderClaim(const FolderClaim&) = delete;
+  FolderClaim& operator=(const FolderClaim&) = delete;
+
+  // Held when another watcher has the folder.
+  Claim Take(const std::string& lock_name) {
+    platform::DosError opened = dos_.Open(lock_name, dos::kReadWrite | dos::kDenyNone, handle_);
+    if (opened == dos::kFileNotFound) {
+      opened = dos_.CreateNew(lock_name, 0, handle_);
+      if (opened == dos::kFileExists) opened = dos_.Open(lock_name, dos::kReadWrite | dos::kDenyNone, handle_);
+    }
+    if (opened != dos::kOk) {
+      handle_ = -1;
+      return Claim::CannotLock;
+    }
+    switch (dos_.LockRegion(handle_, 0, 1)) {
+      case dos::kOk: return Claim::Taken;
+      case dos::kLockViolation: return Claim::Held;
+      default: return Claim::CannotLock;
+    }
   }
-}
+
+ private:
+  platform::Dos& dos_;
+  int handle_ = -1;
+};
 
 }  // namespace
 
@@ -426,7 +457,8 @@ int RunWatchMode(std::string_view tic_dir) {
     return kExitNotDone;
   }
   const std::string lock_name = WatchStateName(system_dir, host_folder, kLockExtension);
-  switch (ClaimFolder(lock_name)) {
+  FolderClaim claim(*services.dos);
+  switch (claim.Take(lock_name)) {
     case Claim::Taken: break;
     case Claim::Held:
       output.Line("Watch folder " + request.Folder + " is watched by another watcher already");

@@ -25,6 +25,14 @@ std::string CanonicalFolder(const std::string& host_path) {
   return resolved;
 }
 
+bool IdentityOf(const std::string& host_folder, FolderIdentity& identity) {
+  struct stat status{};
+  if (stat(host_folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  identity.Device = static_cast<std::uint64_t>(status.st_dev);
+  identity.Inode = static_cast<std::uint64_t>(status.st_ino);
+  return true;
+}
+
 bool LookAtFile(const std::string& host_folder, std::string_view name, FolderFile& file) {
   struct stat status{};
   const std::string path = host_folder + "/" + std::string(name);

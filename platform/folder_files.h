@@ -15,6 +15,16 @@ struct FolderFile {
   std::int64_t WrittenNs = 0;  // the time of the last write, in nanoseconds
 };
 
+// Which folder a path leads to: a file system mounted over it, or another folder put in its
+// place, is another identity.
+struct FolderIdentity {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+// False when the path leads to no folder.
+[[nodiscard]] bool IdentityOf(const std::string& host_folder, FolderIdentity& identity);
+
 // The folder's absolute host path with every link resolved; empty when it is no folder.
 [[nodiscard]] std::string CanonicalFolder(const std::string& host_path);
 // The regular files of the folder (no links, subfolders or devices); false when it cannot

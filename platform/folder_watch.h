@@ -17,10 +17,11 @@ struct WatchNews {
   std::vector<std::string> Gone;     // removed or moved away
   bool Rescan = false;      // events were lost: the folder must be listed again
   bool FolderGone = false;  // the folder was removed, moved away or unmounted
+  bool MountsChanged = false;  // a file system was mounted or unmounted somewhere
   bool StopAsked = false;   // the program is asked to end (SIGINT, SIGTERM or SIGHUP on the host)
   [[nodiscard]] bool Empty() const {
     return Written.empty() && Writing.empty() && Touched.empty() && Gone.empty() && !Rescan && !FolderGone &&
-           !StopAsked;
+           !MountsChanged && !StopAsked;
   }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/folder_watch_host.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
@@ -50,11 +51,12 @@ void Sort(const std::string& folder, const inotify_event& event, WatchNews& news
 
 class KernelWatch final : public FolderWatch {
  public:
-  KernelWatch(std::string folder, int events, int signals)
-      : folder_(std::move(folder)), events_(events), signals_(signals) {}
+  KernelWatch(std::string folder, int events, int signals, int mounts)
+      : folder_(std::move(folder)), events_(events), signals_(signals), mounts_(mounts) {}
   ~KernelWatch() override {
     close(events_);
     close(signals_);
+    if (mounts_ >= 0) close(mounts_);
   }
   KernelWatch(const KernelWatch&) = delete;
   KernelWatch& operator=(const KernelWatch&) = delete;
@@ -71,12 +73,21 @@ class KernelWatch final : public FolderWatch {
   std::string folder_;
   int events_;
   int signals_;
+  int mounts_;  // the mount table, which polls as changed after every mount and unmount; -1: none
 };
 
 WatchNews KernelWatch::Wait(int timeout_ms) {
   WatchNews news;
-  pollfd ready[2] = {{events_, POLLIN, 0}, {signals_, POLLIN, 0}};
-  if (poll(ready, 2, timeout_ms < 0 ? -1 : timeout_ms) <= 0) return news;  // timed out, or EINTR
+  pollfd ready[3] = {{events_, POLLIN, 0}, {signals_, POLLIN, 0}, {mounts_, POLLPRI, 0}};
+  if (poll(ready, mounts_ >= 0 ? 3 : 2, timeout_ms < 0 ? -1 : timeout_ms) <= 0) return news;  // timed out, or EINTR
+  if (mounts_ >= 0 && (ready[2].revents & (POLLPRI | POLLERR))) {
+    news.MountsChanged = true;
+    // Read through, the table polls as unchanged again until the next change.
+    char table[4096];
+    lseek(mounts_, 0, SEEK_SET);
+    while (read(mounts_, table, sizeof table) > 0) {
+    }
+  }
   signalfd_siginfo signal{};
   while (read(signals_, &signal, sizeof signal) == static_cast<ssize_t>(sizeof signal)) news.StopAsked = true;
   alignas(inotify_event) char buffer[64 * 1024];
@@ -113,7 +124,15 @@ std::unique_ptr<FolderWatch> HostFolderWatches::Start(const std::string& host_fo
     close(events);
     return nullptr;
   }
-  return std::make_unique<KernelWatch>(host_folder, events, signals);
+  // Only a hint: without it a mount over the folder is still found by the watch mode's
+  // periodic look at the folder.
+  const int mounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (mounts >= 0) {
+    char table[4096];
+    while (read(mounts, table, sizeof table) > 0) {
+    }
+  }
+  return std::make_unique<KernelWatch>(host_folder, events, signals, mounts);
 }
 
 }  // namespace platform

@@ -493,6 +493,22 @@ TEST_F(WatchModeTest, EverySignalThatEndsTheWatcherIsSaidOrEndsItCleanly) {
   }
 }
 
+// A network share mounted late over the watched folder: the watcher does not stay alive and
+// blind on the folder underneath, it ends with exit code 3 so that systemd starts it anew.
+TEST_F(WatchModeTest, AFileSystemMountedOverTheFolderEndsTheWatcher) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+  auto watcher = StartWatching();
+  const std::string folder = platform_.HostPath("IN");
+  if (std::system(("mount -t tmpfs vrhatch-test '" + folder + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "this host lets no tmpfs be mounted";
+  struct Unmount {
+    std::string folder;
+    ~Unmount() { static_cast<void>(std::system(("umount '" + folder + "'").c_str())); }
+  } unmount{folder};
+  ASSERT_TRUE(watcher->WaitFor("Watch folder V:\\IN is another folder now")) << ::testing::PrintToString(watcher->Output());
+  EXPECT_EQ(watcher->End(0), 3);
+}
+
 // What stops the mode before it watches, in the program's own process.
 TEST(WatchModeStartTest, MissingValuesAndFoldersThatCannotBeWatched) {
   testkit::ScopedPlatform platform;

@@ -169,6 +169,39 @@ TEST_F(WatchTimersTest, AChangeWithoutACloseIsFoundByTheNextListing) {
   EXPECT_EQ(crcs, expected);
 }
 
+// A file system mounted over the folder (or another folder put in its place without news of
+// it) leaves the kernel watching the folder underneath: the mode ends with exit code 3, to be
+// started anew on the new folder, when the mount table changes or at the next look.
+TEST_F(WatchTimersTest, AFolderReplacedUnderTheWatchEndsTheMode) {
+  const auto replace = [&] {
+    fs::rename(platform_.HostPath("IN"), platform_.HostPath("UNDER"));
+    fs::create_directory(platform_.HostPath("IN"));
+  };
+  const std::string line =
+      "Watch folder C:\\IN is another folder now (a file system mounted over it, or a folder put in its place); "
+      "ending, to be watched anew";
+  platform::WatchNews mounted;
+  mounted.MountsChanged = true;
+  watches_.At(5000, {}, [] {});
+  watches_.At(5000, mounted);  // a mount elsewhere: the folder is still the same
+  watches_.At(7000, mounted, replace);
+  watches_.At(9000, {});
+  EXPECT_EQ(Watch(), 3);
+  EXPECT_EQ(platform_.Output().Lines(), (Lines{"Watching C:\\IN for AREA", line}));
+  EXPECT_EQ(Elapsed(), 7000);
+
+  // Without news of the change, the next look at the folder finds it.
+  fs::remove_all(platform_.HostPath("UNDER"));
+  testkit::ScriptedFolderWatches quiet(platform_.Clock());
+  platform_.UseFolderWatches(quiet);
+  quiet.At(1000, {}, replace);
+  quiet.At(200000, {});
+  started_ = platform_.Clock().SteadyMs();
+  EXPECT_EQ(Watch(), 3);
+  EXPECT_EQ(platform_.Output().Lines(), (Lines{"Watching C:\\IN for AREA", line}));
+  EXPECT_EQ(Elapsed(), 60000);
+}
+
 TEST_F(WatchTimersTest, AWatchThatCannotStartIsSaid) {
   watches_.Refuse("No space left on device");
   EXPECT_EQ(Watch(), 3);
