@@ -138,6 +138,9 @@ bool EditHatchRequest(HatchRequest& request) {
     const toolkit::EntryKeyTable saved_keys = toolkit::EntryKeys();
     toolkit::BindEntryKey(EntryCommand::UserExit1, keys::kF10);
     toolkit::BindEntryKey(EntryCommand::UserExit3, keys::kF2);
+    // Ctrl-C is a key of the program, not an interrupt: it leaves the form as Esc does
+    // rather than typing a control character into the field.
+    toolkit::BindEntryKey(EntryCommand::Quit, platform::CtrlKeyFor('C'));
     do {
       command = screens::RunForm(screen);
       if (command == EntryCommand::Done) {

@@ -17,6 +17,7 @@ namespace keys = platform::keys;
 using platform::KeyWord;
 
 constexpr KeyWord kCtrlY = 0x1519;
+constexpr KeyWord kCtrlC = 0x2E03;
 constexpr KeyWord kAltH = 0x2300;
 
 class HatchEntryScreenTest : public ::testing::Test {
@@ -106,6 +107,10 @@ TEST_F(HatchEntryScreenTest, AbortPutsTheRequestBack) {
   EXPECT_FALSE(Edit({kCtrlY, 0x2D78, keys::kDown, 0x2C7A, keys::kDown, keys::kDown, keys::kSpace, keys::kEsc}));
   EXPECT_TRUE(Same(request_, before));
   EXPECT_FALSE(Edit({kCtrlY, keys::kUp, keys::kSpace, keys::kCtrlEnter}));  // done on the update field
+  EXPECT_TRUE(Same(request_, before));
+  // Ctrl-C aborts as Esc does; had it typed into the field, the F10 after the script would save.
+  Terminal().DeliverWhenEmpty(keys::kF10);
+  EXPECT_FALSE(Edit({kCtrlY, 0x2D78, kCtrlC}));
   EXPECT_TRUE(Same(request_, before));
 }
 
