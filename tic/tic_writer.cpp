@@ -96,7 +96,7 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text,
         // Kept through the wait, the temporary would grow older than the minute after which
         // other runs take it for a crash's and remove it.
         RemoveTemporary(dos, temporary);
-        WaitForNextWindow();
+        if (!WaitForNextWindow()) return HatchOutcome::Stopped;
         continue;
       case NameClaim::TooLong:
         RemoveTemporary(dos, temporary);
@@ -165,6 +165,7 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir,
     case CrcPass::Done: break;
     case CrcPass::CannotRead: return HatchOutcome::CannotReadFile;
     case CrcPass::NotEnoughMemory: return HatchOutcome::NotEnoughMemory;
+    case CrcPass::Stopped: return HatchOutcome::Stopped;
   }
 
   if (crc_written != nullptr) *crc_written = crc;
