@@ -104,7 +104,7 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text,
         // Kept through the wait, the temporary would grow older than the minute after which
         // other runs take it for a crash's and remove it.
         RemoveTemporary(dos, temporary);
-        WaitForNextWindow();
+        if (!WaitForNextWindow()) return HatchOutcome::Stopped;
         continue;
       case NameClaim::TooLong:
         RemoveTemporary(dos, temporary);
@@ -180,6 +180,7 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir,
                                                    platform::PlaceUse::ReadFile);
       return HatchOutcome::CannotReadFile;
     case CrcPass::NotEnoughMemory: return HatchOutcome::NotEnoughMemory;
+    case CrcPass::Stopped: return HatchOutcome::Stopped;
   }
 
   if (crc_written != nullptr) *crc_written = crc;
