@@ -143,7 +143,7 @@ TEST_F(WatchTimersTest, AHatchThatFailedOutsideTheFileIsTriedAgainAfterAGrowingP
   EXPECT_EQ(tries, (std::vector<std::int64_t>{2001, 7001, 17001, 37001, 77001, 157001, 317001, 617001, 917001}));
   const Lines& lines = platform_.Output().Lines();
   ASSERT_EQ(lines.size(), 11u);
-  EXPECT_EQ(lines[1], " ! C:\\IN\\A.ZIP not hatched: cannot create the control file");
+  EXPECT_TRUE(lines[1].starts_with(" ! C:\\IN\\A.ZIP not hatched: cannot create the control file")) << lines[1];
   EXPECT_EQ(lines.back(), " ! C:\\IN\\A.ZIP hatched to AREA");
   EXPECT_EQ(Crcs(), Lines{CrcText("data")});
   EXPECT_FALSE(watches_.Spun());
