@@ -458,7 +458,8 @@ int RunWatchMode(std::string_view tic_dir) {
   }
   const std::string lock_name = WatchStateName(system_dir, host_folder, kLockExtension);
   FolderClaim claim(*services.dos);
-  switch (claim.Take(lock_name)) {
+  platform::FolderLock folder_lock;
+  switch (folder_lock.Take(host_folder) ? claim.Take(lock_name) : Claim::Held) {
     case Claim::Taken: break;
     case Claim::Held:
       output.Line("Watch folder " + request.Folder + " is watched by another watcher already");

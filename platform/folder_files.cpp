@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -23,6 +24,16 @@ std::string CanonicalFolder(const std::string& host_path) {
   struct stat status{};
   if (stat(resolved, &status) != 0 || !S_ISDIR(status.st_mode)) return std::string();
   return resolved;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool FolderLock::Take(const std::string& host_folder) {
+  fd_ = open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return true;
+  return flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
 bool IdentityOf(const std::string& host_folder, FolderIdentity& identity) {

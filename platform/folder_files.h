@@ -25,6 +25,23 @@ struct FolderIdentity {
 // False when the path leads to no folder.
 [[nodiscard]] bool IdentityOf(const std::string& host_folder, FolderIdentity& identity);
 
+// An exclusive lock on the folder itself (flock on its inode), held while the object lives
+// and let go by the host however the program ends: no second watcher takes the same folder
+// through another path, a bind mount or another system directory.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  // False when another open of the folder holds the lock.  True where the file system keeps
+  // no such locks (the lock file in the system directory still guards the folder there).
+  [[nodiscard]] bool Take(const std::string& host_folder);
+
+ private:
+  int fd_ = -1;
+};
+
 // The folder's absolute host path with every link resolved; empty when it is no folder.
 [[nodiscard]] std::string CanonicalFolder(const std::string& host_path);
 // The regular files of the folder (no links, subfolders or devices); false when it cannot

@@ -373,6 +373,38 @@ TEST_F(WatchModeTest, ASecondWatcherOfTheFolderIsRefused) {
   EXPECT_EQ(Hatched().size(), 2u);
 }
 
+// The claim is the folder's own, not its path's: the same folder under a second system
+// directory, or through a bind mount, gets no second watcher (which would hatch every file
+// twice).
+TEST_F(WatchModeTest, TheSameFolderByAnotherWayIsRefusedToo) {
+  platform_.WriteFile("SYSTEM2/VRCFG1.DAT", platform_.ReadFile("SYSTEM/VRCFG1.DAT"));
+  // The exit code of a watcher that should refuse at once; -2 when it watches instead.
+  const auto refused = [](WatchProcess& watcher) {
+    if (!watcher.WaitFor("Watching")) return watcher.End(0);
+    watcher.End(SIGTERM);
+    return -2;
+  };
+  auto first = StartWatching();
+  auto other_system = Start({"/W", "V:\\IN", "/T", "AREA"}, {{"VRSYS", "V:\\SYSTEM2"}});
+  EXPECT_EQ(refused(*other_system), 3);
+  EXPECT_EQ(other_system->Output(), Lines{"Watch folder V:\\IN is watched by another watcher already"});
+  if (geteuid() == 0) {
+    fs::create_directory(platform_.HostPath("BOUND"));
+    if (std::system(("mount --bind '" + platform_.HostPath("IN") + "' '" + platform_.HostPath("BOUND") + "' 2>/dev/null")
+                        .c_str()) == 0) {
+      auto bound = Start({"/W", "V:\\BOUND", "/T", "AREA"});
+      const int code = refused(*bound);
+      static_cast<void>(std::system(("umount '" + platform_.HostPath("BOUND") + "'").c_str()));
+      EXPECT_EQ(code, 3);
+      EXPECT_EQ(bound->Output(), Lines{"Watch folder V:\\BOUND is watched by another watcher already"});
+    }
+  }
+  platform_.WriteFile("IN/ONE.ZIP", "one");
+  ASSERT_TRUE(first->WaitFor("ONE.ZIP hatched to AREA"));
+  EXPECT_EQ(first->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched().size(), 1u);
+}
+
 TEST_F(WatchModeTest, AFolderMissingAtTheStartOrRemovedWhileWatched) {
   auto missing = Start({"/W", "V:\\NOPE", "/T", "AREA"});
   EXPECT_EQ(missing->End(0), 3);
