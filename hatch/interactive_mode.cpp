@@ -15,6 +15,7 @@
 #include "platform/services.h"
 #include "platform/terminal/tty_terminal.h"
 #include "platform/wait_hook.h"
+#include "text/cp437.h"
 #include "toolkit/screen_write.h"
 #include "hatch/screens/hatch_entry_screen.h"
 #include "screens/help_start.h"
@@ -46,7 +47,7 @@ class RunTerminal {
   // False, with the reason in message, when there is no terminal the screens fit on.
   bool Open(std::string& message) {
     if (platform::Active().terminal == nullptr) {
-      host_ = platform::OpenHostTerminal(message);
+      host_ = platform::OpenHostTerminal(text::kCp437Characters, message);
       if (!host_) return false;
       platform::Active().terminal = host_.get();
     }

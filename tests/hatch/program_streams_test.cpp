@@ -66,10 +66,13 @@ class ProgramStreamsTest : public ::testing::Test {
     arguments.insert(arguments.end(), words.begin(), words.end());
     std::vector<std::string> variables{"VRDRIVES=C=" + platform_.Directory()};
     if (with_vrsys_) variables.emplace_back("VRSYS=C:\\SYSTEM");
+    variables.emplace_back("LC_ALL=" + locale_);
     for (char** variable = environ; *variable != nullptr; ++variable) {
       const std::string_view entry = *variable;
-      if (!entry.starts_with("VRDRIVES=") && !entry.starts_with("VRSYS=") && !entry.starts_with("KVNODEID="))
-        variables.emplace_back(entry);
+      bool ours = false;
+      for (std::string_view name : {"VRDRIVES=", "VRSYS=", "KVNODEID=", "LC_ALL=", "LC_CTYPE=", "LANG="})
+        ours = ours || entry.starts_with(name);
+      if (!ours) variables.emplace_back(entry);
     }
     std::vector<char*> argv, envp;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -104,6 +107,7 @@ class ProgramStreamsTest : public ::testing::Test {
   }
 
   std::string binary_;
+  std::string locale_ = "C.UTF-8";  // the program's locale (LC_ALL)
   std::string program_;     // another path of the program (a copy) to run instead
   bool with_vrsys_ = true;  // VRSYS=C:\SYSTEM, else no VRSYS at all
   testkit::ScopedPlatform platform_;
@@ -181,7 +185,9 @@ TEST_F(ProgramStreamsTest, NamesWithC1ControlsShowThemAsBlanksAndUtf8Whole) {
       {{"/F", "C:\\x\x9b" "2J.bin", "/T", "TAG", "/D", "d"}, 0, " ! C:\\x 2J.bin hatched to TAG\n"},
       {{"/F", "C:\\y\xc2\x9b" "2J\x85.bin", "/T", "TAG", "/D", "d"}, 0, " ! C:\\y 2J .bin hatched to TAG\n"},
       {{"/F", "C:\\" + utf8, "/T", "TAG", "/D", "d"}, 0, " ! C:\\" + utf8 + " hatched to TAG\n"},
-      {{"/F", "C:\\" + utf8, "/T", "T\x9b" "AG", "/D", "d"}, 0, " ! C:\\" + utf8 + " hatched to T AG\n"},
+      // Not UTF-8: the tag's bytes are code page 437 already, 9B the cent sign.
+      {{"/F", "C:\\" + utf8, "/T", "T\x9b" "AG", "/D", "d"}, 0, " ! C:\\" + utf8 + " hatched to T\xC2\xA2" "AG\n"},
+      {{"/F", "C:\\" + utf8, "/T", "T\xc2\x9b" "AG", "/D", "d"}, 0, " ! C:\\" + utf8 + " hatched to T?AG\n"},
       {{"@C:\\NO\x9b" "2J.LST"}, 3, "FILE NOT FOUND : C:\\NO 2J.LST\n"},
   };
   for (const Case& c : cases) {
@@ -220,6 +226,60 @@ TEST_F(ProgramStreamsTest, TheLinuxStyleSwitchesAreSwitchesOnlyAsTheOneParameter
     EXPECT_EQ(Report(c.words), c.exit_code) << c.words.back();
     EXPECT_TRUE(Out().starts_with(c.out_start)) << Out();
     EXPECT_EQ(OnlyControlFileLine("Desc "), c.description);
+  }
+}
+
+// The control file holds code page 437 whatever the locale: the words and a list are read in
+// the locale's character set, a list of DOS days (and any text under the C locale) is kept
+// as its bytes, and the file's name keeps the host's bytes.
+TEST_F(ProgramStreamsTest, TheTextsOfTheControlFileAreCodePage437UnderEveryLocale) {
+  const std::string utf8_name = "Gr\xC3\xBC\xC3\x9F" "e.zip";
+  const std::string latin1_name = "Gr\xFC\xDF" "e.zip";
+  platform_.WriteFile(utf8_name, "x");
+  platform_.WriteFile(latin1_name, "x");
+  platform_.WriteFile("X.ZIP", "x");
+  struct Case {
+    const char* locale;
+    std::vector<std::string> words;
+    std::string list;  // written to LIST.TXT when not empty
+    std::string line_head;
+    std::string line;  // of the control file
+    std::string out;
+  };
+  const std::string long_words = std::string(79, 'a') + "\xC3\xBC\xC3\xBC";
+  const Case cases[] = {
+      {"C.UTF-8", {"/F", "C:\\" + utf8_name, "/T", "AREA", "/D", "Gr\xC3\xBC\xC3\x9F" "e", "\xC3\xA9", "\xE2\x95\x90"},
+       "", "Desc ", "Gr\x81\xE1" "e \x82 \xCD", " ! C:\\" + utf8_name + " hatched to AREA\n"},
+      {"C.UTF-8", {"/F", "C:\\" + utf8_name, "/T", "AREA", "/D", "d"}, "", "File ", "C:\\" + utf8_name, ""},
+      {"C.UTF-8", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", "5", "\xE2\x82\xAC"}, "", "Desc ", "5 ?", ""},
+      {"C.UTF-8", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", long_words}, "", "Desc ", std::string(79, 'a') + "\x81", ""},
+      {"C.UTF-8", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", "d", "/R", "Gr\xC3\xBC\xC3\x9F" "e.*"}, "", "Replaces ",
+       "Gr\x81\xE1" "e.*", ""},
+      {"C.UTF-8", {"/F", "C:\\X.ZIP", "/T", "\xC3\x84RA", "/D", "d"}, "", "Area ", "\x8ERA",
+       " ! C:\\X.ZIP hatched to \xC3\x84RA\n"},
+      {"de_DE.ISO-8859-1", {"/F", "C:\\" + latin1_name, "/T", "AREA", "/D", "Gr\xFC\xDF" "e", "\xE9"}, "", "Desc ",
+       "Gr\x81\xE1" "e \x82", ""},
+      {"de_DE.ISO-8859-1", {"/F", "C:\\" + latin1_name, "/T", "AREA", "/D", "d"}, "", "File ", "C:\\" + latin1_name, ""},
+      {"de_DE.ISO-8859-1", {"/F", "C:\\X.ZIP", "/T", "\xC4RA", "/D", "d"}, "", "Area ", "\x8ERA",
+       " ! C:\\X.ZIP hatched to \xC4RA\n"},
+      {"C", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", "Gr\xC3\xBC"}, "", "Desc ", "Gr\xC3\xBC", ""},
+      {"C.UTF-8", {"@C:\\LIST.TXT"}, "C:\\X.ZIP AREA Gr\xC3\xBC\xC3\x9F" "e \xE2\x95\x94\r\n", "Desc ",
+       "Gr\x81\xE1" "e \xC9", ""},
+      {"C.UTF-8", {"@C:\\LIST.TXT"}, "C:\\X.ZIP AREA Gr\x81\xE1" "e\r\n", "Desc ", "Gr\x81\xE1" "e", ""},
+      {"de_DE.ISO-8859-1", {"@C:\\LIST.TXT"}, "C:\\X.ZIP AREA Gr\xFC\xDF" "e\r\n", "Desc ", "Gr\x81\xE1" "e", ""},
+      {"C", {"@C:\\LIST.TXT"}, "C:\\X.ZIP AREA Gr\x81\xE1" "e\r\n", "Desc ", "Gr\x81\xE1" "e", ""},
+      {"C.UTF-8", {"@C:\\LIST.TXT"}, "C:\\" + utf8_name + " AREA d\r\n", "File ", "C:\\" + utf8_name, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.words.back());
+    EmptyTicDirectory();
+    if (!c.list.empty()) platform_.WriteFile("LIST.TXT", c.list);
+    locale_ = c.locale;
+    EXPECT_EQ(Report(c.words), 0) << Out();
+    EXPECT_EQ(OnlyControlFileLine(c.line_head), c.line);
+    if (!c.out.empty()) {
+      EXPECT_EQ(Out(), c.out);
+    }
   }
 }
 
