@@ -134,7 +134,11 @@ void WriterStation::MarkOtherStations(std::string& dialog) const {
   }
 }
 
-bool WriterStation::Rewrite(const FileblockImage& image) {
+bool WriterStation::Rewrite(const FileblockImage& image) { return RewriteWithin(image, std::string::npos); }
+
+bool WriterStation::RewriteHalf(const FileblockImage& image) { return RewriteWithin(image, image.Index.size() / 2); }
+
+bool WriterStation::RewriteWithin(const FileblockImage& image, std::size_t index_bytes) {
   // Under the exclusive lock only a reader's look for locks can meet a write of this station:
   // on a network file system that look takes a lock for a moment.  As a program of the suite
   // answers the critical error, the write is tried again after a pause, for a while.
@@ -145,12 +149,12 @@ bool WriterStation::Rewrite(const FileblockImage& image) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kRetryStepMs));
     return platform::CriticalAnswer::Retry;
   });
-  const bool rewritten = RewriteFiles(image);
+  const bool rewritten = RewriteFiles(image, index_bytes);
   dos_.SetCriticalErrorHandler(before);
   return rewritten;
 }
 
-bool WriterStation::RewriteFiles(const FileblockImage& image) {
+bool WriterStation::RewriteFiles(const FileblockImage& image, std::size_t index_bytes) {
   std::string dialog;
   std::string data;
   std::string index;
@@ -173,10 +177,12 @@ bool WriterStation::RewriteFiles(const FileblockImage& image) {
   // until after the exclusive lock is gone, and a station that sees the mark reads old ones.
   // The index never gets shorter: pages a change gives up stay in the file, as a writer of the
   // suite keeps them on its free list, and a journal's page written back lands inside it.
-  if (!WriteFile(data_, image.Data) || (key_count_ > 0 && !WriteAt(index_, 0, image.Index, false)) ||
+  const std::string_view index_part = std::string_view(image.Index).substr(0, index_bytes);
+  if (!WriteFile(data_, image.Data) || (key_count_ > 0 && !WriteAt(index_, 0, index_part, false)) ||
       dos_.Commit(data_) != dos::kOk || (key_count_ > 0 && dos_.Commit(index_) != dos::kOk)) {
     return false;
   }
+  if (index_part.size() < image.Index.size()) return true;  // a station that stops here
   // The marker, which is also the journal's end word, empties the journal: then the sets.
   const std::string_view sets(dialog);
   return WriteAt(dialog_, 1, sets.substr(1, 2), false) && dos_.Commit(dialog_) == dos::kOk &&

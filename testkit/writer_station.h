@@ -54,6 +54,9 @@ class WriterStation {
   // bits of every other station's set.  A transfer that meets another open's lock is tried
   // again every 20 ms for a second; a change that fails leaves its journal.
   bool Rewrite(const FileblockImage& image);
+  // Rewrite up to half of the index file, then stops as a station that dies there: the journal
+  // in place, the files half written, the locks held.
+  bool RewriteHalf(const FileblockImage& image);
   // The exclusive lock (waiting up to wait_ms), Rewrite, release.
   bool Change(const FileblockImage& image, std::uint32_t wait_ms);
 
@@ -63,7 +66,8 @@ class WriterStation {
     std::uint32_t Length;
   };
   std::vector<Span> Spans(Region region) const;
-  bool RewriteFiles(const FileblockImage& image);
+  bool RewriteWithin(const FileblockImage& image, std::size_t index_bytes);
+  bool RewriteFiles(const FileblockImage& image, std::size_t index_bytes);
   bool ReadFile(int handle, std::string& bytes);
   // Writes bytes from offset on; with ends_file the file ends after them.
   bool WriteAt(int handle, std::uint32_t offset, std::string_view bytes, bool ends_file);
