@@ -742,7 +742,10 @@ DosError HostDos::FindFirst(std::string_view pattern, std::uint8_t attributes, F
   auto search = std::make_shared<Search>();
   auto add = [&](const std::string& name, const std::string& path) {
     struct stat info;
-    if (!MatchesPattern(name_pattern, name) || stat(path.c_str(), &info) != 0) return;
+    if (!MatchesPattern(name_pattern, name)) return;
+    // A link that leads nowhere or loops is listed as an entry of its own, as GetAttributes
+    // tells it: its name is taken all the same.
+    if (stat(path.c_str(), &info) != 0 && (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))) return;
     FoundEntry found;
     found.Name = name;
     found.Attributes = AttributesOf(name, info);
@@ -890,6 +893,8 @@ std::string HostDos::CurrentDirectory() { return DosForm(HostCurrentDirectory(),
 std::string HostDos::LexicalPath(std::string_view name) const {
   return LexicalHostPath(name, drives_, NeedsCurrentDirectory(name) ? HostCurrentDirectory() : std::string("/"));
 }
+
+bool HostDos::DriveMapped(std::string_view name) { return !HasDrivePrefix(name) || drives_.Maps(name[0]); }
 
 std::string HostDos::HostPath(std::string_view name) {
   std::string lexical = LexicalPath(name);
