@@ -356,9 +356,10 @@ int Watcher::Run(platform::FolderWatch& watch) {
     stop = news.StopAsked;
     gone = news.FolderGone;
     const bool look = clock_.SteadyMs() >= next_look_ms_;
-    if (!stop && !gone && (look || news.MountsChanged)) {
+    if (!stop && !gone && (look || news.FolderMayBeAnother)) {
       platform::FolderIdentity now;
-      replaced = !platform::IdentityOf(host_folder_, now) || !(now == identity_);
+      gone = !platform::IdentityOf(host_folder_, now);
+      replaced = !gone && !(now == identity_);
     }
     if (!stop && !gone && !replaced && look) LookAgain();
     if (!stop && !gone && !replaced) HatchDue(watch, stop, gone);

@@ -3,11 +3,15 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
 
 namespace platform {
 namespace {
@@ -31,9 +35,18 @@ FolderLock::~FolderLock() {
 }
 
 bool FolderLock::Take(const std::string& host_folder) {
-  fd_ = open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FolderIdentity identity;
+  if (!IdentityOf(host_folder, identity)) return true;
+  fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return true;
-  return flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  // sun_path[0] stays 0: the abstract namespace.
+  const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "vrhatch-watch-%llx-%llx",
+                                   static_cast<unsigned long long>(identity.Device),
+                                   static_cast<unsigned long long>(identity.Inode));
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+  return bind(fd_, reinterpret_cast<const sockaddr*>(&address), size) == 0 || errno != EADDRINUSE;
 }
 
 bool IdentityOf(const std::string& host_folder, FolderIdentity& identity) {

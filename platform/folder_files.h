@@ -25,17 +25,19 @@ struct FolderIdentity {
 // False when the path leads to no folder.
 [[nodiscard]] bool IdentityOf(const std::string& host_folder, FolderIdentity& identity);
 
-// An exclusive lock on the folder itself (flock on its inode), held while the object lives
-// and let go by the host however the program ends: no second watcher takes the same folder
-// through another path, a bind mount or another system directory.
+// A claim on the folder itself, by its device and inode, held while the object lives and let
+// go by the host however the program ends: no second watcher on this host takes the same
+// folder through another path, a bind mount or another system directory.  It is a name in
+// the abstract namespace of local sockets, which pins no file: a lock on an open of the
+// folder would keep a removed folder from going, and its watch from telling.
 class FolderLock {
  public:
   FolderLock() = default;
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
-  // False when another open of the folder holds the lock.  True where the file system keeps
-  // no such locks (the lock file in the system directory still guards the folder there).
+  // False when another holds the claim.  True where none can be made (the lock file in the
+  // system directory still guards the folder then).
   [[nodiscard]] bool Take(const std::string& host_folder);
 
  private:

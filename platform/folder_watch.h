@@ -17,11 +17,13 @@ struct WatchNews {
   std::vector<std::string> Gone;     // removed or moved away
   bool Rescan = false;      // events were lost: the folder must be listed again
   bool FolderGone = false;  // the folder was removed, moved away or unmounted
-  bool MountsChanged = false;  // a file system was mounted or unmounted somewhere
+  // A file system was mounted or unmounted somewhere, or the folder's own attributes changed
+  // (its removal, while an open of it keeps it from going): it may be another folder now.
+  bool FolderMayBeAnother = false;
   bool StopAsked = false;   // the program is asked to end (SIGINT, SIGTERM or SIGHUP on the host)
   [[nodiscard]] bool Empty() const {
     return Written.empty() && Writing.empty() && Touched.empty() && Gone.empty() && !Rescan && !FolderGone &&
-           !MountsChanged && !StopAsked;
+           !FolderMayBeAnother && !StopAsked;
   }
 };
 

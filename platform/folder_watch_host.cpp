@@ -39,6 +39,7 @@ bool IsLinkedIn(const std::string& folder, const std::string& name) {
 void Sort(const std::string& folder, const inotify_event& event, WatchNews& news) {
   if (event.mask & IN_Q_OVERFLOW) news.Rescan = true;
   if (event.mask & kFolderEvents) news.FolderGone = true;
+  if (event.len == 0 && (event.mask & IN_ATTRIB)) news.FolderMayBeAnother = true;
   if (event.len == 0 || (event.mask & IN_ISDIR)) return;
   const std::string name(event.name);  // the kernel pads the name with NULs
   if (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) news.Written.push_back(name);
@@ -81,7 +82,7 @@ WatchNews KernelWatch::Wait(int timeout_ms) {
   pollfd ready[3] = {{events_, POLLIN, 0}, {signals_, POLLIN, 0}, {mounts_, POLLPRI, 0}};
   if (poll(ready, mounts_ >= 0 ? 3 : 2, timeout_ms < 0 ? -1 : timeout_ms) <= 0) return news;  // timed out, or EINTR
   if (mounts_ >= 0 && (ready[2].revents & (POLLPRI | POLLERR))) {
-    news.MountsChanged = true;
+    news.FolderMayBeAnother = true;
     // Read through, the table polls as unchanged again until the next change.
     char table[4096];
     lseek(mounts_, 0, SEEK_SET);

@@ -181,7 +181,7 @@ TEST_F(WatchTimersTest, AFolderReplacedUnderTheWatchEndsTheMode) {
       "Watch folder C:\\IN is another folder now (a file system mounted over it, or a folder put in its place); "
       "ending, to be watched anew";
   platform::WatchNews mounted;
-  mounted.MountsChanged = true;
+  mounted.FolderMayBeAnother = true;
   watches_.At(5000, {}, [] {});
   watches_.At(5000, mounted);  // a mount elsewhere: the folder is still the same
   watches_.At(7000, mounted, replace);
