@@ -115,8 +115,13 @@ class Watcher {
         tic_dir_(std::move(tic_dir)),
         state_name_(std::move(state_name)) {}
 
-  // False with the line written when the state file cannot be read or is not one.
-  bool LoadState();
+  // Starts from what the folder's state file holds (fresh: it has none yet, and one is
+  // written at once, so that a folder whose path shares its name's CRC sees it is taken).
+  void UseState(WatchState state, bool fresh) {
+    state_ = std::move(state);
+    state_changed_ = fresh;
+    SaveState();
+  }
   // Hatches what the state does not hold and what arrives, until a stop or the folder's end.
   int Run(platform::FolderWatch& watch);
 
@@ -147,30 +152,6 @@ class Watcher {
   platform::FolderIdentity identity_;  // of the folder when the watch began
 };
 
-bool Watcher::LoadState() {
-  platform::Dos& dos = *platform::Active().dos;
-  state_.Folder = host_folder_;
-  int handle = -1;
-  const platform::DosError opened = dos.Open(state_name_, dos::kReadOnly | dos::kDenyNone, handle);
-  if (opened == dos::kFileNotFound) return true;
-  std::string text;
-  bool read = opened == dos::kOk;
-  for (char buffer[32 * 1024]; read;) {
-    std::uint16_t got = 0;
-    read = dos.Read(handle, buffer, sizeof buffer, got) == dos::kOk;
-    if (!read || got == 0) break;
-    text.append(buffer, got);
-  }
-  if (opened == dos::kOk) static_cast<void>(dos.Close(handle));  // only read
-  WatchState loaded;
-  if (!read || !ParseWatchState(text, loaded) || loaded.Folder != host_folder_) {
-    platform::Active().output->Line("Watch state " + state_name_ + " cannot be read; remove it to hatch " +
-                                    request_.Folder + " anew");
-    return false;
-  }
-  state_ = std::move(loaded);
-  return true;
-}
 
 void Watcher::SaveState() {
   if (!state_changed_) return;
@@ -384,6 +365,29 @@ std::string FolderOf(std::string_view name) {
 
 enum class Claim { Taken, Held, CannotLock };
 
+enum class StateRead { Missing, Read, Unreadable };
+
+// The state file's contents; Unreadable when it cannot be read or is no state.
+StateRead ReadState(platform::Dos& dos, const std::string& state_name, WatchState& state) {
+  int handle = -1;
+  const platform::DosError opened = dos.Open(state_name, dos::kReadOnly | dos::kDenyNone, handle);
+  if (opened == dos::kFileNotFound) return StateRead::Missing;
+  std::string text;
+  bool read = opened == dos::kOk;
+  for (char buffer[32 * 1024]; read;) {
+    std::uint16_t got = 0;
+    read = dos.Read(handle, buffer, sizeof buffer, got) == dos::kOk;
+    if (!read || got == 0) break;
+    text.append(buffer, got);
+  }
+  if (opened == dos::kOk) static_cast<void>(dos.Close(handle));  // only read
+  return read && ParseWatchState(text, state) ? StateRead::Read : StateRead::Unreadable;
+}
+
+// Folders whose host paths share the CRC of the names take the next name that no other
+// folder's state holds, up to this many.
+constexpr unsigned kStateNames = 16;
+
 // The lock on the folder's lock file in the system directory, which says which watcher has
 // the folder: held while this object lives, and let go by the host however the program ends.
 class FolderClaim {
@@ -457,20 +461,43 @@ int RunWatchMode(std::string_view tic_dir) {
     output.Line("Watch folder " + request.Folder + " is the TIC or system directory, which cannot be watched");
     return kExitNotDone;
   }
-  const std::string lock_name = WatchStateName(system_dir, host_folder, kLockExtension);
-  FolderClaim claim(*services.dos);
   platform::FolderLock folder_lock;
-  switch (folder_lock.Take(host_folder) ? claim.Take(lock_name) : Claim::Held) {
-    case Claim::Taken: break;
-    case Claim::Held:
+  if (!folder_lock.Take(host_folder)) {
+    output.Line("Watch folder " + request.Folder + " is watched by another watcher already");
+    return kExitNotDone;
+  }
+  std::unique_ptr<FolderClaim> claim;
+  std::string state_name;
+  WatchState state;
+  StateRead read = StateRead::Missing;
+  for (unsigned name = 0;; ++name) {
+    if (name == kStateNames) {
+      output.Line("No free watch state name for " + request.Folder + " in " + system_dir);
+      return kExitNotDone;
+    }
+    const std::string lock_name = WatchStateName(system_dir, host_folder, kLockExtension, name);
+    state_name = WatchStateName(system_dir, host_folder, kStateExtension, name);
+    claim = std::make_unique<FolderClaim>(*services.dos);
+    const Claim taken = claim->Take(lock_name);
+    read = ReadState(*services.dos, state_name, state);
+    if (read == StateRead::Read && state.Folder != host_folder) continue;  // another folder's name
+    if (taken == Claim::Held) {
       output.Line("Watch folder " + request.Folder + " is watched by another watcher already");
       return kExitNotDone;
-    case Claim::CannotLock:
+    }
+    if (taken == Claim::CannotLock) {
       output.Line("Cannot lock " + lock_name + ", which says who watches " + request.Folder);
       return kExitNotDone;
+    }
+    break;
   }
-  Watcher watcher(*services.clock, request, host_folder, std::string(tic_dir), WatchStateName(system_dir, host_folder, kStateExtension));
-  if (!watcher.LoadState()) return kExitNotDone;
+  if (read == StateRead::Unreadable) {
+    output.Line("Watch state " + state_name + " cannot be read; remove it to hatch " + request.Folder + " anew");
+    return kExitNotDone;
+  }
+  if (read == StateRead::Missing) state = WatchState{host_folder, {}};
+  Watcher watcher(*services.clock, request, host_folder, std::string(tic_dir), state_name);
+  watcher.UseState(std::move(state), read == StateRead::Missing);
   // Watched before the folder is listed, so that nothing arrives unseen in between.
   std::string why_not;
   const std::unique_ptr<platform::FolderWatch> watch = services.folder_watches->Start(host_folder, why_not);

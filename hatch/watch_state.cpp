@@ -67,8 +67,9 @@ bool ParseWatchState(std::string_view text, WatchState& state) {
   return true;
 }
 
-std::string WatchStateName(std::string_view system_dir, std::string_view folder, std::string_view extension) {
-  const std::uint32_t crc = platform::Crc32(0, folder.data(), folder.size());
+std::string WatchStateName(std::string_view system_dir, std::string_view folder, std::string_view extension,
+                           unsigned number) {
+  const std::uint32_t crc = platform::Crc32(0, folder.data(), folder.size()) + number;
   return std::string(system_dir) + std::string(text::HexLong(crc).View()) + std::string(extension);
 }
 

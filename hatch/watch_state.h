@@ -32,7 +32,9 @@ struct WatchState {
 [[nodiscard]] bool ParseWatchState(std::string_view text, WatchState& state);
 
 // The state file's name in the system directory: eight hexadecimal digits of the CRC-32
-// of the folder's host path, so that each folder has its own.
-[[nodiscard]] std::string WatchStateName(std::string_view system_dir, std::string_view folder, std::string_view extension);
+// of the folder's host path, so that each folder has its own; plus number, for the folders
+// whose paths share that CRC (the state tells whose it is).
+[[nodiscard]] std::string WatchStateName(std::string_view system_dir, std::string_view folder, std::string_view extension,
+                                         unsigned number = 0);
 
 }  // namespace hatch

@@ -405,6 +405,65 @@ TEST_F(WatchModeTest, TheSameFolderByAnotherWayIsRefusedToo) {
   EXPECT_EQ(Hatched().size(), 1u);
 }
 
+// Four bytes that, after prefix, make the CRC-32 target: the reflected CRC run back from the
+// target, each step's table entry found by its top byte, which no two entries share.
+std::string CrcForgingSuffix(const std::string& prefix, std::uint32_t target) {
+  std::uint32_t table[256];
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    table[n] = c;
+  }
+  std::uint32_t reg = ~target;
+  for (int step = 0; step < 4; ++step) {
+    std::uint32_t j = 0;
+    while ((table[j] >> 24) != (reg >> 24)) ++j;
+    reg = ((reg ^ table[j]) << 8) | j;
+  }
+  const std::uint32_t bytes = reg ^ ~ZlibCrc(prefix);
+  std::string suffix;
+  for (int i = 0; i < 4; ++i) suffix += static_cast<char>((bytes >> (8 * i)) & 0xFF);
+  return suffix;
+}
+
+// Two folders whose host paths share the CRC-32 that names their state: each gets a name of
+// its own, and neither is told to remove the other's state.
+TEST_F(WatchModeTest, FoldersWhosePathsShareTheStateNameAreToldApart) {
+  const std::string first = platform_.HostPath("IN");
+  std::string second;
+  for (char c = 'A'; c <= 'Z' && second.empty(); ++c) {
+    for (char d = 'A'; d <= 'Z' && second.empty(); ++d) {
+      const std::string prefix = platform_.HostPath(std::string("B") + c + d);
+      const std::string suffix = CrcForgingSuffix(prefix, ZlibCrc(first));
+      // Plain characters only: the name is given as a word of the command line.
+      if (std::all_of(suffix.begin(), suffix.end(), [](char b) { return b > ' ' && b < 0x7F && b != '/' && b != '\\'; }))
+        second = prefix + suffix;
+    }
+  }
+  ASSERT_FALSE(second.empty()) << "no plain colliding name found";
+  ASSERT_EQ(ZlibCrc(second), ZlibCrc(first));
+  fs::create_directory(second);
+  platform_.WriteFile("IN/ONE.ZIP", "one");
+  platform_.WriteFile(second.substr(platform_.Directory().size() + 1) + "/TWO.ZIP", "two");
+  for (int run = 0; run < 2; ++run) {  // the second run finds both states, and hatches nothing again
+    auto a = Start({"/T", "AREA", "/D", "d", "/W", first});
+    ASSERT_TRUE(a->WaitFor("Watching")) << ::testing::PrintToString(a->Output());
+    auto b = Start({"/T", "AREA", "/D", "d", "/W", second});
+    ASSERT_TRUE(b->WaitFor("Watching")) << ::testing::PrintToString(b->Output());
+    if (run == 0) {
+      ASSERT_TRUE(a->WaitFor("ONE.ZIP hatched"));
+      ASSERT_TRUE(b->WaitFor("TWO.ZIP hatched"));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the settle time
+    }
+    EXPECT_EQ(a->End(SIGTERM), 0);
+    EXPECT_EQ(b->End(SIGTERM), 0);
+    EXPECT_EQ(a->Output().size(), run == 0 ? 2u : 1u) << ::testing::PrintToString(a->Output());
+    EXPECT_EQ(b->Output().size(), run == 0 ? 2u : 1u) << ::testing::PrintToString(b->Output());
+  }
+  EXPECT_EQ(Hatched().size(), 2u);
+}
+
 TEST_F(WatchModeTest, AFolderMissingAtTheStartOrRemovedWhileWatched) {
   auto missing = Start({"/W", "V:\\NOPE", "/T", "AREA"});
   EXPECT_EQ(missing->End(0), 3);
