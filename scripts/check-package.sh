@@ -25,7 +25,7 @@ check "the changelog's newest entry is this version" \
   test "$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)" = "$version"
 
 contents=$(dpkg-deb -c "$package" | awk '{print $6}' | sed 's|^\./|/|')
-for file in /usr/bin/vrhatch /usr/share/vrhatch/VRHATCH.HLP /usr/share/man/man1/vrhatch.1.gz \
+for file in /usr/bin/vrhatch /usr/bin/vrhatch-setup /usr/share/vrhatch/VRHATCH.HLP /usr/share/man/man1/vrhatch.1.gz \
             /usr/share/doc/vrhatch/copyright /usr/share/doc/vrhatch/changelog.gz \
             /usr/lib/systemd/system/vrhatch-watch@.service /usr/share/doc/vrhatch/watch-example.conf; do
   check "holds $file" grep -qx "$file" <<<"$contents"
@@ -107,10 +107,22 @@ CONF
   cat "$work/watch.out"
 }
 
+# What the install check puts on the machine goes again, also when the check is interrupted:
+# a later run would find the package installed and leave the install check out.
+settings_made="" settings_folder_made=""
+remove_package() {
+  tmux kill-session -t vrhatch-package 2>/dev/null
+  [ -z "$settings_made" ] || rm -f /etc/vrhatch/vrhatch.conf
+  [ -z "$settings_folder_made" ] || rmdir /etc/vrhatch
+  settings_made="" settings_folder_made=""
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq vrhatch >/dev/null 2>&1
+}
 installed_check() {
   local work
   work=$(mktemp -d)
   trap 'tmux kill-session -t vrhatch-package 2>/dev/null; rm -rf "$work"' RETURN
+  trap 'echo "interrupted: removing the package"; remove_package; rm -rf "$work"; exit 130' INT
+  trap 'echo "ended: removing the package"; remove_package; rm -rf "$work"; exit 143' TERM HUP
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$package" >/dev/null 2>&1
   check "apt-get install of the package" bash -c 'dpkg-query -W -f="\${Status}" vrhatch | grep -q "ok installed"'
   local files
@@ -119,19 +131,23 @@ installed_check() {
   cd "$work"
   check "vrhatch --version from another folder" bash -c 'vrhatch --version | grep -q "Vantrel TIC Hatcher"'
   "$tools/make_sample_system" sample >/dev/null
+  check "vrhatch-setup writes a new system that vrhatch --check passes" bash -c \
+    'printf "FNEWS FidoNews\n" > areas.txt && vrhatch-setup --areas areas.txt new >/dev/null &&
+     VRHATCH_CONF=/nonexistent VRDRIVES="V=$PWD/new" VRSYS="V:\\SYSTEM" vrhatch --check | tail -1 | grep -qx "A hatch can run."'
   # The settings file of a fresh machine, taken away again; one the machine has stays.
   if [ ! -e /etc/vrhatch/vrhatch.conf ]; then
     check "without VRSYS it names the setting and makes no folder beside the program" bash -c \
       'env -u VRSYS -u VRDRIVES vrhatch /F X.ZIP /T FNEWS /D text >out.txt; status=$?
        [ "$status" -eq 3 ] && [ ! -e /usr/bin/SYSTEM ] &&
        grep -qx "VRSYS is not set: set it in /etc/vrhatch/vrhatch.conf or the environment (the suite.s system folder)" out.txt'
-    local made_folder=""
-    [ -d /etc/vrhatch ] || { mkdir /etc/vrhatch && made_folder=yes; }
+    [ -d /etc/vrhatch ] || { mkdir /etc/vrhatch && settings_folder_made=yes; }
+    settings_made=yes
     printf '%s\n' "VRDRIVES=V=$work/sample" "VRSYS='V:\SYSTEM'" >/etc/vrhatch/vrhatch.conf
     check "a hatch with its settings in /etc/vrhatch/vrhatch.conf" bash -c \
       'env -u VRSYS -u VRDRIVES vrhatch /F "V:\\FILES\\FIDONEWS.TXT" /T FNEWS /D FidoNews | grep -q "hatched to FNEWS"'
     rm -f /etc/vrhatch/vrhatch.conf sample/TIC/*.TIC
-    [ -z "$made_folder" ] || rmdir /etc/vrhatch
+    [ -z "$settings_folder_made" ] || rmdir /etc/vrhatch
+    settings_made="" settings_folder_made=""
   fi
   export VRDRIVES="V=$work/sample" VRSYS='V:\SYSTEM'
   check "a command-line hatch on the sample system" bash -c \
@@ -163,7 +179,8 @@ installed_check() {
   check "man vrhatch" bash -c 'man -P cat vrhatch 2>/dev/null | grep -q "Vantrel TIC Hatcher"'
   cd - >/dev/null
 
-  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq vrhatch >/dev/null 2>&1
+  remove_package
+  trap - INT TERM HUP
   check "apt-get remove" bash -c '! dpkg-query -W -f="\${Status}" vrhatch 2>/dev/null | grep -q "ok installed"'
   check "nothing of the package left behind" bash -c \
     'for f in $1; do [ ! -e "$f" ] || { echo "left: $f"; exit 1; }; done; [ ! -e /usr/share/vrhatch ]' _ "$files"
