@@ -254,8 +254,7 @@ void Engine::CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, E
 
 // ---- Open ------------------------------------------------------------------------------------
 
-void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool read_only, bool all_read_only,
-                           bool save_mode, bool network) {
+void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, const OpenOptions& options) {
   Call call(*this, nullptr, true);
   if (!call.Entered()) return;
   FileblockFileNames names;
@@ -263,8 +262,10 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
     Fail(error::kInvalidPathName);
     return;
   }
-  if (all_read_only) read_only = true;
-  if (read_only) save_mode = false;
+  const bool all_read_only = options.AllReadOnly;
+  const bool read_only = options.ReadOnly || all_read_only;
+  const bool save_mode = options.SaveMode && !read_only;
+  const bool network = options.Network;
   OpenState open;
   open.NetFileblock = network_type_ != 0 && network;
   open.UsesLocks = open.NetFileblock && !all_read_only;
