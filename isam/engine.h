@@ -173,14 +173,18 @@ class Engine : public EngineStatus {
   bool SetAside(const FileblockFileNames& names, AsideFiles& aside);
   void PutBack(AsideFiles& aside);
   void DropAside(const AsideFiles& aside);
-  void CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, ErrorCode code);
+  // What a create's clean-up takes away: each stage takes the ones before it with it.
+  enum class CreateUndo { Memory, DataFile, IndexFile };
+  void CreateCleanup(Fileblock* fileblock, AsideFiles& aside, CreateUndo undo, ErrorCode code);
   void OpenCleanup(OpenState& open, bool free_fileblock, ErrorCode code);
   bool OpenDialogFile(OpenState& open, std::string_view data_name, bool read_only, bool needs_dialog);
   bool ReadDialogState(EngineFile& dialog, std::int32_t dialog_size, bool read_only, bool needs_dialog, bool& repair,
                        bool& clean);
   bool PrepareDialog(OpenState& open, bool network, bool repair);
   Fileblock* OpenFiles(const FileblockFileNames& names, bool read_only, bool shared);
-  Fileblock* OpenFilesCleanup(Fileblock* fileblock, int level, ErrorCode code);
+  // What a failed OpenFiles takes away: each stage takes the ones before it with it.
+  enum class OpenUndo { Memory, DataFile, Keys, IndexFile };
+  Fileblock* OpenFilesCleanup(Fileblock* fileblock, OpenUndo undo, ErrorCode code);
   void FreeFileblock(Fileblock*& fileblock);
   void CloseOpenFileblock(Fileblock*& fileblock);
 
