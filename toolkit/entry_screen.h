@@ -198,7 +198,8 @@ int AddCycleField(EntryScreen& screen, std::string_view prompt, int prompt_row, 
                   int row, int column, std::string_view picture, int help_index, std::size_t size,
                   CycleStepHook step, void* variable);
 
-// Marks a field protected: shown in the protected colour, never current.
+// Marks a field protected: shown in the protected colour, never current.  The program's own
+// screens have none; it stays with the colour and the skipping it drives, tested with them.
 void SetFieldProtected(EntryScreen& screen, int field, bool on);
 
 // The rectangle the field places count in.  framed: the run draws a frame on its corners in
