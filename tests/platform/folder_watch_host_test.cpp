@@ -90,7 +90,9 @@ TEST_F(FolderWatchTest, ReadingAFileIsNoNews) {
   Collect([](const WatchNews& n) { return Has(n.Written, "READ.ME"); });
   { std::ifstream read(folder_ + "/READ.ME"); std::string s; read >> s; }
   const WatchNews news = watch_->Wait(200);
-  EXPECT_TRUE(news.Empty());
+  // A mount anywhere on the host (another test's, another program's) may be news meanwhile.
+  EXPECT_TRUE(news.Written.empty() && news.Writing.empty() && news.Touched.empty() && news.Gone.empty() &&
+              !news.Rescan && !news.FolderGone && !news.StopAsked);
 }
 
 TEST_F(FolderWatchTest, TheFolderRemovedOrMovedAway) {
