@@ -77,6 +77,18 @@ TEST_F(WatchTimersTest, AFileThatChangesWhileItSettlesWaitsAgainAndIsHatchedOnce
   EXPECT_FALSE(watches_.Spun());
 }
 
+TEST_F(WatchTimersTest, AFileBeingWrittenWhoseCloseWasLostWithOtherEventsIsHatchedOnceItStandsStill) {
+  watches_.At(0, Writing("SLOW.ZIP"), [&] { platform_.WriteFile("IN/SLOW.ZIP", "part"); });
+  platform::WatchNews lost;
+  lost.Rescan = true;
+  watches_.At(1000, lost, [&] { platform_.WriteFile("IN/SLOW.ZIP", "part and the rest"); });
+  watches_.At(2999, {}, [&] { EXPECT_EQ(suite_.TicFiles().size(), 0u) << "hatched before it stood still"; });
+  watches_.At(6000, {}, [] {});
+  EXPECT_EQ(Watch(), 0);
+  EXPECT_EQ(Crcs(), Lines{CrcText("part and the rest")});
+  EXPECT_FALSE(watches_.Spun());
+}
+
 TEST_F(WatchTimersTest, AWatchThatCannotStartIsSaid) {
   watches_.Refuse("No space left on device");
   EXPECT_EQ(Watch(), 3);
