@@ -24,6 +24,7 @@
 #include "testkit/sample_suite.h"
 #include "testkit/scoped_platform.h"
 #include "text/parameters.h"
+#include "tic/hatch_outcome.h"
 
 namespace {
 
@@ -73,11 +74,21 @@ std::vector<std::string> Parts(const std::uint8_t* data, std::size_t size) {
   return parts;
 }
 
-// The report lines of a list's hatches (" ! <file> hatched to <tag>") that hold what; a
-// file name of a list line is one word.
-std::size_t Count(const std::vector<std::string>& lines, std::string_view what) {
+// Whether a report line (" ! <file> ...") tells of a hatch that was not written: its reason
+// follows.  A name's control characters show as blanks, so the words alone do not tell.
+bool NotHatched(const std::string& line) {
+  for (int outcome = static_cast<int>(hatch::HatchOutcome::NoFileName);
+       outcome <= static_cast<int>(hatch::HatchOutcome::CannotWriteControlFile); ++outcome) {
+    const std::string_view reason = hatch::OutcomeReason(static_cast<hatch::HatchOutcome>(outcome));
+    if (line.find(" not hatched: " + std::string(reason)) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The report lines of a list's hatches, written or not.
+std::size_t Reports(const std::vector<std::string>& lines, bool hatched) {
   return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-    return line.starts_with(" ! ") && line.find(what) != std::string::npos;
+    return line.starts_with(" ! ") && NotHatched(line) != hatched;
   }));
 }
 
@@ -147,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (usage_or_version) {
     if (exit_code != 0 || control_files != 0) std::abort();
   } else if (list) {
-    if (control_files != Count(lines, " hatched to ")) std::abort();
-    if (exit_code == 0 && Count(lines, " not hatched: ") != 0) std::abort();
+    if (control_files != Reports(lines, true)) std::abort();
+    if (exit_code == 0 && Reports(lines, false) != 0) std::abort();
   } else if (control_files != (exit_code == 0 ? 1u : 0u)) {
     std::abort();
   }
