@@ -250,6 +250,10 @@ class Dos {
   virtual std::string CurrentDirectory() = 0;
   // The host path a DOS name stands for, as the calls above would use it.
   virtual std::string HostPath(std::string_view name) = 0;
+  // Whether the drive of a DOS name is one the sysop mapped (see DriveTable::Maps); a name
+  // without a drive, or a host path, is.  The default, a Dos without a drive table, says
+  // true.
+  virtual bool DriveMapped(std::string_view name) { return true; }
 
   // The positioned read of the CRC pass: up to count bytes from offset (64 bits) into buffer,
   // without moving the handle's position; transferred holds what was read (less than count

@@ -894,6 +894,8 @@ std::string HostDos::LexicalPath(std::string_view name) const {
   return LexicalHostPath(name, drives_, NeedsCurrentDirectory(name) ? HostCurrentDirectory() : std::string("/"));
 }
 
+bool HostDos::DriveMapped(std::string_view name) { return !HasDrivePrefix(name) || drives_.Maps(name[0]); }
+
 std::string HostDos::HostPath(std::string_view name) {
   std::string lexical = LexicalPath(name);
   return lexical.empty() ? lexical : MatchCase(lexical);

@@ -54,4 +54,14 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+  char32_t code = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const int length = DecodeUtf8(bytes.substr(at), code);
+    if (length <= 0) return false;
+    at += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
 }  // namespace platform

@@ -11,6 +11,9 @@ namespace platform {
 // (a stray byte, an overlong form, a surrogate, beyond U+10FFFF).
 int DecodeUtf8(std::string_view bytes, char32_t& value);
 
+// Whether every byte of the text belongs to a well-formed UTF-8 character (ASCII included).
+[[nodiscard]] bool IsValidUtf8(std::string_view bytes);
+
 // Appends c (at most U+10FFFF) as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
 

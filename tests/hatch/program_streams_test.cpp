@@ -64,13 +64,17 @@ class ProgramStreamsTest : public ::testing::Test {
 
     std::vector<std::string> arguments{program_.empty() ? binary_ : program_};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    std::vector<std::string> variables{"VRDRIVES=C=" + platform_.Directory()};
+    // The settings are the test's alone: neither the caller's environment nor the machine's
+    // settings file has a say.
+    std::vector<std::string> variables{"VRHATCH_CONF=" + platform_.HostPath(settings_file_)};
+    if (with_vrdrives_) variables.emplace_back("VRDRIVES=C=" + platform_.Directory());
     if (with_vrsys_) variables.emplace_back("VRSYS=C:\\SYSTEM");
     variables.emplace_back("LC_ALL=" + locale_);
+    variables.insert(variables.end(), variables_.begin(), variables_.end());
     for (char** variable = environ; *variable != nullptr; ++variable) {
       const std::string_view entry = *variable;
       bool ours = false;
-      for (std::string_view name : {"VRDRIVES=", "VRSYS=", "KVNODEID=", "LC_ALL=", "LC_CTYPE=", "LANG="})
+      for (std::string_view name : {"VRDRIVES=", "VRSYS=", "KVNODEID=", "VRHATCH_CONF=", "LC_ALL=", "LC_CTYPE=", "LANG="})
         ours = ours || entry.starts_with(name);
       if (!ours) variables.emplace_back(entry);
     }
@@ -110,6 +114,9 @@ class ProgramStreamsTest : public ::testing::Test {
   std::string locale_ = "C.UTF-8";  // the program's locale (LC_ALL)
   std::string program_;     // another path of the program (a copy) to run instead
   bool with_vrsys_ = true;  // VRSYS=C:\SYSTEM, else no VRSYS at all
+  bool with_vrdrives_ = true;  // VRDRIVES=C=<the platform's folder>, else none
+  std::vector<std::string> variables_;  // more of the program's environment
+  std::string settings_file_ = "SETTINGS.CONF";  // below the platform's folder; none unless written
   testkit::ScopedPlatform platform_;
   testkit::SampleSuite suite_{platform_};
 };
@@ -303,7 +310,9 @@ TEST_F(ProgramStreamsTest, EveryWordCountsPastTheTwoHundredAndFiftyFifth) {
       {{"w", "/F", "C:\\X.ZIP"}, 0, " ! C:\\X.ZIP hatched to FNEWS\n", "C:\\X.ZIP"},
       {{"/F"}, 3, "Nothing hatched: /F <filename> is missing\n", "<0 control files>"},  // no word after it
       {{"/C", "C:\\SYSTEM\\OTHER.DAT", "/F", "C:\\X.ZIP"}, 3,
-       "MISSING CONTROL FILE. C:\\SYSTEM\\OTHER.DAT PLEASE RUN VRSETUP\n", "<0 control files>"},
+       "MISSING CONTROL FILE. C:\\SYSTEM\\OTHER.DAT PLEASE RUN VRSETUP\nC:\\SYSTEM\\OTHER.DAT -> " +
+           platform_.HostPath("SYSTEM/OTHER.DAT") + ": missing\n",
+       "<0 control files>"},
   };
   for (const Case& c : cases) {
     EmptyTicDirectory();
@@ -332,6 +341,50 @@ TEST_F(ProgramStreamsTest, ADeepProgramFolderStopsOnlyTheSystemDirectoryDerivedF
   EXPECT_EQ(Out(), "PATH LONGER THAN 79 CHARACTERS: C:\\" + std::string(50, 'p') + "\\" + std::string(50, 'q') +
                        "\\SYSTEM\\\n");
   EXPECT_EQ(suite_.TicFiles().size(), 1u);
+}
+
+TEST_F(ProgramStreamsTest, SettingsComeFromTheSettingsFileWhereTheEnvironmentHasNone) {
+  platform_.WriteFile("X.ZIP", "x");
+  const std::vector<std::string> words{"/F", "C:\\X.ZIP", "/T", "ABC", "/D", "d"};
+  const std::string drives = "VRDRIVES=\"C=" + platform_.Directory() + "\"\n";
+  struct Case {
+    const char* what;
+    std::string file;                    // the settings file; "-": none
+    bool with_vrdrives, with_vrsys;      // in the environment
+    std::vector<std::string> variables;  // more in the environment
+    int exit_code;
+    std::string out;
+  };
+  const std::string hatched = " ! C:\\X.ZIP hatched to ABC\n";
+  const Case cases[] = {
+      {"all from the file, quoted as systemd reads them", "# the suite\n" + drives + "VRSYS='C:\\SYSTEM'\nKVNODEID=1\n",
+       false, false, {}, 0, hatched},
+      {"the node from the file", drives + "VRSYS='C:\\SYSTEM'\nKVNODEID=7\n", false, false, {}, 3,
+       "MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG7.DAT PLEASE RUN VRSETUP\nC:\\SYSTEM\\VRCFG7.DAT -> " +
+           platform_.HostPath("SYSTEM/VRCFG7.DAT") + ": missing\n"},
+      {"the environment wins", drives + "VRSYS='C:\\NOSUCH\\SYSTEM'\nKVNODEID=7\n", false, true, {"KVNODEID=1"}, 0,
+       hatched},
+      {"set empty in the environment, it still wins", drives + "KVNODEID=7\n", false, true, {"KVNODEID="}, 0, hatched},
+      {"no file: the environment alone", "-", true, true, {}, 0, hatched},
+  };
+  for (const Case& c : cases) {
+    EmptyTicDirectory();
+    std::filesystem::remove_all(platform_.HostPath(settings_file_));
+    if (c.file != "-") platform_.WriteFile(settings_file_, c.file);
+    with_vrdrives_ = c.with_vrdrives;
+    with_vrsys_ = c.with_vrsys;
+    variables_ = c.variables;
+    EXPECT_EQ(Report(words), c.exit_code) << c.what;
+    EXPECT_EQ(Out(), c.out) << c.what;
+  }
+  // A settings file that is there but cannot be read stops the run before anything is made.
+  std::filesystem::remove_all(platform_.HostPath(settings_file_));
+  std::filesystem::create_directory(platform_.HostPath(settings_file_));
+  EmptyTicDirectory();
+  EXPECT_EQ(Report(words), 3);
+  EXPECT_EQ(Out(), "The settings file " + platform_.HostPath(settings_file_) +
+                       " cannot be read: a directory, not a file\n");
+  EXPECT_TRUE(suite_.TicFiles().empty());
 }
 
 TEST_F(ProgramStreamsTest, LongHostPathsAreReadAndWhatIsRefusedSaysWhy) {
