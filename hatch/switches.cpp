@@ -16,6 +16,10 @@ bool OnlyParameterIs(std::string_view switch_text) {
   return text::ParamCount() == 1 && text::UpperCase(text::ParamStr(1)) == switch_text;
 }
 
+bool OnlyFirstParameterIs(std::string_view switch_text) {
+  return text::ParamCount() >= 1 && text::UpperCase(text::ParamStr(1)) == switch_text;
+}
+
 bool IsSwitch(std::string_view word) {
   if (word.size() > 3) return false;
   const Text255 upper = text::UpperCase(word);
