@@ -2,9 +2,9 @@
 // run ends with one of its exit codes; a command line writes exactly one control file when it
 // ends with 0 and none otherwise; a list writes one for each line it reports hatched and
 // reports none not hatched when it ends with 0; the usage text and the version write none;
-// every control file has CR LF line ends; nothing else of the system changes (no temporary
-// is left).  The watch mode, which runs until a signal, and the full-screen mode, which
-// needs a terminal, are left out.
+// a dry run writes none; every control file has CR LF line ends; nothing else of the system
+// changes (no temporary is left).  The watch mode, which runs until a signal, and the
+// full-screen mode, which needs a terminal, are left out.
 //
 // Input: parts separated by NUL bytes: KVNODEID (empty: not set), the words, and last the
 // bytes of the list C:\HATCH.LST, which are standard input too.
@@ -56,6 +56,8 @@ testkit::FuzzSeeds Seeds() {
       {"standard-input", Input("1", {"@"}, list + "C:\\MISSING.ZIP T gone\n")},
       {"usage", Input("", {"/F", "x", "/?"})},
       {"version", Input("", {"--version"})},
+      {"dry-run", Input("", {"--dry-run", "/F", "C:\\B.TXT", "/T", "ABC", "/D", "d"})},
+      {"dry-run-list", Input("", {"--DRY-RUN", "@C:\\HATCH.LST"}, list)},
       {"empty-value", Input("", {"/F", "C:\\FILES\\A.ZIP", "/T", "", "/D", "text"})},
       {"other-node", Input("7", {"/F", "C:\\B.TXT", "/T", "ABC", "/D", "d"})},
       {"configuration", Input("", {"/C", "C:\\SYSTEM\\VRCFG1.DAT", "/F", "C:\\B.TXT", "/T", "ABC", "/D", "d"})},
@@ -127,10 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::vector<std::string> words(parts.begin() + 1, parts.end() - 1);
   platform.Environment().SetParameters(words);
+  // A dry run shows each control file instead of writing it, and refuses the other modes.
+  const bool dry_run = hatch::OnlyFirstParameterIs("--DRY-RUN");
   // The modes of the program's own choice that this target leaves out.
   if (text::ParamCount() == 0) return 0;
   const bool list = text::ParamStr(1).starts_with('@');
-  if (!list && hatch::SwitchGiven("/W")) return 0;
+  if (!dry_run && !list && hatch::SwitchGiven("/W")) return 0;
   const bool usage_or_version = hatch::SwitchGiven("/?") || hatch::OnlyParameterIs("-H") ||
                                 hatch::OnlyParameterIs("--HELP") || hatch::OnlyParameterIs("--VERSION");
 
@@ -155,7 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (after != before) std::abort();  // a temporary left, or another file changed
 
   const std::vector<std::string>& lines = suite.Lines();
-  if (usage_or_version) {
+  if (dry_run) {
+    if (control_files != 0) std::abort();
+  } else if (usage_or_version) {
     if (exit_code != 0 || control_files != 0) std::abort();
   } else if (list) {
     if (control_files != Reports(lines, true)) std::abort();
