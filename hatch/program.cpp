@@ -57,6 +57,7 @@ int RunStartAndMode() {
     }
     return kExitNotDone;
   }
+  if (OnlyParameterIs("--CHECK")) return RunCheck();
   if (!config::SetUpEnvironment()) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {

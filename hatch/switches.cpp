@@ -39,7 +39,7 @@ bool LooksLikeASwitch(std::string_view word) {
 // ("/Fname"), are words the modes pass over.
 bool PassedOver(std::string_view word) {
   const Text255 upper = text::UpperCase(word);
-  if (upper == "-H" || upper == "--HELP" || upper == "--VERSION") return true;
+  if (upper == "-H" || upper == "--HELP" || upper == "--VERSION" || upper == "--CHECK") return true;
   for (std::string_view known : {"/F", "/T", "/D", "/C", "/R", "/W", "/NU"})
     if (upper.View().starts_with(known)) return true;
   return false;
