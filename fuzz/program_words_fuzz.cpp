@@ -1,10 +1,10 @@
 // The whole program on the words of a command line and KVNODEID, on a sample system: every
 // run ends with one of its exit codes; a command line writes exactly one control file when it
 // ends with 0 and none otherwise; a list writes one for each line it reports hatched and
-// reports none not hatched when it ends with 0; the usage text and the version write none;
-// a dry run writes none; every control file has CR LF line ends; nothing else of the system
-// changes (no temporary is left).  The watch mode, which runs until a signal, and the
-// full-screen mode, which needs a terminal, are left out.
+// reports none not hatched when it ends with 0; the usage text, the version, a dry run and
+// the check of the settings write none; every control file has CR LF line ends; nothing
+// else of the system changes (no temporary is left).  The watch mode, which runs until a
+// signal, and the full-screen mode, which needs a terminal, are left out.
 //
 // Input: parts separated by NUL bytes: KVNODEID (empty: not set), the words, and last the
 // bytes of the list C:\HATCH.LST, which are standard input too.
@@ -57,6 +57,7 @@ testkit::FuzzSeeds Seeds() {
       {"usage", Input("", {"/F", "x", "/?"})},
       {"version", Input("", {"--version"})},
       {"dry-run", Input("", {"--dry-run", "/F", "C:\\B.TXT", "/T", "ABC", "/D", "d"})},
+      {"check", Input("1", {"--check"})},
       {"dry-run-list", Input("", {"--DRY-RUN", "@C:\\HATCH.LST"}, list)},
       {"empty-value", Input("", {"/F", "C:\\FILES\\A.ZIP", "/T", "", "/D", "text"})},
       {"other-node", Input("7", {"/F", "C:\\B.TXT", "/T", "ABC", "/D", "d"})},
@@ -131,6 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform.Environment().SetParameters(words);
   // A dry run shows each control file instead of writing it, and refuses the other modes.
   const bool dry_run = hatch::OnlyFirstParameterIs("--DRY-RUN");
+  // The check of the settings tells of them and hatches nothing.
+  const bool check = hatch::OnlyParameterIs("--CHECK");
   // The modes of the program's own choice that this target leaves out.
   if (text::ParamCount() == 0) return 0;
   const bool list = text::ParamStr(1).starts_with('@');
@@ -159,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (after != before) std::abort();  // a temporary left, or another file changed
 
   const std::vector<std::string>& lines = suite.Lines();
-  if (dry_run) {
+  if (dry_run || check) {
     if (control_files != 0) std::abort();
   } else if (usage_or_version) {
     if (exit_code != 0 || control_files != 0) std::abort();
