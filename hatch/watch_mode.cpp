@@ -136,7 +136,8 @@ class Watcher {
   // process that holds it open for writing, or the longer settle where that cannot be told).
   bool Whole(Arrival& arrival, std::int64_t now);
   void SaveState();
-  // Lists the folder again and looks at the files written to without a close.
+  // Lists the folder again: what changed without news, and the files written to without a
+  // close, are taken up.
   void LookAgain();
   int WaitMs() const;
 
@@ -187,9 +188,16 @@ void Watcher::Rescan() {
   for (const platform::FolderFile& file : files) {
     if (LeftAlone(file.Name)) continue;
     if (const auto found = state_.Files.find(file.Name); found != state_.Files.end()) present.insert(*found);
-    if (state_.Holds(file) || arrivals_.contains(file.Name)) continue;
-    arrivals_[file.Name].Listed = true;
-    Arrive(file.Name, false);
+    const auto pending = arrivals_.find(file.Name);
+    if (pending != arrivals_.end() && pending->second.Writing) {
+      // Its close may have been among the lost events (or it was cut by truncate, which has
+      // none): it waits to stand still like any other listed file.
+      pending->second.Listed = true;
+      Arrive(file.Name, false);
+    } else if (pending == arrivals_.end() && !state_.Holds(file)) {
+      arrivals_[file.Name].Listed = true;
+      Arrive(file.Name, false);
+    }
   }
   // What is gone from the folder is no longer hatched as it is.
   if (present.size() != state_.Files.size()) {
@@ -301,13 +309,6 @@ void Watcher::HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone) {
 
 void Watcher::LookAgain() {
   next_look_ms_ = clock_.SteadyMs() + kLookAgainMs;
-  std::vector<std::string> unclosed;
-  for (const auto& [name, arrival] : arrivals_)
-    if (arrival.Writing && platform::WritersOf(host_folder_, name) != platform::Writers::Some) unclosed.push_back(name);
-  for (const std::string& name : unclosed) {
-    arrivals_[name].Listed = true;  // whole once it stands still, as a listed file is
-    Arrive(name, false);
-  }
   Rescan();
 }
 
