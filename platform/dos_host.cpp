@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
@@ -165,6 +166,12 @@ struct Search {
   std::size_t Next = 0;
 };
 
+// ReadPieces reads pieces at most this many bytes apart in one host read, up to this many
+// bytes in all: on a network file system every read is a request to the server, the bytes
+// between the pieces next to nothing.
+constexpr std::uint64_t kJoinGap = 4096;
+constexpr std::uint64_t kMostJoined = 65536;
+
 bool Overlaps(std::uint64_t a_start, std::uint64_t a_length, std::uint64_t b_start, std::uint64_t b_length) {
   return a_start < b_start + b_length && b_start < a_start + a_length;
 }
@@ -278,6 +285,7 @@ bool HostDos::LockStops(int handle, const Description& d, std::uint64_t offset, 
 bool HostDos::RivalLockIn(int handle, const Description& d, std::uint64_t offset, std::uint64_t length,
                           Access access) const {
   const short type = access == Access::Read ? F_RDLCK : F_WRLCK;
+  lock_looks_.fetch_add(1, std::memory_order_relaxed);
   if (!d.NetworkFile && !probe_by_setting_) {
     struct flock test = RangeLock(type, offset, length);
     return fcntl(handle, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK;
@@ -438,6 +446,7 @@ DosError HostDos::Read(int handle, void* buffer, std::uint16_t count, std::uint1
     // A stream's read ends with what one host read brings; a file's goes on to the count.
     const std::size_t wanted = d->Stream ? std::min<std::size_t>(count, 1) : count;
     std::size_t total = MoveAll(wanted, error, [&](std::size_t done) {
+      reads_.fetch_add(1, std::memory_order_relaxed);
       return d->Positioned ? pread(handle, bytes + done, count - done, static_cast<off_t>(position + done))
                            : read(handle, bytes + done, count - done);
     });
@@ -464,6 +473,7 @@ DosError HostDos::ReadAt(int handle, std::uint64_t offset, void* buffer, std::ui
   auto* bytes = static_cast<unsigned char*>(buffer);
   int error = 0;
   const std::size_t total = MoveAll(count, error, [&](std::size_t done) {
+    reads_.fetch_add(1, std::memory_order_relaxed);
     return pread(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
   });
   if (error && total == 0) return error == EIO ? kDriveNotReady : DosErrorFromErrno(error);
@@ -485,13 +495,35 @@ DosError HostDos::ReadPieces(int handle, std::span<const ReadPiece> pieces) {
     high = std::max(high, piece.Offset + piece.Count);
   }
   if (d->Shared && high > low && LockedElsewhere(handle, *d, low, high - low, Access::Read)) return kLockViolation;
-  for (const ReadPiece& piece : pieces) {
-    auto* bytes = static_cast<unsigned char*>(piece.Buffer);
+  std::vector<const ReadPiece*> order;
+  order.reserve(pieces.size());
+  for (const ReadPiece& piece : pieces) order.push_back(&piece);
+  std::sort(order.begin(), order.end(), [](const ReadPiece* a, const ReadPiece* b) { return a->Offset < b->Offset; });
+  std::vector<unsigned char> joined;
+  for (std::size_t first = 0; first < order.size();) {
+    const std::uint64_t start = order[first]->Offset;
+    std::uint64_t end = start + order[first]->Count;
+    std::size_t next = first + 1;
+    for (; next < order.size(); ++next) {
+      const std::uint64_t piece_end = std::max(end, order[next]->Offset + order[next]->Count);
+      if (order[next]->Offset > end + kJoinGap || piece_end - start > kMostJoined) break;
+      end = piece_end;
+    }
+    const bool alone = next == first + 1;
+    if (!alone) joined.resize(end - start);
+    unsigned char* bytes = alone ? static_cast<unsigned char*>(order[first]->Buffer) : joined.data();
+    const std::size_t count = end - start;
     int error = 0;
-    const std::size_t total = MoveAll(piece.Count, error, [&](std::size_t done) {
-      return pread(handle, bytes + done, piece.Count - done, static_cast<off_t>(piece.Offset + done));
+    const std::size_t total = MoveAll(count, error, [&](std::size_t done) {
+      reads_.fetch_add(1, std::memory_order_relaxed);
+      return pread(handle, bytes + done, count - done, static_cast<off_t>(start + done));
     });
-    if (total != piece.Count) return error == EIO ? kDriveNotReady : error ? DosErrorFromErrno(error) : kGeneralFailure;
+    // The span ends with the end of one of its pieces: a short read leaves a piece unread.
+    if (total != count) return error == EIO ? kDriveNotReady : error ? DosErrorFromErrno(error) : kGeneralFailure;
+    for (std::size_t i = first; !alone && i < next; ++i) {
+      std::memcpy(order[i]->Buffer, joined.data() + (order[i]->Offset - start), order[i]->Count);
+    }
+    first = next;
   }
   return kOk;
 }

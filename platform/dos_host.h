@@ -22,6 +22,7 @@
 // where the file does not allow it, that handle's locks are shared ones.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -73,7 +74,8 @@ class HostDos final : public Dos {
   // pread, leaving LastExtendedError alone; several threads may read at once.
   DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
                   std::uint32_t& transferred) override;
-  // One probe over the pieces' span on a shared handle, then a pread of each.
+  // One probe over the pieces' span on a shared handle, then one pread for each run of pieces
+  // that lie close together, the bytes between them read too.
   DosError ReadPieces(int handle, std::span<const ReadPiece> pieces) override;
   void MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t length) override;
   // fstat: the size and the modification time.
@@ -96,6 +98,13 @@ class HostDos final : public Dos {
   // For tests that check nothing leaks: the handles open now, and the regions they lock.
   std::size_t OpenHandles() const { return handles_.size(); }
   std::size_t LockedRegions() const;
+  // For tests of what the program asks of a network file system, where each of these host
+  // calls is a request to the server: the looks for other opens' locks and the reads of files.
+  struct HostCalls {
+    std::size_t LockLooks = 0;
+    std::size_t Reads = 0;
+  };
+  HostCalls Calls() const { return {lock_looks_.load(), reads_.load()}; }
   // For tests: check for other opens' locks on every file as on a network file system, by
   // taking the lock instead of the kernel's lock test.
   void ProbeLocksBySetting(bool on) { probe_by_setting_ = on; }
@@ -161,6 +170,9 @@ class HostDos final : public Dos {
   std::uint16_t sharing_retries_ = 3;
   std::uint16_t sharing_delay_ms_ = 0;
   bool probe_by_setting_ = false;
+  // Counted from the CRC pass's threads too.
+  mutable std::atomic<std::size_t> lock_looks_ = 0;
+  mutable std::atomic<std::size_t> reads_ = 0;
 };
 
 }  // namespace platform
