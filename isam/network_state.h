@@ -61,5 +61,9 @@ constexpr std::int32_t SlotLockOffset(int slot) { return 0x7FFFFFFF - slot; }
 constexpr std::int32_t kUnlockedMarkerLength = kChangeSetsOffset;
 static_assert(kOpenLockOffset >= kUnlockedMarkerLength && ChangeSetOffset(0, 1) >= kUnlockedMarkerLength &&
               SlotLockOffset(kMaxWorkstations) >= kUnlockedMarkerLength);
+// No station locks a byte of the index file but the slot bytes, which SyncWithServer takes for
+// a moment on every file: its pages below them are read without a look for locks.  Records
+// of the data file keep their look, their first bytes being their locks.
+constexpr std::int32_t UnlockedIndexLength(int workstations) { return SlotLockOffset(workstations); }
 
 }  // namespace isam

@@ -405,6 +405,38 @@ TEST_F(NetworkTest, RecordsReadTogetherNameExactlyTheLockedOnes) {
   a.CloseFileblock(fileblock);
 }
 
+// No station locks the index file's pages: a walk reads them without a look for locks (on a
+// network file system a lock taken and given back at the server, which also makes the client
+// drop what it kept of the file).  A record keeps its look, its first bytes being its lock;
+// a run's records that lie together are one look and one read.
+TEST_F(NetworkTest, IndexPagesAreReadWithoutALookAndNeighbouringRecordsInOneRead) {
+  Install(Areas(Tags("A", 40), 3));
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  platform::HostDos& host = platform.HostDos();
+  const auto opened = host.Calls();
+  EXPECT_EQ(Walk(a, fileblock, 1).size(), 40u);
+  const auto walked = host.Calls();
+  EXPECT_GT(walked.Reads, opened.Reads);
+  EXPECT_EQ(walked.LockLooks, opened.LockLooks) << "the walk read its pages with no look for locks";
+
+  std::vector<std::uint8_t> record(40);
+  a.ReadRecord(fileblock, 5, record);
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  EXPECT_EQ(host.Calls().LockLooks - walked.LockLooks, 1u) << "a record is looked at for its lock";
+
+  std::vector<std::int32_t> numbers;
+  for (std::int32_t n = 1; n <= 32; ++n) numbers.push_back(n);
+  std::vector<std::uint8_t> buffer(numbers.size() * 40);
+  std::vector<ErrorCode> outcomes(numbers.size());
+  const auto before = host.Calls();
+  EXPECT_EQ(a.ReadRecords(fileblock, numbers, buffer, outcomes), numbers.size());
+  EXPECT_EQ(host.Calls().LockLooks - before.LockLooks, 1u);
+  EXPECT_EQ(host.Calls().Reads - before.Reads, 1u);
+  EXPECT_EQ(std::string(buffer.begin() + 31 * 40 + 4, buffer.begin() + 31 * 40 + 8), "A131");
+  a.CloseFileblock(fileblock);
+}
+
 TEST_F(NetworkTest, AMissingMarkerMakesTheNextReadLockRebuildTheChangeSets) {
   Fileblock* fileblock = OpenShared(a);
   ASSERT_TRUE(a.EngineOk);
