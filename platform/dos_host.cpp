@@ -534,11 +534,15 @@ void HostDos::MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t le
 
 DosError HostDos::GetFileState(int handle, FileState& state) {
   state = {};
-  if (handles_.find(handle) == handles_.end()) return kInvalidHandle;
-  struct stat info;
-  if (fstat(handle, &info) != 0) return DosErrorFromErrno(errno);
-  state.Size = static_cast<std::uint64_t>(info.st_size);
-  state.WrittenNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) return kInvalidHandle;
+  // A network client answers from attributes it keeps for a while: a change another host made
+  // meanwhile would not show.
+  const int sync = it->second->NetworkFile ? AT_STATX_FORCE_SYNC : AT_STATX_SYNC_AS_STAT;
+  struct statx info;
+  if (statx(handle, "", AT_EMPTY_PATH | sync, STATX_SIZE | STATX_MTIME, &info) != 0) return DosErrorFromErrno(errno);
+  state.Size = info.stx_size;
+  state.WrittenNs = static_cast<std::int64_t>(info.stx_mtime.tv_sec) * 1'000'000'000 + info.stx_mtime.tv_nsec;
   return kOk;
 }
 

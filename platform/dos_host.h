@@ -78,7 +78,7 @@ class HostDos final : public Dos {
   // that lie close together, the bytes between them read too.
   DosError ReadPieces(int handle, std::span<const ReadPiece> pieces) override;
   void MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t length) override;
-  // fstat: the size and the modification time.
+  // statx: the size and the modification time, asked of the server on a network file system.
   DosError GetFileState(int handle, FileState& state) override;
   // The same device and inode through the handle and through the name.
   bool StillNamed(int handle, std::string_view name) override;
