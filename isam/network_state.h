@@ -8,6 +8,7 @@
 
 #include "isam/engine_status.h"
 #include "isam/formats.h"
+#include "platform/dos.h"
 
 namespace isam {
 
@@ -28,16 +29,6 @@ struct KeyRun {
   std::int32_t StartMs = 0;   // when the lock was taken, on the engine's clock
 };
 
-struct NetworkState {
-  bool TemporaryReadLock = false;  // the entry protocol holds the read lock; the exit releases it
-  bool AllReadOnly = false;        // takes no locks and no slot
-  bool RefreshAll = false;         // a refresh failed part-way: the next read lock re-reads all
-  bool RemoteFiles = false;        // on a network drive with file-sharing locks: see SyncWithServer
-  std::uint16_t SetSize = 0;       // Z
-  std::uint16_t Slot = 0;          // 1..Workstations, 0 while none is held
-  KeyRun Run;
-};
-
 // A change set: bit 0 the data header, bit k key k, bit KeyCount + 1 "something changed".
 constexpr int kMaxChangeSetSize = ChangeSetSize(kMaxKeys);
 struct ChangeSet {
@@ -49,6 +40,23 @@ struct ChangeSet {
     set.Bytes.fill(0xFF);
     return set;
   }
+};
+
+struct NetworkState {
+  bool TemporaryReadLock = false;  // the entry protocol holds the read lock; the exit releases it
+  bool AllReadOnly = false;        // takes no locks and no slot
+  bool RefreshAll = false;         // a refresh failed part-way: the next read lock re-reads all
+  bool RemoteFiles = false;        // on a network drive with file-sharing locks: see SyncWithServer
+  std::uint16_t SetSize = 0;       // Z
+  std::uint16_t Slot = 0;          // 1..Workstations, 0 while none is held
+  KeyRun Run;
+  // A read-only station cannot clear its own set, and a later change sets no bit that is not
+  // on already: it keeps the set it applied last and the states of the data and index files
+  // then, and applies the set again only when the set or a file has moved since.
+  bool HasApplied = false;
+  ChangeSet Applied;
+  platform::FileState AppliedData;
+  platform::FileState AppliedIndex;
 };
 
 constexpr std::int32_t kOpenLockOffset = kChangeSetsOffset;  // the first byte of set 0

@@ -437,6 +437,53 @@ TEST_F(NetworkTest, IndexPagesAreReadWithoutALookAndNeighbouringRecordsInOneRead
   a.CloseFileblock(fileblock);
 }
 
+// A read-only station may not clear its own set, so a later change sets no bit that is not on
+// already: it keeps in memory what it has applied, tells a change by the files, and reads the
+// headers and pages again once per change, as a station that clears its set does, writing
+// nothing to the dialog file.
+TEST_F(NetworkTest, AReadOnlyStationRefreshesOncePerChange) {
+  Fileblock* writer = OpenShared(b);
+  ASSERT_TRUE(b.EngineOk) << b.EngineError;
+  Fileblock* reader = nullptr;
+  a.OpenFileblock(reader, "AREAS", true, false, false, true);
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  const int s = reader->Network->Slot;
+  platform::HostDos& host = platform.HostDos();
+  std::size_t entries = 0;
+  auto walk_reads = [&](Engine& station, Fileblock* fileblock) {
+    const std::size_t before = host.Calls().Reads;
+    entries = Walk(station, fileblock, 1).size();
+    return host.Calls().Reads - before;
+  };
+  walk_reads(b, writer);
+  const std::size_t clean = walk_reads(b, writer);
+  ASSERT_TRUE(testkit::ChangeBit(Dialog(), kKeys, s, 3)) << "the first station marked the reader's set";
+  walk_reads(a, reader);
+  EXPECT_EQ(entries, 40u);
+  EXPECT_EQ(walk_reads(a, reader), clean) << "the marks applied, a walk reads what a clean station's does";
+
+  const struct {
+    const char* change;
+    int tags;
+  } changes[] = {{"a change", 45}, {"the next change", 50}};
+  for (const auto& c : changes) {
+    Install(Areas(Tags("A", c.tags)));
+    std::string dialog = Dialog();
+    for (int slot : {s, static_cast<int>(writer->Network->Slot)}) testkit::SetChangeBits(dialog, kKeys, slot, {0, 1, 2, 3});
+    ASSERT_TRUE(platform.WriteFile("AREAS.DIA", dialog));
+    walk_reads(b, writer);
+    const std::size_t clean_now = walk_reads(b, writer);
+    dialog = Dialog();
+    const std::size_t first = walk_reads(a, reader);
+    EXPECT_EQ(entries, static_cast<std::size_t>(c.tags)) << c.change;
+    EXPECT_LE(first - clean_now, 4u) << c.change << ": the three headers and the page, once";
+    EXPECT_EQ(walk_reads(a, reader), clean_now) << c.change;
+    EXPECT_EQ(Dialog(), dialog) << c.change << ": the reader writes nothing there";
+  }
+  a.CloseFileblock(reader);
+  b.CloseFileblock(writer);
+}
+
 TEST_F(NetworkTest, AMissingMarkerMakesTheNextReadLockRebuildTheChangeSets) {
   Fileblock* fileblock = OpenShared(a);
   ASSERT_TRUE(a.EngineOk);
