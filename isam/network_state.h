@@ -14,10 +14,14 @@ namespace isam {
 
 // Consecutive steps of one traversal may share one read lock: while it is held without a
 // break no other station can change the tree or the change sets, so the look at the own set
-// when the lock was taken holds for every step of the run.  A run ends after this many steps
-// or this long, whichever comes first, so that a writer waits for one run at most.
+// when the lock was taken holds for every step of the run.  A run ends after this many steps,
+// so that a writer waits for one run at most.  A writer that waits holds nothing and marks
+// nothing a run could see, so a medium whose steps are slow is bounded by time as well: a
+// run holds the lock a small part of the time a station waits for one (a share's steps take
+// about a millisecond, and its runs end by their steps).
 constexpr std::uint8_t kKeyRunSteps = 32;
-constexpr std::int32_t kKeyRunMs = 10;
+constexpr std::int32_t kKeyRunMs = 50;  // the clock of DOS counts hundredths of a second
+static_assert(kKeyRunMs * 15 < kLockWaitMs);
 // The time is looked at before every this many steps.
 constexpr std::uint8_t kKeyRunClockSteps = 8;
 

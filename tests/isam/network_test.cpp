@@ -354,6 +354,32 @@ TEST_F(NetworkTest, ARunLooksAtTheChangesOnceAndEndsWhenItsTimeIsUp) {
   a.CloseFileblock(fileblock);
 }
 
+// A share serves a step in about a millisecond: a run there covers all its steps under one
+// lock, as on a local disk, and only a medium far slower ends its runs by their time.
+TEST_F(NetworkTest, ARunOfMillisecondStepsEndsByItsSteps) {
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk);
+  testkit::WriterStation writer(platform.HostDos(), "AREAS", kKeys);
+  ASSERT_TRUE(writer.Join());
+  auto writer_gets_in = [&] {
+    const bool got = writer.Hold(Region::Exclusive);
+    if (got) writer.Release(Region::Exclusive);
+    return got;
+  };
+  std::int32_t record = 0;
+  KeyText key;
+  a.ResetKeyPosition(fileblock, 1);
+  for (int step = 1; step < kKeyRunSteps; ++step) {
+    a.NextKeyInRun(fileblock, 1, record, key);
+    ASSERT_TRUE(a.EngineOk) << step;
+    platform.Clock().Advance(1);
+    EXPECT_FALSE(writer_gets_in()) << "step " << step << " of one run";
+  }
+  a.NextKeyInRun(fileblock, 1, record, key);
+  EXPECT_TRUE(writer_gets_in()) << "after the run's last step";
+  a.CloseFileblock(fileblock);
+}
+
 // One look answers for a run's records; where it finds a lock, each record is looked at alone,
 // so exactly the locked ones read as 10205.
 TEST_F(NetworkTest, RecordsReadTogetherNameExactlyTheLockedOnes) {
