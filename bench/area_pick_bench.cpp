@@ -16,7 +16,7 @@
 
 #include "areadb/database_settings.h"
 #include "areadb/engine_start.h"
-#include "hatch/area_pick_list.h"
+#include "hatch/screens/area_pick_list.h"
 #include "isam/program_engine.h"
 #include "testkit/fileblock_writer.h"
 #include "testkit/interactive_screen.h"

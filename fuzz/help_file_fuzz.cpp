@@ -11,7 +11,7 @@
 #include "testkit/scoped_platform.h"
 #include "text/little_endian.h"
 #include "toolkit/help_file_contents.h"
-#include "toolkit/help_source.h"
+#include "helpsource/help_source.h"
 #include "toolkit/help_window.h"
 #include "toolkit/settings.h"
 

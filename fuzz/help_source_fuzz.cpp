@@ -10,7 +10,7 @@
 #include "testkit/headless_terminal.h"
 #include "testkit/scoped_platform.h"
 #include "toolkit/help_file_contents.h"
-#include "toolkit/help_source.h"
+#include "helpsource/help_source.h"
 #include "toolkit/help_window.h"
 #include "toolkit/settings.h"
 
@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         {"links", ".width 40\n\n.topic 1 First\n{1}Marked {2}twice{2}{1} and [[Second|a link]].\n.page\n"
                   "[[*|all topics]]\n\n.topic 3\n\\x07\\xFF [[First]] [[#3|me]]\n\n.topic 2 Second\nText.\n\n"
                   ".list #3\n.list First\n"},
+        {"bracket-before-link", ".topic 1 A\n\\[[[#1]]\n"},
+        {"escaped-blank-last", ".topic 1 A\n\\ \n"},
         {"escapes", "\xEF\xBB\xBF; note\r\n.topic 1 A\\x41\r\n\\.\\;\\{\\[[\\]\\|\\\\\r\n\r\n.topic 2 A\\x41\r\n[[#1]]\r\n"},
     };
   });

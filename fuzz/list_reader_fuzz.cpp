@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hatch/list_reader.h"
-#include "hatch/tic_writer.h"
+#include "tic/tic_writer.h"
 #include "testkit/fuzz_seeds.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

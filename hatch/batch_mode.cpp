@@ -2,7 +2,7 @@
 #include <string>
 
 #include "hatch/exit_codes.h"
-#include "hatch/hatch_and_report.h"
+#include "tic/hatch_and_report.h"
 #include "hatch/list_reader.h"
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"
@@ -77,7 +77,7 @@ int RunBatchMode(std::string_view tic_dir) {
     if (IsSkippedListLine(line)) continue;
     const ListEntry entry = ParseListLine(line);
     const RequestTexts texts{entry.FileName.View(), entry.AreaTag.View(), entry.Description.View(),
-                             update_file_base, {}};
+                             update_file_base, {}, {}};
     if (HatchAndReport(texts, tic_dir) != HatchOutcome::Hatched) all_hatched = false;
   }
   static_cast<void>(services.dos->Close(handle));  // only read: the hatches stand as reported

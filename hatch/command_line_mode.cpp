@@ -4,7 +4,7 @@
 
 #include "hatch/command_words.h"
 #include "hatch/exit_codes.h"
-#include "hatch/hatch_and_report.h"
+#include "tic/hatch_and_report.h"
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"
 #include "platform/services.h"
@@ -26,7 +26,7 @@ int RunCommandLineMode(std::string_view tic_dir) {
     platform::Active().output->Line(missing.empty() ? replaces.Problem : NothingHatchedLine(missing));
     return kExitNotDone;
   }
-  const RequestTexts texts{file_name, area_tag, description, !SwitchGiven("/NU"), replaces.Name};
+  const RequestTexts texts{file_name, area_tag, description, !SwitchGiven("/NU"), replaces.Name, {}};
   return HatchAndReport(texts, tic_dir) == HatchOutcome::Hatched ? kExitDone : kExitNotDone;
 }
 

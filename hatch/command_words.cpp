@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "hatch/hatch_request.h"
+#include "tic/hatch_request.h"
 #include "hatch/switches.h"
 #include "platform/control_characters.h"
 #include "text/counted_text.h"

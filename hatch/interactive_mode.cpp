@@ -4,18 +4,19 @@
 #include <vector>
 
 #include "config/suite_environment.h"
-#include "hatch/database_screens.h"
+#include "hatch/screens/database_screens.h"
 #include "hatch/exit_codes.h"
-#include "hatch/hatch_outcome.h"
-#include "hatch/hatch_request.h"
-#include "hatch/program_identity.h"
+#include "tic/hatch_outcome.h"
+#include "tic/hatch_request.h"
+#include "tic/program_identity.h"
 #include "hatch/run_modes.h"
-#include "hatch/tic_writer.h"
+#include "tic/tic_writer.h"
+#include "hatch/screens/window_wait_notice.h"
 #include "platform/services.h"
 #include "platform/terminal/tty_terminal.h"
 #include "platform/wait_hook.h"
 #include "toolkit/screen_write.h"
-#include "hatch/hatch_entry_screen.h"
+#include "hatch/screens/hatch_entry_screen.h"
 #include "screens/help_start.h"
 #include "screens/message_box.h"
 #include "screens/screen_frame.h"
@@ -30,12 +31,13 @@ namespace {
 // The run's screen: a terminal already in the services (a test's headless one), else the
 // host's, which is taken out of the services again before it goes (its going puts the
 // terminal back as it was).  While it is open every wait of the platform writes out first
-// what has been drawn.
+// what has been drawn, and a wait for the next window of control file names shows a box.
 class RunTerminal {
  public:
   RunTerminal() = default;
   ~RunTerminal() {
     platform::SetWaitHook(nullptr);
+    SetNameWaitNotice(nullptr);
     if (host_) platform::Active().terminal = nullptr;
   }
   RunTerminal(const RunTerminal&) = delete;
@@ -49,6 +51,7 @@ class RunTerminal {
       platform::Active().terminal = host_.get();
     }
     platform::SetWaitHook(toolkit::FlushScreen);
+    SetNameWaitNotice(OpenWindowWaitNotice);
     return true;
   }
 
@@ -73,10 +76,11 @@ std::vector<std::string> HelpPlaces() {
 // was not written says why and goes back to the entry screen with its values.
 void HatchLoop(HatchRequest& request, std::string_view tic_dir) {
   while (EditHatchRequest(request)) {
-    const HatchOutcome outcome = WriteTicFile(request, tic_dir);
+    std::string host_reason;
+    const HatchOutcome outcome = WriteTicFile(request, tic_dir, nullptr, {}, &host_reason);
     if (outcome != HatchOutcome::Hatched) {
       std::string message = request.FileName.Str() + " not hatched: ";
-      message += OutcomeReason(outcome);
+      message += OutcomeReason(outcome, host_reason);
       screens::ShowMessage(message, kNotHatchedMs, false);
       continue;
     }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hatch/program_identity.h"
+#include "tic/program_identity.h"
 #include "platform/services.h"
 
 namespace hatch {

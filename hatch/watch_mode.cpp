@@ -1,4 +1,4 @@
-#include <chrono>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -8,13 +8,15 @@
 #include "config/suite_environment.h"
 #include "hatch/command_words.h"
 #include "hatch/exit_codes.h"
-#include "hatch/hatch_and_report.h"
+#include "tic/hatch_and_report.h"
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"
 #include "hatch/watch_state.h"
+#include "hatch/watched_name.h"
 #include "platform/archive_description.h"
 #include "platform/control_characters.h"
 #include "platform/file_replace.h"
+#include "platform/folder_files.h"
 #include "platform/folder_watch.h"
 #include "platform/services.h"
 #include "text/counted_text.h"
@@ -24,10 +26,13 @@ namespace hatch {
 namespace {
 
 namespace dos = platform::dos;
-using SteadyClock = std::chrono::steady_clock;
 
 // A file is whole when it has stood unchanged this long after it was written and closed.
-constexpr std::chrono::milliseconds kSettleTime{2000};
+constexpr std::int64_t kSettleMs = 2000;
+// A control file that could not be made (a full disk, a server away) is tried again after a
+// pause that doubles each time, unchanged file or not.
+constexpr std::int64_t kFirstRetryPauseMs = 5000;
+constexpr std::int64_t kLongestRetryPauseMs = 300000;
 
 // The state file and the file whose lock says which watcher has the folder: the state file
 // is replaced whole on every change, so the lock cannot be on it.
@@ -45,11 +50,17 @@ struct WatchRequest {
 
 // A file that arrived and is waiting to be whole.
 struct Arrival {
-  SteadyClock::time_point Due;
+  std::int64_t DueMs = 0;  // on the clock's SteadyMs
   bool Writing = false;  // written to and not yet closed: it waits for the close
   bool Written = false;  // written or moved in while watched: hatched even if the state holds it
   platform::FolderFile Seen;  // as it was when the wait began
+  std::int64_t RetryPauseMs = kFirstRetryPauseMs;  // before the next try after a failed one
 };
+
+// Whether a hatch failed at the control file, which the file's next change need not cure.
+bool ControlFileFailed(HatchOutcome outcome) {
+  return outcome == HatchOutcome::CannotCreateControlFile || outcome == HatchOutcome::CannotWriteControlFile;
+}
 
 // The control-file temporaries of the TIC writer: VR??????.TMP.
 bool IsTicTemporary(std::string_view name) {
@@ -80,8 +91,10 @@ std::string ArchiveDescription(const std::string& host_path, std::string_view na
 
 class Watcher {
  public:
-  Watcher(WatchRequest request, std::string host_folder, std::string tic_dir, std::string state_name)
-      : request_(std::move(request)),
+  Watcher(platform::Clock& clock, WatchRequest request, std::string host_folder, std::string tic_dir,
+          std::string state_name)
+      : clock_(clock),
+        request_(std::move(request)),
         host_folder_(std::move(host_folder)),
         tic_dir_(std::move(tic_dir)),
         state_name_(std::move(state_name)) {}
@@ -97,10 +110,11 @@ class Watcher {
   void Rescan();
   // Hatches the files that are due, until a stop or the folder's end comes meanwhile.
   void HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone);
-  void Hatch(const platform::FolderFile& file);
+  void Hatch(const platform::FolderFile& file, const Arrival& arrival);
   void SaveState();
   int WaitMs() const;
 
+  platform::Clock& clock_;
   WatchRequest request_;
   std::string host_folder_;
   std::string tic_dir_;
@@ -155,7 +169,7 @@ void Watcher::Arrive(const std::string& name, bool written) {
   arrival.Written = arrival.Written || written;
   arrival.Writing = false;
   arrival.Seen = file;
-  arrival.Due = SteadyClock::now() + kSettleTime;
+  arrival.DueMs = clock_.SteadyMs() + kSettleMs;
 }
 
 void Watcher::Rescan() {
@@ -191,15 +205,31 @@ void Watcher::Take(const platform::WatchNews& news) {
   if (news.Rescan) Rescan();
 }
 
-void Watcher::Hatch(const platform::FolderFile& file) {
+void Watcher::Hatch(const platform::FolderFile& file, const Arrival& arrival) {
   const std::string file_name = FileNameIn(request_.Folder, file.Name);
-  const std::string description = request_.Description.empty()
-                                      ? ArchiveDescription(host_folder_ + "/" + file.Name, file.Name)
-                                      : request_.Description;
-  const RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces};
+  // Tried again only when it changes: a name does not get better with time.
+  if (const std::string_view refusal = WatchedNameRefusal(file.Name); !refusal.empty()) {
+    platform::Active().output->Line(" ! " + file_name + " not hatched: " + std::string(refusal));
+    return;
+  }
+  const std::string host_path = host_folder_ + "/" + file.Name;
+  const std::string description =
+      request_.Description.empty() ? ArchiveDescription(host_path, file.Name) : request_.Description;
+  const RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces,
+                           host_path};
   std::uint32_t crc = 0;
-  // A file that cannot be hatched is tried again when it changes.
-  if (HatchAndReport(texts, tic_dir_, &crc) != HatchOutcome::Hatched) return;
+  // A file that cannot be hatched is tried again when it changes, or after a pause when its
+  // control file could not be made.  The state holds only what is on the disk.
+  const HatchOutcome outcome = HatchAndReport(texts, tic_dir_, &crc);
+  if (outcome != HatchOutcome::Hatched) {
+    if (!ControlFileFailed(outcome)) return;
+    Arrival& retry = arrivals_[file.Name];
+    retry = arrival;
+    retry.Seen = file;
+    retry.DueMs = clock_.SteadyMs() + arrival.RetryPauseMs;
+    retry.RetryPauseMs = std::min(arrival.RetryPauseMs * 2, kLongestRetryPauseMs);
+    return;
+  }
   state_.Files[file.Name] = HatchedFile{file.Size, file.WrittenNs, crc};
   state_changed_ = true;
   SaveState();
@@ -207,9 +237,9 @@ void Watcher::Hatch(const platform::FolderFile& file) {
 
 void Watcher::HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone) {
   for (;;) {
-    const SteadyClock::time_point now = SteadyClock::now();
+    const std::int64_t now = clock_.SteadyMs();
     auto due = arrivals_.begin();
-    while (due != arrivals_.end() && (due->second.Writing || due->second.Due > now)) ++due;
+    while (due != arrivals_.end() && (due->second.Writing || due->second.DueMs > now)) ++due;
     if (due == arrivals_.end()) return;
     const std::string name = due->first;
     platform::FolderFile file;
@@ -222,8 +252,9 @@ void Watcher::HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone) {
       continue;
     }
     const bool hatch = due->second.Written || !state_.Holds(file);
+    const Arrival arrival = due->second;
     arrivals_.erase(due);
-    if (hatch) Hatch(file);
+    if (hatch) Hatch(file, arrival);
     // A stop asked for during the hatch ends the run now, before the next one.
     const platform::WatchNews news = watch.Wait(0);
     Take(news);
@@ -234,11 +265,11 @@ void Watcher::HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone) {
 }
 
 int Watcher::WaitMs() const {
-  const SteadyClock::time_point now = SteadyClock::now();
+  const std::int64_t now = clock_.SteadyMs();
   int wait = -1;
   for (const auto& [name, arrival] : arrivals_) {
     if (arrival.Writing) continue;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(arrival.Due - now).count();
+    const std::int64_t left = arrival.DueMs - now;
     const int ms = left < 0 ? 0 : static_cast<int>(left);
     if (wait < 0 || ms < wait) wait = ms;
   }
@@ -292,7 +323,8 @@ Claim ClaimFolder(const std::string& lock_name) {
 }  // namespace
 
 int RunWatchMode(std::string_view tic_dir) {
-  platform::Output& output = *platform::Active().output;
+  platform::Services& services = platform::Active();
+  platform::Output& output = *services.output;
   WatchRequest request;
   request.Folder = SwitchValue("/W");
   request.AreaTag = SwitchValue("/T");
@@ -337,11 +369,11 @@ int RunWatchMode(std::string_view tic_dir) {
       output.Line("Cannot lock " + lock_name + ", which says who watches " + request.Folder);
       return kExitNotDone;
   }
-  Watcher watcher(request, host_folder, std::string(tic_dir), WatchStateName(system_dir, host_folder, kStateExtension));
+  Watcher watcher(*services.clock, request, host_folder, std::string(tic_dir), WatchStateName(system_dir, host_folder, kStateExtension));
   if (!watcher.LoadState()) return kExitNotDone;
   // Watched before the folder is listed, so that nothing arrives unseen in between.
   std::string why_not;
-  const std::unique_ptr<platform::FolderWatch> watch = platform::FolderWatch::Start(host_folder, why_not);
+  const std::unique_ptr<platform::FolderWatch> watch = services.folder_watches->Start(host_folder, why_not);
   if (!watch) {
     output.Line("Watch folder " + request.Folder + " cannot be watched: " + why_not);
     return kExitNotDone;

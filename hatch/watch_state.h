@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/folder_watch.h"
+#include "platform/folder_files.h"
 
 namespace hatch {
 

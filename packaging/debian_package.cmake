@@ -3,7 +3,8 @@
 # package the same from build to build (no time stamp in the archive).
 find_program(GZIP_PROGRAM gzip REQUIRED)
 foreach(doc vrhatch.1:${CMAKE_SOURCE_DIR}/help/vrhatch.1
-            changelog:${CMAKE_SOURCE_DIR}/packaging/debian/changelog)
+            changelog:${CMAKE_SOURCE_DIR}/packaging/debian/changelog
+            README.md:${CMAKE_SOURCE_DIR}/README.md)
   string(REPLACE ":" ";" doc "${doc}")
   list(GET doc 0 name)
   list(GET doc 1 source)
@@ -16,6 +17,7 @@ add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
 
 install(FILES ${CMAKE_BINARY_DIR}/vrhatch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+              ${CMAKE_BINARY_DIR}/README.md.gz
               ${CMAKE_SOURCE_DIR}/packaging/systemd/watch-example.conf
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -37,6 +39,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The archive library is loaded when first needed, out of the computed dependencies' sight.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive${ARCHIVE_SONAME_VERSION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Makes the watch service's system user.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Debian's policy: every directory 0755, files 0644, programs 0755, owned by root.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -23,6 +23,9 @@ class Clock {
   virtual ~Clock() = default;
   // DOS 2Ah and 2Ch: the local date and time of day.
   virtual DateTime Now() = 0;
+  // Milliseconds from an arbitrary start on a clock that only moves forward (the time of day
+  // may jump): what timers measure by.
+  virtual std::int64_t SteadyMs() = 0;
   // Suspends the program for about ms milliseconds without using the processor, after the
   // wait hook (platform/wait_hook.h) has brought the screen up to date.
   void Sleep(std::uint32_t ms);

@@ -22,6 +22,12 @@ DateTime HostClock::Now() {
   return t;
 }
 
+std::int64_t HostClock::SteadyMs() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void HostClock::Pause(std::uint32_t ms) {
   struct timespec wait {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {

@@ -9,6 +9,7 @@ class HostClock final : public Clock {
  public:
   // The local time (time zone of the host) to the hundredth.
   DateTime Now() override;
+  std::int64_t SteadyMs() override;
 
  protected:
   // Sleeps through interrupted waits until ms have passed.

@@ -177,8 +177,15 @@ class Dos {
   [[nodiscard]] virtual DosError Rename(std::string_view from, std::string_view to) = 0;
   // 45h.
   [[nodiscard]] virtual DosError Duplicate(int handle, int& duplicate) = 0;
-  // 68h: flushes the file to the disk.
+  // 68h: flushes the file to the disk.  A file that cannot be flushed where it is (a device,
+  // a file system that keeps no such promise) is flushed as far as it goes: kOk.
   [[nodiscard]] virtual DosError Commit(int handle) = 0;
+  // Flushes the file's data and what reading them back needs (its size), not its times.
+  // The default is Commit.
+  [[nodiscard]] virtual DosError CommitData(int handle) { return Commit(handle); }
+  // Flushes the folder that holds name: the names made and removed in it reach the disk.
+  // The default, a Dos whose folders are written as they change, says kOk.
+  [[nodiscard]] virtual DosError CommitFolder(std::string_view name) { return dos::kOk; }
   // 43h/00h.  A symbolic link that leads nowhere or loops has kAttrSystem: it is an entry.
   [[nodiscard]] virtual DosError GetAttributes(std::string_view name, std::uint8_t& attributes) = 0;
   // 39h: one level only; a missing parent gives kPathNotFound.
@@ -226,6 +233,9 @@ class Dos {
 
   // 59h: details of the last failing call.
   virtual ExtendedError LastExtendedError() = 0;
+  // The host's own words for the last failing call, or the last short write ("No space left
+  // on device"); empty when the host gave none (a failure of the Dos's own, or no host).
+  virtual std::string LastHostReason() { return {}; }
   // 25h/35h for interrupt 24h: the handler that answers device faults and lock conflicts.
   virtual CriticalErrorHandler GetCriticalErrorHandler() = 0;
   virtual void SetCriticalErrorHandler(CriticalErrorHandler handler) = 0;

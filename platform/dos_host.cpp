@@ -18,6 +18,7 @@
 
 #include "platform/clock_host.h"
 #include "platform/dos_errors.h"
+#include "platform/host_calls.h"
 
 namespace platform {
 namespace {
@@ -210,7 +211,7 @@ HostDos::HostDos(DriveTable drives)
     : drives_(std::move(drives)), handler_([](std::uint8_t) { return CriticalAnswer::Abort; }) {}
 
 HostDos::~HostDos() {
-  for (const auto& [fd, description] : handles_) close(fd);
+  for (const auto& [fd, description] : handles_) Syscalls().close(fd);
 }
 
 HostDos::Description* HostDos::Find(int handle) {
@@ -220,13 +221,27 @@ HostDos::Description* HostDos::Find(int handle) {
 
 DosError HostDos::Fail(DosError code) {
   last_ = ExtendedErrorFor(code);
+  last_errno_ = 0;
   return code;
 }
 
 DosError HostDos::FailErrno(int error, const std::string& path) {
   DosError code = DosErrorFromErrno(error);
   if (code == kFileNotFound && !IsDirectory(ParentOf(path))) code = kPathNotFound;
-  return Fail(code);
+  return FailHost(code, error);
+}
+
+DosError HostDos::FailHost(DosError code, int error) {
+  Fail(code);
+  last_errno_ = error;
+  return code;
+}
+
+DosError HostDos::DeviceFault(bool& retry) {
+  DosError result = kOk;
+  retry = !Critical(kCritDriveNotReady, kDriveNotReady, result);
+  last_errno_ = EIO;
+  return result;
 }
 
 bool HostDos::Critical(std::uint8_t code, DosError extended, DosError& result) {
@@ -285,18 +300,17 @@ bool HostDos::LockStops(int handle, const Description& d, std::uint64_t offset, 
 bool HostDos::RivalLockIn(int handle, const Description& d, std::uint64_t offset, std::uint64_t length,
                           Access access) const {
   const short type = access == Access::Read ? F_RDLCK : F_WRLCK;
-  lock_looks_.fetch_add(1, std::memory_order_relaxed);
   if (!d.NetworkFile && !probe_by_setting_) {
     struct flock test = RangeLock(type, offset, length);
-    return fcntl(handle, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK;
+    return Syscalls().fcntl(handle, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK;
   }
   // A network client's lock test cannot be trusted either way: one answers from this host's
   // locks alone ("free" for a range another host holds), another reports the open's own locks
   // as a stranger's.  Taking the lock asks the server; without waiting, and given back at once.
   struct flock take = RangeLock(type, offset, length);
-  if (fcntl(handle, F_OFD_SETLK, &take) != 0) return errno == EAGAIN || errno == EACCES;
+  if (Syscalls().fcntl(handle, F_OFD_SETLK, &take) != 0) return errno == EAGAIN || errno == EACCES;
   struct flock give_back = RangeLock(F_UNLCK, offset, length);
-  (void)fcntl(handle, F_OFD_SETLK, &give_back);
+  (void)Syscalls().fcntl(handle, F_OFD_SETLK, &give_back);
   return false;
 }
 
@@ -323,7 +337,7 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below anyway.
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+    fd = Syscalls().open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error = errno;
@@ -334,7 +348,7 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   }
   struct stat info;
   if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
-    close(fd);
+    Syscalls().close(fd);
     return Fail(kAccessDenied);
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -367,7 +381,7 @@ DosError HostDos::LinkNew(std::string_view existing, std::string_view new_name) 
   const std::string source = HostPath(existing);
   const std::string target = HostPathAsSpelt(new_name);
   if (source.empty() || target.empty()) return Fail(kPathNotFound);
-  if (link(source.c_str(), target.c_str()) == 0) return kOk;
+  if (Syscalls().link(source.c_str(), target.c_str()) == 0) return kOk;
   switch (errno) {
     case EEXIST: return Fail(kFileExists);
     case EPERM:
@@ -389,7 +403,7 @@ DosError HostDos::DeletePlainFile(std::string_view name, std::uint32_t min_age_s
   // little ahead of the clock's second.
   if (min_age_seconds > 0 && std::time(nullptr) - info.st_mtime < static_cast<std::time_t>(min_age_seconds))
     return Fail(kAccessDenied);
-  if (unlink(path.c_str()) != 0) return FailErrno(errno, path);
+  if (Syscalls().unlink(path.c_str()) != 0) return FailErrno(errno, path);
   return kOk;
 }
 
@@ -423,13 +437,14 @@ DosError HostDos::OpenStandardInput(int& handle) {
 DosError HostDos::Close(int handle) {
   if (!Find(handle)) return Fail(kInvalidHandle);
   handles_.erase(handle);
-  if (close(handle) != 0 && errno == EIO) {
-    DosError result = kOk;
-    // The descriptor is gone whatever the handler says: a retry cannot be honoured.
-    if (!Critical(kCritDriveNotReady, kDriveNotReady, result)) result = kFailOnCriticalError;
-    return result;
-  }
-  return kOk;
+  if (Syscalls().close(handle) == 0) return kOk;
+  // The descriptor is gone whatever close says.  Its failure is a write-back that did not
+  // reach the file: network clients report one at close, as EIO, ENOSPC or EDQUOT.
+  const int error = errno;
+  if (error != EIO) return FailHost(DosErrorFromErrno(error), error);
+  bool retry = false;
+  const DosError result = DeviceFault(retry);
+  return retry ? kFailOnCriticalError : result;  // a retry cannot be honoured
 }
 
 DosError HostDos::Read(int handle, void* buffer, std::uint16_t count, std::uint16_t& transferred) {
@@ -446,14 +461,15 @@ DosError HostDos::Read(int handle, void* buffer, std::uint16_t count, std::uint1
     // A stream's read ends with what one host read brings; a file's goes on to the count.
     const std::size_t wanted = d->Stream ? std::min<std::size_t>(count, 1) : count;
     std::size_t total = MoveAll(wanted, error, [&](std::size_t done) {
-      reads_.fetch_add(1, std::memory_order_relaxed);
-      return d->Positioned ? pread(handle, bytes + done, count - done, static_cast<off_t>(position + done))
-                           : read(handle, bytes + done, count - done);
+      return d->Positioned ? Syscalls().pread(handle, bytes + done, count - done, static_cast<off_t>(position + done))
+                           : Syscalls().read(handle, bytes + done, count - done);
     });
     if (d->Positioned) d->Position += static_cast<std::int64_t>(total);
     if (error && total == 0) {
-      if (error != EIO) return Fail(DosErrorFromErrno(error));
-      if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
+      if (error != EIO) return FailHost(DosErrorFromErrno(error), error);
+      bool retry = false;
+      result = DeviceFault(retry);
+      if (!retry) return result;
       continue;
     }
     transferred = static_cast<std::uint16_t>(total);
@@ -473,8 +489,7 @@ DosError HostDos::ReadAt(int handle, std::uint64_t offset, void* buffer, std::ui
   auto* bytes = static_cast<unsigned char*>(buffer);
   int error = 0;
   const std::size_t total = MoveAll(count, error, [&](std::size_t done) {
-    reads_.fetch_add(1, std::memory_order_relaxed);
-    return pread(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
+    return Syscalls().pread(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
   });
   if (error && total == 0) return error == EIO ? kDriveNotReady : DosErrorFromErrno(error);
   transferred = static_cast<std::uint32_t>(total);
@@ -515,8 +530,7 @@ DosError HostDos::ReadPieces(int handle, std::span<const ReadPiece> pieces) {
     const std::size_t count = end - start;
     int error = 0;
     const std::size_t total = MoveAll(count, error, [&](std::size_t done) {
-      reads_.fetch_add(1, std::memory_order_relaxed);
-      return pread(handle, bytes + done, count - done, static_cast<off_t>(start + done));
+      return Syscalls().pread(handle, bytes + done, count - done, static_cast<off_t>(start + done));
     });
     // The span ends with the end of one of its pieces: a short read leaves a piece unread.
     if (total != count) return error == EIO ? kDriveNotReady : error ? DosErrorFromErrno(error) : kGeneralFailure;
@@ -592,17 +606,20 @@ DosError HostDos::Write(int handle, const void* buffer, std::uint16_t count, std
     } else {
       if (!TransferAllowed(handle, *d, position, count, Access::Write, result)) return result;
       total = MoveAll(count, error, [&](std::size_t done) {
-        return d->Positioned ? pwrite(handle, bytes + done, count - done, static_cast<off_t>(position + done))
-                             : write(handle, bytes + done, count - done);
+        return d->Positioned ? Syscalls().pwrite(handle, bytes + done, count - done, static_cast<off_t>(position + done))
+                             : Syscalls().write(handle, bytes + done, count - done);
       });
       if (d->Positioned) d->Position += static_cast<std::int64_t>(total);
     }
     bool disk_full = error == ENOSPC || error == EDQUOT || error == EFBIG;
     if (error && total == 0 && !(disk_full && count > 0)) {
-      if (error != EIO) return Fail(DosErrorFromErrno(error));
-      if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
+      if (error != EIO) return FailHost(DosErrorFromErrno(error), error);
+      bool retry = false;
+      result = DeviceFault(retry);
+      if (!retry) return result;
       continue;
     }
+    if (error) last_errno_ = error;  // a short write: its reason
     transferred = static_cast<std::uint16_t>(total);
     return kOk;
   }
@@ -633,7 +650,7 @@ DosError HostDos::Delete(std::string_view name) {
   std::string path = HostPath(name);
   if (path.empty()) return Fail(kPathNotFound);
   if (!PlainFileEntry(path)) return Fail(kAccessDenied);
-  if (unlink(path.c_str()) != 0) return FailErrno(errno, path);
+  if (Syscalls().unlink(path.c_str()) != 0) return FailErrno(errno, path);
   return kOk;
 }
 
@@ -642,9 +659,9 @@ DosError HostDos::Rename(std::string_view from, std::string_view to) {
   std::string target = HostPath(to);
   if (source.empty() || target.empty()) return Fail(kPathNotFound);
   if (!PlainFileEntry(source)) return Fail(kAccessDenied);
-  int result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  int result = Syscalls().rename(source.c_str(), target.c_str(), RENAME_NOREPLACE);
   // A file system without that flag: a hard link never replaces a file either.
-  if (result != 0 && errno == EINVAL && link(source.c_str(), target.c_str()) == 0) result = unlink(source.c_str());
+  if (result != 0 && errno == EINVAL && Syscalls().link(source.c_str(), target.c_str()) == 0) result = Syscalls().unlink(source.c_str());
   if (result == 0) return kOk;
   if (errno == EEXIST) return Fail(kAccessDenied);
   // The file is there: the new name's directory is missing.
@@ -666,13 +683,40 @@ DosError HostDos::Duplicate(int handle, int& duplicate) {
 
 DosError HostDos::Commit(int handle) {
   if (!Find(handle)) return Fail(kInvalidHandle);
-  for (;;) {
-    if (fsync(handle) == 0 || errno == EINVAL || errno == EROFS) return kOk;  // devices cannot sync
-    if (errno == EINTR) continue;
-    if (errno != EIO) return Fail(DosErrorFromErrno(errno));
-    DosError result = kOk;
-    if (Critical(kCritDriveNotReady, kDriveNotReady, result)) return result;
-  }
+  return Flushed(Syscalls().fsync, handle);
+}
+
+DosError HostDos::CommitData(int handle) {
+  if (!Find(handle)) return Fail(kInvalidHandle);
+  return Flushed(Syscalls().fdatasync, handle);
+}
+
+DosError HostDos::CommitFolder(std::string_view name) {
+  const std::string path = HostPathAsSpelt(name);
+  if (path.empty()) return Fail(kPathNotFound);
+  int fd;
+  do {
+    fd = Syscalls().open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FailErrno(errno, path);
+  const DosError flushed = Flushed(Syscalls().fsync, fd);
+  // Only read: its close has nothing to write back.
+  static_cast<void>(Syscalls().close(fd));
+  return flushed;
+}
+
+// A failed flush is not tried again: the pages it could not write may be dropped already,
+// and a second flush would report success for data that never reached the disk.
+DosError HostDos::Flushed(int (*flush)(int), int fd) {
+  int result;
+  do {
+    result = flush(fd);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0 || errno == EINVAL || errno == EROFS) return kOk;  // nothing to flush here (a device)
+  if (errno != EIO) return FailHost(DosErrorFromErrno(errno), errno);
+  bool retry = false;
+  const DosError fault = DeviceFault(retry);
+  return retry ? kFailOnCriticalError : fault;
 }
 
 DosError HostDos::GetAttributes(std::string_view name, std::uint8_t& attributes) {
@@ -767,7 +811,7 @@ DosError HostDos::LockRegion(int handle, std::uint32_t offset, std::uint32_t len
     if (Overlaps(offset, length, held.Offset, held.Length)) return Fail(kLockViolation);
   if (d->ReopenForLocks) ReopenForWriting(handle, *d);
   struct flock lock = RangeLock(d->ExclusiveLocks ? F_WRLCK : F_RDLCK, offset, length);
-  if (fcntl(handle, F_OFD_SETLK, &lock) != 0) {
+  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) {
     return Fail(errno == EAGAIN || errno == EACCES ? kLockViolation : DosErrorFromErrno(errno));
   }
   d->Locks.push_back({offset, length});
@@ -780,7 +824,7 @@ void HostDos::ReopenForWriting(int handle, Description& d) {
   const std::string self = "/proc/self/fd/" + std::to_string(handle);
   int fd;
   do {
-    fd = open(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    fd = Syscalls().open(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return;  // a file that refuses writing: its locks stay shared ones
   const off_t position = lseek(handle, 0, SEEK_CUR);
@@ -788,7 +832,7 @@ void HostDos::ReopenForWriting(int handle, Description& d) {
   // Every duplicate of the open moves over with it, so that they keep sharing one.
   for (const auto& [number, description] : handles_)
     if (moved && description.get() == &d) moved = dup3(fd, number, O_CLOEXEC) == number;
-  close(fd);
+  Syscalls().close(fd);
   d.ExclusiveLocks = moved;
 }
 
@@ -800,7 +844,7 @@ DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t l
                            [&](const Region& r) { return r.Offset == offset && r.Length == length; });
   if (held == d->Locks.end()) return Fail(kLockViolation);
   struct flock lock = RangeLock(F_UNLCK, offset, length);
-  if (fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(DosErrorFromErrno(errno));
+  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(DosErrorFromErrno(errno));
   d->Locks.erase(held);
   return kOk;
 }
@@ -852,6 +896,8 @@ DosError HostDos::SetSharingRetry(std::uint16_t retries, std::uint16_t delay) {
 }
 
 ExtendedError HostDos::LastExtendedError() { return last_; }
+
+std::string HostDos::LastHostReason() { return last_errno_ ? std::strerror(last_errno_) : std::string(); }
 
 CriticalErrorHandler HostDos::GetCriticalErrorHandler() { return handler_; }
 

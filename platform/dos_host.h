@@ -22,7 +22,6 @@
 // where the file does not allow it, that handle's locks are shared ones.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -54,7 +53,12 @@ class HostDos final : public Dos {
   DosError Delete(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError Duplicate(int handle, int& duplicate) override;
+  // fsync; EINVAL and EROFS (a device, a file system that cannot) count as flushed.
   DosError Commit(int handle) override;
+  // fdatasync, as Commit.
+  DosError CommitData(int handle) override;
+  // fsync of the folder that holds the name (its last component as spelt).
+  DosError CommitFolder(std::string_view name) override;
   DosError GetAttributes(std::string_view name, std::uint8_t& attributes) override;
   DosError MakeDirectory(std::string_view name) override;
   DosError FindFirst(std::string_view pattern, std::uint8_t attributes, FoundEntry& entry) override;
@@ -67,6 +71,8 @@ class HostDos final : public Dos {
   bool IsDevice(int handle) override;
   DosError SetSharingRetry(std::uint16_t retries, std::uint16_t delay) override;
   ExtendedError LastExtendedError() override;
+  // strerror of the errno the last failure or short write met.
+  std::string LastHostReason() override;
   CriticalErrorHandler GetCriticalErrorHandler() override;
   void SetCriticalErrorHandler(CriticalErrorHandler handler) override;
   std::string CurrentDirectory() override;
@@ -98,13 +104,7 @@ class HostDos final : public Dos {
   // For tests that check nothing leaks: the handles open now, and the regions they lock.
   std::size_t OpenHandles() const { return handles_.size(); }
   std::size_t LockedRegions() const;
-  // For tests of what the program asks of a network file system, where each of these host
-  // calls is a request to the server: the looks for other opens' locks and the reads of files.
-  struct HostCalls {
-    std::size_t LockLooks = 0;
-    std::size_t Reads = 0;
-  };
-  HostCalls Calls() const { return {lock_looks_.load(), reads_.load()}; }
+
   // For tests: check for other opens' locks on every file as on a network file system, by
   // taking the lock instead of the kernel's lock test.
   void ProbeLocksBySetting(bool on) { probe_by_setting_ = on; }
@@ -143,6 +143,12 @@ class HostDos final : public Dos {
   DosError Fail(DosError code);
   // The DOS code of errno after a call on path: ENOENT with a missing directory is 3.
   DosError FailErrno(int error, const std::string& path);
+  // Fail, keeping the host's errno for LastHostReason.
+  DosError FailHost(DosError code, int error);
+  // A host EIO through the critical-error handler; retry when it answered so.
+  DosError DeviceFault(bool& retry);
+  // The outcome of a flush call on fd: a failure is reported, never tried again.
+  DosError Flushed(int (*flush)(int), int fd);
   // Asks the critical-error handler; false means "retry", else result holds the outcome.
   bool Critical(std::uint8_t code, DosError extended, DosError& result);
   // Whether a lock of another open still stops the transfer (see LockedByOther) after the
@@ -166,13 +172,11 @@ class HostDos final : public Dos {
   DriveTable drives_;
   std::map<int, std::shared_ptr<Description>> handles_;
   ExtendedError last_;
+  int last_errno_ = 0;  // of the last failure or short write; 0 when the host gave none
   CriticalErrorHandler handler_;
   std::uint16_t sharing_retries_ = 3;
   std::uint16_t sharing_delay_ms_ = 0;
   bool probe_by_setting_ = false;
-  // Counted from the CRC pass's threads too.
-  mutable std::atomic<std::size_t> lock_looks_ = 0;
-  mutable std::atomic<std::size_t> reads_ = 0;
 };
 
 }  // namespace platform

@@ -39,6 +39,8 @@ class DosWrapper : public Dos {
   DosError Rename(std::string_view from, std::string_view to) override { return target_.Rename(from, to); }
   DosError Duplicate(int handle, int& duplicate) override { return target_.Duplicate(handle, duplicate); }
   DosError Commit(int handle) override { return target_.Commit(handle); }
+  DosError CommitData(int handle) override { return target_.CommitData(handle); }
+  DosError CommitFolder(std::string_view name) override { return target_.CommitFolder(name); }
   DosError GetAttributes(std::string_view name, std::uint8_t& attributes) override {
     return target_.GetAttributes(name, attributes);
   }
@@ -71,6 +73,7 @@ class DosWrapper : public Dos {
     return target_.ClearPhysicalRecord(handle, offset, length);
   }
   ExtendedError LastExtendedError() override { return target_.LastExtendedError(); }
+  std::string LastHostReason() override { return target_.LastHostReason(); }
   CriticalErrorHandler GetCriticalErrorHandler() override { return target_.GetCriticalErrorHandler(); }
   void SetCriticalErrorHandler(CriticalErrorHandler handler) override {
     target_.SetCriticalErrorHandler(std::move(handler));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host_calls.h"
 #include "platform/write_all.h"
 
 namespace platform {
@@ -18,11 +19,22 @@ bool IsRegularFile(const std::string& path) {
 
 int CreateTemporary(const std::string& temporary) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = open(temporary.c_str(), kFlags, 0644);
+  int fd = Syscalls().open(temporary.c_str(), kFlags, 0644);
   // Left by a run killed before its rename: the caller's lock says it is no other's.
-  if (fd < 0 && errno == EEXIST && IsRegularFile(temporary) && unlink(temporary.c_str()) == 0)
-    fd = open(temporary.c_str(), kFlags, 0644);
+  if (fd < 0 && errno == EEXIST && IsRegularFile(temporary) && Syscalls().unlink(temporary.c_str()) == 0)
+    fd = Syscalls().open(temporary.c_str(), kFlags, 0644);
   return fd;
+}
+
+// The folder that holds path flushed, so that a rename in it is on the disk.
+bool FolderFlushed(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = Syscalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool flushed = Syscalls().fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  static_cast<void>(Syscalls().close(fd));  // only read
+  return flushed;
 }
 
 }  // namespace
@@ -39,9 +51,10 @@ bool ReplaceFileWhole(const std::string& host_path, std::string_view bytes) {
   const std::string temporary = TemporaryOfReplace(host_path);
   const int fd = CreateTemporary(temporary);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
-  if (close(fd) == 0 && written && rename(temporary.c_str(), host_path.c_str()) == 0) return true;
-  unlink(temporary.c_str());
+  const bool written = WriteAll(fd, bytes) && Syscalls().fsync(fd) == 0;
+  if (Syscalls().close(fd) == 0 && written && Syscalls().rename(temporary.c_str(), host_path.c_str(), 0) == 0)
+    return FolderFlushed(host_path);  // the bytes are whole under the name either way
+  Syscalls().unlink(temporary.c_str());
   return false;
 }
 

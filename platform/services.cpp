@@ -7,6 +7,7 @@
 #include "platform/clock_host.h"
 #include "platform/dos_host.h"
 #include "platform/environment_host.h"
+#include "platform/folder_watch_host.h"
 #include "platform/heap_budget.h"
 #include "platform/output_host.h"
 
@@ -22,13 +23,14 @@ struct HostSet {
   HeapBudget heap;
   std::unique_ptr<HostEnvironment> environment;
   HostOutput output;
+  HostFolderWatches folder_watches;
   Services services;
 
   HostSet() {
     std::vector<const char*> argv;
     for (const std::string& argument : host_arguments) argv.push_back(argument.c_str());
     environment = std::make_unique<HostEnvironment>(static_cast<int>(argv.size()), argv.data(), drives);
-    services = Services{&dos, &clock, &heap, environment.get(), &output, nullptr};
+    services = Services{&dos, &clock, &heap, environment.get(), &output, nullptr, &folder_watches};
   }
 };
 

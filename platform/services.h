@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/environment.h"
+#include "platform/folder_watch.h"
 #include "platform/heap.h"
 #include "platform/output.h"
 
@@ -19,6 +20,7 @@ struct Services {
   Environment* environment = nullptr;
   Output* output = nullptr;
   Terminal* terminal = nullptr;  // null until the interactive mode sets up the screen
+  FolderWatches* folder_watches = nullptr;
 };
 
 // The services in force: the host's unless a ScopedServices is alive.

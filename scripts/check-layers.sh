@@ -3,10 +3,12 @@
 #
 #   platform/ <- text/ <- config/, isam/ <- areadb/
 #   platform/ <- toolkit/ <- timing/ <- screens/
+#   platform/ <- text/ <- tic/ (the control-file core: no toolkit, timing or screen)
 #   hatch/ (the program) on top of all of them
 #
-# text/ is the utility layer every layer above platform/ may use.  testkit/ serves tests/,
-# tools/, bench/ and fuzz/ only.  Outside platform/, product code includes only the C++
+# text/ is the utility layer every layer above platform/ may use.  helpsource/ (the help
+# compiler's source format, on toolkit/) is no part of the program: it and testkit/ serve
+# tests/, tools/, bench/ and fuzz/ only.  Outside platform/, product code includes only the C++
 # standard library, and none of its headers that reach the host's files or signals.
 # Prints every offending include and exits 1 when there is one.
 set -uo pipefail
@@ -21,15 +23,17 @@ declare -A below=(
   [toolkit]="text platform"
   [timing]="toolkit text platform"
   [screens]="timing toolkit text platform"
-  [hatch]="areadb screens timing toolkit config isam text platform"
+  [tic]="text platform"
+  [hatch]="tic areadb screens timing toolkit config isam text platform"
+  [helpsource]="toolkit text platform"
 )
-product="platform text config isam areadb toolkit timing screens hatch"
+product="platform text config isam areadb toolkit timing screens tic hatch"
 declare -A below_extra=(
-  [testkit]="$product"
-  [tests]="testkit $product"
-  [tools]="testkit $product"
-  [bench]="testkit $product"
-  [fuzz]="testkit $product"
+  [testkit]="helpsource $product"
+  [tests]="testkit helpsource $product"
+  [tools]="testkit helpsource $product"
+  [bench]="testkit helpsource $product"
+  [fuzz]="testkit helpsource $product"
 )
 
 # The C++ standard library, less what reaches the host (files, streams on descriptors,
@@ -48,7 +52,7 @@ standard=" $(echo $standard) "
 faults=0
 fault() { echo "$1: $2"; faults=$((faults + 1)); }
 
-for folder in $product testkit tests tools bench fuzz; do
+for folder in $product helpsource testkit tests tools bench fuzz; do
   [ -d "$folder" ] || continue
   if [ -n "${below[$folder]+set}" ]; then allowed="$folder ${below[$folder]}"; else allowed="$folder ${below_extra[$folder]}"; fi
   while IFS= read -r -d '' file; do

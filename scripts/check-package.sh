@@ -36,10 +36,76 @@ for library in libc6 libtinfo6 libisal2 libarchive13; do
   check "depends on $library (computed: $depends)" grep -q "$library" <<<"$depends"
 done
 
+# systemd's own parser of environment files (the user environment generator uses it) on the
+# example: a backslash outside quotes would be dropped there.
+generator=/usr/lib/systemd/user-environment-generators/30-systemd-environment-d-generator
+if [ -x "$generator" ]; then
+  parsed=$(mktemp -d)
+  mkdir "$parsed/environment.d"
+  cp packaging/systemd/watch-example.conf "$parsed/environment.d/watch.conf"
+  example=$(env -i XDG_CONFIG_HOME="$parsed" "$generator" |
+            env -i bash -c 'eval "$(cat)"; printf "%s|%s|%s|%s" "$VRDRIVES" "$VRSYS" "$VRWATCH_FOLDER" "$VRWATCH_TAG"')
+  rm -rf "$parsed"
+  check "systemd reads the example as written ($example)" \
+    test "$example" = 'V=/srv/bbs|V:\SYSTEM|V:\NODEDIFF|NODEDIFF'
+else
+  echo "skip the example through systemd's parser: no $generator"
+fi
+
 lintian_output=$(lintian --fail-on error "$package" 2>&1)
 lintian_status=$?
 grep -v 'running with root privileges' <<<"$lintian_output"
 check "lintian reports no error" test "$lintian_status" -eq 0
+
+# The installed unit's ExecStart, with its configuration read by systemd's parser, run as the
+# unit runs it: as the unit's user, no capabilities, no new privileges, the whole system
+# read-only but the suite's folder; a file an uploader (root here) copies in is hatched, and
+# SIGTERM ends the watcher at once with exit code 0.
+restricted_watch_check() {
+  local work=$1 unit=/usr/lib/systemd/system/vrhatch-watch@.service
+  [ -x "$generator" ] || { echo "skip the restricted watch: no $generator"; return; }
+  local system="$work/restricted"
+  "$tools/make_sample_system" "$system" >/dev/null
+  mkdir -p "$system/IN" "$work/environment.d"
+  chown -R vrhatch:vrhatch "$system"
+  chmod 755 "$work"
+  cat >"$work/environment.d/watch.conf" <<CONF
+VRDRIVES='V=$system'
+VRSYS='V:\\SYSTEM'
+KVNODEID=1
+VRWATCH_FOLDER='V:\\IN'
+VRWATCH_TAG=FNEWS
+VRWATCH_NOUPDATE=no
+CONF
+  local environment execstart
+  environment=$(env -i XDG_CONFIG_HOME="$work" "$generator" | sed 's/^/export /')
+  execstart=$(sed -n 's/^ExecStart=//p' "$unit" | sed 's/\$\$/$/g')
+  unshare --mount --fork -- sh -c '
+    mount --make-rprivate / && mount --bind "$1" "$1" && mount -o remount,bind,ro / &&
+    { ! mountpoint -q /usr || mount -o remount,bind,ro /usr; } &&
+    exec setpriv --reuid=vrhatch --regid=vrhatch --clear-groups --no-new-privs \
+      --bounding-set=-all --inh-caps=-all env -i PATH=/usr/bin:/bin sh -c "$2; exec $3"' \
+    _ "$system" "$environment" "$execstart" >"$work/watch.out" 2>&1 &
+  local watcher=$! i
+  for i in $(seq 50); do grep -q "^Watching" "$work/watch.out" && break; sleep 0.1; done
+  cp "$system/FILES/FIDONEWS.TXT" "$system/IN/NEWS.TXT"
+  for i in $(seq 100); do ls "$system"/TIC/*.TIC >/dev/null 2>&1 && break; sleep 0.1; done
+  check "the unit's ExecStart, restricted as the unit is, hatches an upload" bash -c \
+    'grep -q "^Area FNEWS" "$1"/TIC/*.TIC && grep -q "^File V:\\\\IN\\\\NEWS.TXT" "$1"/TIC/*.TIC &&
+     ! grep -q NoUpdate "$1"/TIC/*.TIC' _ "$system"
+  local pid
+  pid=$(pgrep -u vrhatch -f "vrhatch /W" | head -n 1)
+  check "the restricted watcher runs as the unit's user, without capabilities or new privileges, / read-only" \
+    bash -c 'grep -Eq "^CapEff:\s*0+$" /proc/$1/status && grep -Eq "^NoNewPrivs:\s*1$" /proc/$1/status &&
+             awk "\$5 == \"/\" { print \$6 }" /proc/$1/mountinfo | grep -q "^ro"' _ "${pid:-none}"
+  pkill -TERM -u vrhatch -f "vrhatch /W"
+  local status=0
+  for i in $(seq 20); do kill -0 "$watcher" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$watcher" 2>/dev/null; then kill -KILL "$watcher"; status=124; fi
+  wait "$watcher" || status=$?
+  check "SIGTERM ends the restricted watcher within 2 s, exit code 0 ($status)" test "$status" -eq 0
+  cat "$work/watch.out"
+}
 
 installed_check() {
   local work
@@ -73,6 +139,13 @@ installed_check() {
   tmux kill-session -t vrhatch-package 2>/dev/null
   check "systemd takes the watch unit (systemd-analyze verify)" \
     systemd-analyze verify /usr/lib/systemd/system/vrhatch-watch@sample.service
+  local exposure
+  exposure=$(systemd-analyze security --offline=true /usr/lib/systemd/system/vrhatch-watch@sample.service 2>/dev/null |
+             sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+  check "the watch unit's exposure is at most 2.5 (systemd-analyze security: ${exposure:-none})" \
+    awk -v e="${exposure:-99}" 'BEGIN { exit !(e <= 2.5) }'
+  check "the package made the watch unit's user" bash -c 'getent passwd vrhatch >/dev/null'
+  restricted_watch_check "$work"
   check "man vrhatch" bash -c 'man -P cat vrhatch 2>/dev/null | grep -q "Vantrel TIC Hatcher"'
   cd - >/dev/null
 

@@ -46,6 +46,7 @@ void FakeClock::Set(const platform::DateTime& when) {
 }
 
 void FakeClock::Advance(std::uint64_t ms) {
+  steady_ms_ += static_cast<std::int64_t>(ms);
   std::uint64_t total = ms_of_day_ + ms;
   day_ += static_cast<std::int64_t>(total / kMsPerDay);
   ms_of_day_ = static_cast<std::uint32_t>(total % kMsPerDay);

@@ -1,4 +1,5 @@
-// A clock that tests set and move: nothing advances it but Set, Advance and Sleep.
+// A clock that tests set and move: nothing advances it but Set, Advance and Sleep (and Set
+// moves only the time of day, not the steady clock).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ class FakeClock final : public platform::Clock {
   void Advance(std::uint64_t ms);
 
   platform::DateTime Now() override;
+  std::int64_t SteadyMs() override { return steady_ms_; }
 
   // Everything asked of Sleep so far, in milliseconds.
   std::uint64_t SleptMs() const { return slept_; }
@@ -34,6 +36,7 @@ class FakeClock final : public platform::Clock {
   std::int64_t day_ = 0;        // days since 1970-01-01
   std::uint32_t ms_of_day_ = 0;   // below 86,400,000
   std::uint64_t slept_ = 0;
+  std::int64_t steady_ms_ = 0;
 };
 
 }  // namespace testkit

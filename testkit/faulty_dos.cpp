@@ -37,6 +37,7 @@ bool FaultyDos::Faulted(DosCall kind, DosError& result) {
   Fault f = *fault;
   if (!f.Persistent) faults_.erase(fault);
   injected_last_ = true;
+  reason_injected_ = true;
   injected_ = platform::ExtendedErrorFor(f.Error);
   if (f.Critical) injected_.Class = f.ExtendedClass;
   if (!f.Critical) {
@@ -55,13 +56,15 @@ bool FaultyDos::Faulted(DosCall kind, DosError& result) {
 }
 
 DosError FaultyDos::Forwarded(DosError result) {
-  if (result != dos::kOk) injected_last_ = false;
+  if (result != dos::kOk) injected_last_ = reason_injected_ = false;
   return result;
 }
 
 platform::ExtendedError FaultyDos::LastExtendedError() {
   return injected_last_ ? injected_ : Target().LastExtendedError();
 }
+
+std::string FaultyDos::LastHostReason() { return reason_injected_ ? std::string() : Target().LastHostReason(); }
 
 DosError FaultyDos::Create(std::string_view name, std::uint8_t attributes, int& handle) {
   DosError result;
@@ -114,8 +117,11 @@ DosError FaultyDos::Write(int handle, const void* buffer, std::uint16_t count, s
   if (Faulted(DosCall::Write, result)) return transferred = 0, result;
   std::uint16_t allowed = count;
   if (disk_limited_ && count > disk_left_) allowed = static_cast<std::uint16_t>(disk_left_);
+  // A write the limit cuts short has no host reason; one the host cut short has the host's.
+  if (allowed < count) reason_injected_ = true;
   if (count > 0 && allowed == 0) return transferred = 0, dos::kOk;
   result = Forwarded(Target().Write(handle, buffer, allowed, transferred));
+  if (transferred < allowed) reason_injected_ = false;
   if (disk_limited_) disk_left_ -= std::min<std::uint64_t>(disk_left_, transferred);
   return result;
 }
@@ -148,6 +154,18 @@ DosError FaultyDos::Commit(int handle) {
   DosError result;
   if (Faulted(DosCall::Commit, result)) return result;
   return Forwarded(Target().Commit(handle));
+}
+
+DosError FaultyDos::CommitData(int handle) {
+  DosError result;
+  if (Faulted(DosCall::Commit, result)) return result;
+  return Forwarded(Target().CommitData(handle));
+}
+
+DosError FaultyDos::CommitFolder(std::string_view name) {
+  DosError result;
+  if (Faulted(DosCall::Commit, result)) return result;
+  return Forwarded(Target().CommitFolder(name));
 }
 
 DosError FaultyDos::GetAttributes(std::string_view name, std::uint8_t& attributes) {

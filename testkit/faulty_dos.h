@@ -72,6 +72,9 @@ class FaultyDos final : public platform::DosWrapper {
   platform::DosError Rename(std::string_view from, std::string_view to) override;
   platform::DosError Duplicate(int handle, int& duplicate) override;
   platform::DosError Commit(int handle) override;
+  // Counted and failed as Commit, as are the folder's.
+  platform::DosError CommitData(int handle) override;
+  platform::DosError CommitFolder(std::string_view name) override;
   platform::DosError GetAttributes(std::string_view name, std::uint8_t& attributes) override;
   platform::DosError MakeDirectory(std::string_view name) override;
   platform::DosError FindFirst(std::string_view pattern, std::uint8_t attributes, platform::FoundEntry& entry) override;
@@ -79,6 +82,8 @@ class FaultyDos final : public platform::DosWrapper {
   platform::DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
   platform::DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) override;
   platform::ExtendedError LastExtendedError() override;
+  // Empty after a fault of this Dos's own: only the host's failures carry the host's words.
+  std::string LastHostReason() override;
 
  private:
   struct Fault {
@@ -102,6 +107,7 @@ class FaultyDos final : public platform::DosWrapper {
   bool disk_limited_ = false;
   std::uint64_t disk_left_ = 0;
   bool injected_last_ = false;
+  bool reason_injected_ = false;  // the last failure or short write was this Dos's own
   platform::ExtendedError injected_;
 };
 

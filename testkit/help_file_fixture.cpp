@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "text/little_endian.h"
-#include "toolkit/help_source.h"
+#include "helpsource/help_source.h"
 
 namespace testkit {
 

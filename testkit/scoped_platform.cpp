@@ -24,7 +24,7 @@ ScopedPlatform::ScopedPlatform() {
 
   dos_.emplace(platform::DriveTable::Parse("C=" + directory_));
   environment_.SetProgramPath("C:\\VRHATCH.EXE");
-  services_.emplace(platform::Services{&*dos_, &clock_, &heap_, &environment_, &output_, nullptr});
+  services_.emplace(platform::Services{&*dos_, &clock_, &heap_, &environment_, &output_, nullptr, &folder_watches_});
 }
 
 ScopedPlatform::~ScopedPlatform() {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/dos_host.h"
+#include "platform/folder_watch_host.h"
 #include "platform/heap_budget.h"
 #include "platform/services.h"
 #include "testkit/captured_output.h"
@@ -53,6 +54,8 @@ class ScopedPlatform {
   // REQUIRES: it outlives this object or a later Use call.
   void UseDos(platform::Dos& dos) { platform::Active().dos = &dos; }
   void UseHeap(platform::Heap& heap) { platform::Active().heap = &heap; }
+  // The kernel's folder watches are in force until a test puts scripted ones in.
+  void UseFolderWatches(platform::FolderWatches& watches) { platform::Active().folder_watches = &watches; }
 
  private:
   std::string previous_directory_;
@@ -62,6 +65,7 @@ class ScopedPlatform {
   CapturedOutput output_;
   FakeEnvironment environment_;
   platform::HeapBudget heap_{64u << 20};
+  platform::HostFolderWatches folder_watches_;
   std::optional<platform::ScopedServices> services_;
 };
 

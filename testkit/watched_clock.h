@@ -17,6 +17,7 @@ class WatchedClock final : public platform::Clock {
   WatchedClock(platform::Clock& clock, std::function<void()> on_sleep) : clock_(clock), on_sleep_(std::move(on_sleep)) {}
 
   platform::DateTime Now() override { return clock_.Now(); }
+  std::int64_t SteadyMs() override { return clock_.SteadyMs(); }
 
  protected:
   void Pause(std::uint32_t ms) override {

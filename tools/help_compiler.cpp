@@ -3,7 +3,7 @@
 //   help_compiler SOURCE OUTPUT [PAGE_LINES]
 //
 // PAGE_LINES is the number of text lines on a page of the window (19, the program's).  The
-// source format is described in toolkit/help_source.h.  Exit code 0 when the file was
+// source format is described in helpsource/help_source.h.  Exit code 0 when the file was
 // written; 1, with "SOURCE:LINE: ..." on standard error, when the source is refused or the
 // file cannot be written; 2 on a usage error.
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "toolkit/help_source.h"
+#include "helpsource/help_source.h"
 
 namespace {
 

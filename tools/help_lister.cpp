@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "toolkit/help_file_contents.h"
-#include "toolkit/help_source.h"
+#include "helpsource/help_source.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,6 +1,6 @@
 // F2 on the tag field of the hatch screen: the areas of the database in a pick list, the
 // first word of the one picked in the field.
-#include "hatch/area_pick_list.h"
+#include "hatch/screens/area_pick_list.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "areadb/database_settings.h"
 #include "areadb/engine_start.h"
-#include "hatch/database_screens.h"
-#include "hatch/hatch_entry_screen.h"
+#include "hatch/screens/database_screens.h"
+#include "hatch/screens/hatch_entry_screen.h"
 #include "screens/help_start.h"
 #include "screens/pick_help_topic.h"
 #include "testkit/help_file_fixture.h"

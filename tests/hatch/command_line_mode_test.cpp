@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/environment_host.h"
+#include "testkit/failing_host_calls.h"
 #include "testkit/sample_suite.h"
 #include "testkit/system_config_builder.h"
-#include "tests/hatch/control_file_text.h"
+#include "tests/tic/control_file_text.h"
 
 namespace {
 
@@ -168,6 +170,40 @@ TEST_F(CommandLineModeTest, TicDirectoryMissingOrNotCreatable) {
   std::filesystem::remove_all(platform_.HostPath("TIC"));
   EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 3);
   EXPECT_EQ(suite_.Lines(), Lines{" ! X.ZIP not hatched: cannot create the control file"});
+}
+
+// Whatever fails at the host while the control file is written, flushed, closed or named (a
+// network client reports a write-back that failed at close), the hatch is not reported:
+// nothing stays in the TIC directory, under either name, and the host's words are shown.
+TEST_F(CommandLineModeTest, AControlFileTheHostFailsToWriteFlushCloseOrNameIsNoHatch) {
+  using testkit::HostCall;
+  struct Case {
+    HostCall call;
+    int error;
+    const char* path_text;  // the temporary, or the TIC directory itself
+    std::string line;
+  };
+  const std::string cannot = " ! X.ZIP not hatched: cannot write the control file ";
+  const Case cases[] = {
+      {HostCall::Pwrite, ENOSPC, ".TMP", cannot + "(No space left on device)"},
+      {HostCall::Pwrite, EIO, ".TMP", cannot + "(Input/output error)"},
+      {HostCall::Fdatasync, EIO, ".TMP", cannot + "(Input/output error)"},
+      {HostCall::Fdatasync, ENOSPC, ".TMP", cannot + "(No space left on device)"},
+      {HostCall::Close, ENOSPC, ".TMP", cannot + "(No space left on device)"},
+      {HostCall::Close, EDQUOT, ".TMP", cannot + "(Disk quota exceeded)"},
+      {HostCall::Close, EIO, ".TMP", cannot + "(Input/output error)"},
+      {HostCall::Close, ESTALE, ".TMP", cannot + "(Stale file handle)"},
+      {HostCall::Fsync, EIO, "/TIC", cannot + "(Input/output error)"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(testkit::HostCallName(c.call)) + " " + testkit::ErrnoName(c.error);
+    testkit::FailingHostCalls calls;
+    calls.Fail(c.call, 1, c.error, false, c.path_text);
+    EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 3) << what;
+    EXPECT_EQ(suite_.Lines(), Lines{c.line}) << what;
+    EXPECT_EQ(suite_.TicFiles(), std::vector<std::string>{}) << what;
+    EXPECT_EQ(platform_.HostDos().OpenHandles(), 0u) << what;
+  }
 }
 
 }  // namespace

@@ -20,12 +20,12 @@
 #include <set>
 #include <string>
 
-#include "hatch/tic_name.h"
+#include "tic/tic_name.h"
 #include "testkit/bbs_config_builder.h"
 #include "testkit/locking_process.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/system_config_builder.h"
-#include "tests/hatch/control_file_text.h"
+#include "tests/tic/control_file_text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "hatch/database_error_window.h"
-#include "hatch/lock_window.h"
+#include "hatch/screens/database_error_window.h"
+#include "hatch/screens/lock_window.h"
 #include "testkit/interactive_screen.h"
 
 namespace hatch {

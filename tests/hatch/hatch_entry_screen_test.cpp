@@ -1,4 +1,4 @@
-#include "hatch/hatch_entry_screen.h"
+#include "hatch/screens/hatch_entry_screen.h"
 
 #include <gtest/gtest.h>
 

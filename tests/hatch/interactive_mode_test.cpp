@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hatch/tic_name.h"
+#include "tic/tic_name.h"
 #include "testkit/help_file_fixture.h"
 #include "testkit/interactive_screen.h"
 #include "testkit/sample_suite.h"

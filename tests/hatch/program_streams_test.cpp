@@ -15,7 +15,7 @@
 #include "platform/control_characters.h"
 #include "testkit/sample_suite.h"
 #include "testkit/tmux_session.h"
-#include "tests/hatch/control_file_text.h"
+#include "tests/tic/control_file_text.h"
 
 extern char** environ;
 

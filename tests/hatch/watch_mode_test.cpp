@@ -9,19 +9,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/clock_host.h"
+#include "platform/control_characters.h"
+#include "platform/output_host.h"
+#include "platform/services.h"
 #include "testkit/bbs_config_builder.h"
+#include "testkit/failing_host_calls.h"
 #include "testkit/sample_suite.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/system_config_builder.h"
-#include "tests/hatch/control_file_text.h"
+#include "tests/tic/control_file_text.h"
 
 namespace {
 
@@ -32,6 +39,20 @@ using Lines = std::vector<std::string>;
 // line.  A wait for a line gives up after a minute, so that a fault fails instead of hanging.
 class WatchProcess {
  public:
+  // The program run in-process in a child of this one: its exit code ends the child.
+  explicit WatchProcess(const std::function<int()>& program) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      dup2(out[1], STDERR_FILENO);
+      close(out[0]);
+      _exit(program());
+    }
+    close(out[1]);
+    out_ = out[0];
+  }
   WatchProcess(const std::string& binary, const std::string& directory, const std::vector<std::string>& words) {
     int out[2];
     if (pipe(out) != 0) return;
@@ -60,11 +81,12 @@ class WatchProcess {
     if (out_ >= 0) close(out_);
   }
 
-  // Reads until a line holds the text; false at the end of the output or after a minute.
-  bool WaitFor(const std::string& text) {
+  // Reads until so many lines hold the text; false at the end of the output or after a minute.
+  bool WaitFor(const std::string& text, int times = 1) {
     for (int waited = 0; waited < 600; ++waited) {
-      for (const std::string& line : lines_)
-        if (line.find(text) != std::string::npos) return true;
+      int seen = 0;
+      for (const std::string& line : lines_) seen += line.find(text) != std::string::npos;
+      if (seen >= times) return true;
       if (!ReadSome(100)) return false;
     }
     return false;
@@ -189,6 +211,47 @@ TEST_F(WatchModeTest, FilesCopiedMovedAndWrittenSlowlyAreHatchedOnceWhole) {
   const Lines& out = watcher->Output();
   EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with(" ! "); }), 4)
       << ::testing::PrintToString(out);
+}
+
+// Uploads whose names would make the tosser send another file: the node's configuration,
+// a file of a subfolder, one outside the suite.  Each is refused; the control files that are
+// written name exactly the file that arrived and carry its own CRC.
+TEST_F(WatchModeTest, ANameIsNeverTakenForAPath) {
+  platform_.WriteFile("IN/SUB/B.ZIP", "a file of a subfolder");
+  platform_.WriteFile("SECRET", "outside the suite");
+  const std::string climb = "X\\..\\..\\SECRET";  // from IN\X up to the test's directory
+  struct Upload {
+    std::string name;
+    std::string reason;
+  };
+  const Upload refused[] = {
+      {"X\\..\\..\\SYSTEM\\VRCFG1.DAT", "file name holds a path separator"},
+      {"SUB\\B.ZIP", "file name holds a path separator"},
+      {"C:B.ZIP", "file name holds a drive colon"},
+      {"*.ZIP", "file name holds a wildcard"},
+      {"TWO WORDS.ZIP", "file name holds a blank"},
+      {"NEL\xc2\x85.ZIP", "file name holds a control character"},
+      {"CON.ZIP", "file name is a DOS device name"},
+      {"COM3", "file name is a DOS device name"},
+  };
+  auto watcher = StartWatching();
+  for (const Upload& upload : refused) platform_.WriteFile("IN/" + upload.name, "upload " + upload.name);
+  platform_.WriteFile("IN/NULL.ZIP", "plain");
+  ASSERT_TRUE(watcher->WaitFor("NULL.ZIP hatched")) << ::testing::PrintToString(watcher->Output());
+  for (const Upload& upload : refused) {
+    const std::string shown = platform::BlankTerminalControls("V:\\IN\\" + upload.name);
+    EXPECT_TRUE(watcher->WaitFor(" ! " + shown + " not hatched: " + upload.reason)) << upload.name;
+  }
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\NULL.ZIP", {CrcText("plain")}}}));
+
+  // A folder given as a host path, and a name that climbs out of it.
+  auto host = Start({"/T", "AREA", "/D", "d", "/W", platform_.HostPath("IN")});
+  ASSERT_TRUE(host->WaitFor("Watching"));
+  ASSERT_TRUE(platform_.WriteFile("IN/" + climb, "upload"));
+  ASSERT_TRUE(host->WaitFor(" not hatched: file name holds a path separator")) << ::testing::PrintToString(host->Output());
+  EXPECT_EQ(host->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched().size(), 1u);
 }
 
 TEST_F(WatchModeTest, ARestartHatchesWhatArrivedOrChangedMeanwhileAndARewriteHatchesAgain) {
@@ -356,6 +419,48 @@ TEST(WatchServiceUnitTest, CommandLineFromTheConfiguration) {
   EXPECT_EQ(run("VRWATCH_FOLDER='V:\\IN' VRWATCH_TAG=NODEDIFF VRWATCH_DESCRIPTION='Weekly  diff *' "
                 "VRWATCH_REPLACES='NODEDIFF.A*' VRWATCH_NOUPDATE=yes"),
             "[/W][V:\\IN][/T][NODEDIFF][/D][Weekly][diff][*][/R][NODEDIFF.A*][/NU]");
+}
+
+// A control file the host fails to close (a write-back refused at close) is no hatch: the
+// state does not record it, the watcher tries it again after a pause, and a restart hatches
+// it.  The watcher runs in-process in a child, so that the failing close goes through the
+// host call table.
+TEST_F(WatchModeTest, AControlFileTheHostFailsToCloseIsTriedAgainAndNeverRecorded) {
+  const auto watch = [this](bool closes_fail) {
+    return std::make_unique<WatchProcess>([this, closes_fail] {
+      platform::HostOutput output;
+      platform::HostClock clock;  // the watcher's pauses in real time
+      platform::Active().output = &output;
+      platform::Active().clock = &clock;
+      testkit::SampleSuite suite(platform_);  // drive C:, the TIC directory C:\TIC
+      testkit::FailingHostCalls calls;
+      if (closes_fail) calls.Fail(testkit::HostCall::Close, 1, ENOSPC, true, ".TMP");
+      return suite.Run({"/T", "AREA", "/D", "weekly", "/W", "C:\\IN"});
+    });
+  };
+  platform_.WriteFile("IN/A.ZIP", "first");
+  const std::string failed = " ! C:\\IN\\A.ZIP not hatched: cannot write the control file (No space left on device)";
+  {
+    auto watcher = watch(true);
+    ASSERT_TRUE(watcher->WaitFor(failed)) << ::testing::PrintToString(watcher->Output());
+    const std::map<std::string, std::string> files = platform_.Files();
+    for (const auto& [name, bytes] : files) {
+      EXPECT_FALSE(name.starts_with("TIC/")) << name;
+      if (name.ends_with(".VRW")) {
+        EXPECT_EQ(bytes.find("A.ZIP"), std::string::npos) << bytes;
+      }
+    }
+    // Tried again, unchanged.
+    ASSERT_TRUE(watcher->WaitFor(failed, 2)) << ::testing::PrintToString(watcher->Output());
+    EXPECT_EQ(watcher->End(SIGTERM), 0);
+    EXPECT_EQ(std::count(watcher->Output().begin(), watcher->Output().end(), failed), 2)
+        << ::testing::PrintToString(watcher->Output());
+  }
+  EXPECT_EQ(Hatched(), Hatches{});
+  auto watcher = watch(false);
+  ASSERT_TRUE(watcher->WaitFor(" ! C:\\IN\\A.ZIP hatched to AREA")) << ::testing::PrintToString(watcher->Output());
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched(), (Hatches{{"C:\\IN\\A.ZIP", {CrcText("first")}}}));
 }
 
 }  // namespace

@@ -277,6 +277,7 @@ class PolledClock final : public platform::Clock {
     clock_.Advance(step_);
     return clock_.Now();
   }
+  std::int64_t SteadyMs() override { return clock_.SteadyMs(); }
   int readings = 0;
 
  protected:
@@ -319,6 +320,7 @@ TEST(EngineClock, AStoppedClockEndsTheDelayAnyway) {
   class StoppedClock final : public platform::Clock {
    public:
     platform::DateTime Now() override { return platform::DateTime{2026, 1, 5, 1, 10, 0, 0, 0}; }
+    std::int64_t SteadyMs() override { return 0; }
     std::uint64_t slept = 0;
 
    protected:

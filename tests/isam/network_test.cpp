@@ -16,6 +16,7 @@
 #include "platform/dos_wrapper.h"
 #include "tests/isam/engine_fixture.h"
 #include "testkit/dialog_file_writer.h"
+#include "testkit/failing_host_calls.h"
 #include "testkit/fileblock_writer.h"
 #include "testkit/locking_process.h"
 #include "testkit/writer_station.h"
@@ -439,26 +440,27 @@ TEST_F(NetworkTest, IndexPagesAreReadWithoutALookAndNeighbouringRecordsInOneRead
   Install(Areas(Tags("A", 40), 3));
   Fileblock* fileblock = OpenShared(a);
   ASSERT_TRUE(a.EngineOk) << a.EngineError;
-  platform::HostDos& host = platform.HostDos();
-  const auto opened = host.Calls();
-  EXPECT_EQ(Walk(a, fileblock, 1).size(), 40u);
-  const auto walked = host.Calls();
-  EXPECT_GT(walked.Reads, opened.Reads);
-  EXPECT_EQ(walked.LockLooks, opened.LockLooks) << "the walk read its pages with no look for locks";
-
-  std::vector<std::uint8_t> record(40);
-  a.ReadRecord(fileblock, 5, record);
-  ASSERT_TRUE(a.EngineOk) << a.EngineError;
-  EXPECT_EQ(host.Calls().LockLooks - walked.LockLooks, 1u) << "a record is looked at for its lock";
-
+  {
+    testkit::FailingHostCalls calls;
+    EXPECT_EQ(Walk(a, fileblock, 1).size(), 40u);
+    EXPECT_GT(calls.Calls(testkit::HostCall::Pread), 41 * 2) << "the dialog file's two reads a step, and pages";
+    EXPECT_EQ(calls.Calls(testkit::HostCall::Fcntl), 41 * 2) << "each step's read lock taken and given back, no look";
+  }
+  {
+    testkit::FailingHostCalls calls;
+    std::vector<std::uint8_t> record(40);
+    a.ReadRecord(fileblock, 5, record);
+    ASSERT_TRUE(a.EngineOk) << a.EngineError;
+    EXPECT_EQ(calls.Calls(testkit::HostCall::Fcntl), 1) << "a record is looked at for its lock";
+  }
   std::vector<std::int32_t> numbers;
   for (std::int32_t n = 1; n <= 32; ++n) numbers.push_back(n);
   std::vector<std::uint8_t> buffer(numbers.size() * 40);
   std::vector<ErrorCode> outcomes(numbers.size());
-  const auto before = host.Calls();
+  testkit::FailingHostCalls calls;
   EXPECT_EQ(a.ReadRecords(fileblock, numbers, buffer, outcomes), numbers.size());
-  EXPECT_EQ(host.Calls().LockLooks - before.LockLooks, 1u);
-  EXPECT_EQ(host.Calls().Reads - before.Reads, 1u);
+  EXPECT_EQ(calls.Calls(testkit::HostCall::Fcntl), 1);
+  EXPECT_EQ(calls.Calls(testkit::HostCall::Pread), 1);
   EXPECT_EQ(std::string(buffer.begin() + 31 * 40 + 4, buffer.begin() + 31 * 40 + 8), "A131");
   a.CloseFileblock(fileblock);
 }
@@ -474,15 +476,14 @@ TEST_F(NetworkTest, AReadOnlyStationRefreshesOncePerChange) {
   a.OpenFileblock(reader, "AREAS", true, false, false, true);
   ASSERT_TRUE(a.EngineOk) << a.EngineError;
   const int s = reader->Network->Slot;
-  platform::HostDos& host = platform.HostDos();
   std::size_t entries = 0;
   auto walk_reads = [&](Engine& station, Fileblock* fileblock) {
-    const std::size_t before = host.Calls().Reads;
+    testkit::FailingHostCalls calls;
     entries = Walk(station, fileblock, 1).size();
-    return host.Calls().Reads - before;
+    return calls.Calls(testkit::HostCall::Pread);
   };
   walk_reads(b, writer);
-  const std::size_t clean = walk_reads(b, writer);
+  const int clean = walk_reads(b, writer);
   ASSERT_TRUE(testkit::ChangeBit(Dialog(), kKeys, s, 3)) << "the first station marked the reader's set";
   walk_reads(a, reader);
   EXPECT_EQ(entries, 40u);
@@ -498,11 +499,11 @@ TEST_F(NetworkTest, AReadOnlyStationRefreshesOncePerChange) {
     for (int slot : {s, static_cast<int>(writer->Network->Slot)}) testkit::SetChangeBits(dialog, kKeys, slot, {0, 1, 2, 3});
     ASSERT_TRUE(platform.WriteFile("AREAS.DIA", dialog));
     walk_reads(b, writer);
-    const std::size_t clean_now = walk_reads(b, writer);
+    const int clean_now = walk_reads(b, writer);
     dialog = Dialog();
-    const std::size_t first = walk_reads(a, reader);
+    const int first = walk_reads(a, reader);
     EXPECT_EQ(entries, static_cast<std::size_t>(c.tags)) << c.change;
-    EXPECT_LE(first - clean_now, 4u) << c.change << ": the three headers and the page, once";
+    EXPECT_LE(first - clean_now, 4) << c.change << ": the three headers and the page, once";
     EXPECT_EQ(walk_reads(a, reader), clean_now) << c.change;
     EXPECT_EQ(Dialog(), dialog) << c.change << ": the reader writes nothing there";
   }

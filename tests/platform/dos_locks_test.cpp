@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos_host.h"
+#include "testkit/failing_host_calls.h"
 #include "testkit/locking_process.h"
 #include "testkit/scoped_platform.h"
 
@@ -16,6 +17,7 @@ namespace dos = platform::dos;
 using platform::Access;
 using platform::CriticalAnswer;
 using platform::DosError;
+using testkit::HostCall;
 using testkit::LockingProcess;
 
 constexpr std::uint8_t kShared = dos::kReadWrite | dos::kDenyNone | dos::kNoInherit;
@@ -226,11 +228,11 @@ TEST_F(DosLocksTest, PiecesAreReadAfterOneLookOverTheirSpan) {
   char first_piece[3] = {};
   char second_piece[2] = {};
   const platform::ReadPiece pieces[] = {{12, 3, first_piece}, {4, 2, second_piece}};
-  const auto before = d.Calls();
+  testkit::FailingHostCalls calls;
   EXPECT_EQ(d.ReadPieces(data, pieces), dos::kOk);
   EXPECT_EQ(std::string(first_piece, 3) + std::string(second_piece, 2), "cde45");
-  EXPECT_EQ(d.Calls().LockLooks - before.LockLooks, 1u);
-  EXPECT_EQ(d.Calls().Reads - before.Reads, 1u) << "pieces close together: one read over their span";
+  EXPECT_EQ(calls.Calls(HostCall::Fcntl), 1) << "one look";
+  EXPECT_EQ(calls.Calls(HostCall::Pread), 1) << "pieces close together: one read over their span";
   ASSERT_EQ(d.LockRegion(rival, 8, 1), dos::kOk);
   EXPECT_EQ(d.ReadPieces(data, pieces), dos::kLockViolation) << "a lock between the pieces is in their span";
   ASSERT_EQ(d.UnlockRegion(rival, 8, 1), dos::kOk);
@@ -250,7 +252,7 @@ TEST_F(DosLocksTest, PiecesCloseTogetherAreReadInOneRead) {
   const struct {
     const char* what;
     std::vector<std::uint64_t> offsets;  // pieces of 113 bytes
-    std::size_t reads;
+    int reads;
   } cases[] = {
       {"one piece", {5000}, 1},
       {"neighbours, in any order", {2260, 0, 113, 1130, 3390}, 1},
@@ -266,9 +268,9 @@ TEST_F(DosLocksTest, PiecesCloseTogetherAreReadInOneRead) {
     for (std::size_t i = 0; i < c.offsets.size(); ++i) {
       pieces.push_back({c.offsets[i], 113, buffers[i].data()});
     }
-    const std::size_t reads = d.Calls().Reads;
+    testkit::FailingHostCalls calls;
     EXPECT_EQ(d.ReadPieces(data, pieces), dos::kOk) << c.what;
-    EXPECT_EQ(d.Calls().Reads - reads, c.reads) << c.what;
+    EXPECT_EQ(calls.Calls(HostCall::Pread), c.reads) << c.what;
     for (std::size_t i = 0; i < c.offsets.size(); ++i) {
       EXPECT_EQ(buffers[i], bytes.substr(c.offsets[i], 113)) << c.what << ", piece " << i;
     }

@@ -1,0 +1,76 @@
+#include "hatch/screens/database_error_window.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/services.h"
+#include "screens/colour_set.h"
+#include "screens/message_box.h"
+#include "screens/message_device.h"
+#include "toolkit/screen_write.h"
+#include "toolkit/window.h"
+
+namespace hatch {
+namespace {
+
+constexpr int kLeft = 5;
+constexpr int kTop = 5;
+constexpr int kRight = 75;
+constexpr int kBottom = 17;
+constexpr int kTextColumn = 2;
+constexpr std::uint32_t kLongestWaitMs = 60000;
+
+// Writes to the device and takes the line back.
+template <class Value>
+std::string DeviceLine(std::string_view label, const Value& value) {
+  screens::MessageDevice() << label << value;
+  Text255 line;
+  screens::TakeDeviceText(line);
+  return line.Str();
+}
+
+}  // namespace
+
+std::array<std::string, 9> DatabaseErrorLines(const areadb::DatabaseErrorReport& report, std::uint64_t free_heap) {
+  // A failed open or create has no fileblock yet: the file it met (the dialog file, say) is
+  // what the sysop must look at.
+  const isam::FileName& file = report.FileblockName.Empty() ? report.FailedFile : report.FileblockName;
+  return {
+      DeviceLine("FILEBLOCK : ", file.View()),
+      DeviceLine("NETWORK   : ", static_cast<unsigned>(report.NetworkType)),
+      DeviceLine("SAVE MODE : ", report.SaveMode ? 1 : 0),
+      DeviceLine("READ ONLY : ", report.ReadOnly ? 1 : 0),
+      DeviceLine("ISAM ERROR: ", report.EngineError),
+      DeviceLine("ISAM CLASS: ", report.ErrorClass),
+      DeviceLine("MESSAGE   : ", report.Message.View()),
+      DeviceLine("COMMENT   : ", report.Comment),
+      DeviceLine("MEMORY    : ", free_heap),
+  };
+}
+
+void ShowDatabaseErrorWindow(const areadb::DatabaseErrorReport& report) {
+  toolkit::WindowHandle window = nullptr;
+  if (!toolkit::CreateWindow(window, kLeft, kTop, kRight, kBottom, true, true, false, screens::kMessageAttr,
+                             screens::kMessageAttr, screens::kMessageAttr, "[ UNEXPECTED DATABASE ERROR ]") ||
+      !toolkit::ShowWindow(window)) {
+    toolkit::FreeWindow(window);
+    return;
+  }
+  // A line wider than the window (a long file name in the comment) runs on to the rows
+  // below rather than losing its end: the name is what the sysop needs to see.
+  const toolkit::ScreenRect inside = toolkit::WindowInside(window);
+  const std::size_t width = static_cast<std::size_t>(inside.Width() - kTextColumn + 1);
+  int row = 1;
+  for (const std::string& line : DatabaseErrorLines(report, platform::Active().heap->FreeHeap())) {
+    std::string_view rest = line;
+    do {
+      if (row > inside.Height()) break;
+      toolkit::WriteInWindow(rest.substr(0, width), row++, kTextColumn, screens::kMessageAttr);
+      rest.remove_prefix(std::min(width, rest.size()));
+    } while (!rest.empty());
+  }
+  screens::WaitForKeyOrTimeout(kLongestWaitMs, false, true);
+  toolkit::FreeWindow(window);  // removed first, as it is on top
+}
+
+}  // namespace hatch

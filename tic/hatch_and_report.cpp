@@ -1,0 +1,28 @@
+#include "tic/hatch_and_report.h"
+
+#include <string>
+
+#include "tic/tic_writer.h"
+#include "platform/services.h"
+
+namespace hatch {
+
+HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir, std::uint32_t* crc) {
+  HatchRequest& request = Request();
+  HatchOutcome outcome = AssembleRequest(texts, request);
+  std::string host_reason;
+  if (outcome == HatchOutcome::Hatched) outcome = WriteTicFile(request, tic_dir, crc, texts.ReadFrom, &host_reason);
+  std::string line = " ! ";
+  line += texts.FileName;
+  if (outcome == HatchOutcome::Hatched) {
+    line += " hatched to ";
+    line += texts.AreaTag;
+  } else {
+    line += " not hatched: ";
+    line += OutcomeReason(outcome, host_reason);
+  }
+  platform::Active().output->Line(line);
+  return outcome;
+}
+
+}  // namespace hatch

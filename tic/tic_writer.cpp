@@ -1,0 +1,177 @@
+#include "tic/tic_writer.h"
+
+#include <algorithm>
+
+#include "tic/file_crc.h"
+#include "tic/program_identity.h"
+#include "text/counted_text.h"
+#include "text/number_text.h"
+#include "tic/tic_name_search.h"
+#include "platform/control_characters.h"
+#include "platform/services.h"
+
+namespace hatch {
+namespace {
+
+namespace dos = platform::dos;
+
+void AppendLine(std::string& text, std::string_view head, std::string_view value) {
+  text += head;
+  text += platform::BlankControlCharacters(value);
+  text += "\r\n";
+}
+
+bool WriteWhole(platform::Dos& dos, int handle, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(text.size() - written, 0xFFFF));
+    std::uint16_t transferred = 0;
+    // A short write is a full disk.
+    if (dos.Write(handle, text.data() + written, count, transferred) != dos::kOk || transferred != count) return false;
+    written += transferred;
+  }
+  return true;
+}
+
+enum class NewFile { Written, Exists, CannotCreate, CannotWrite };
+
+// Creates name exclusively (never through a symbolic link), writes text into it whole and
+// flushes its data to the disk; a file that cannot be written, flushed or closed is removed
+// again, with the host's words for the first failure in reason.
+NewFile WriteNewFile(platform::Dos& dos, const std::string& name, const std::string& text, std::string& reason) {
+  int handle = -1;
+  const platform::DosError created = dos.CreateNewAsSpelt(name, 0, handle);
+  if (created == dos::kFileExists) return NewFile::Exists;
+  if (created != dos::kOk) return NewFile::CannotCreate;
+  bool whole = WriteWhole(dos, handle, text) && dos.CommitData(handle) == dos::kOk;
+  if (!whole) reason = dos.LastHostReason();
+  // A network client writes back at close what it kept: its failure loses the data too.
+  if (dos.Close(handle) != dos::kOk && whole) {
+    whole = false;
+    reason = dos.LastHostReason();
+  }
+  if (whole) return NewFile::Written;
+  // The hatch is reported as not written either way; nothing more can be done about a
+  // partial file that will not go (a temporary is removed by a later run).
+  static_cast<void>(dos.Delete(name));
+  return NewFile::CannotWrite;
+}
+
+// Flushes the TIC directory after a control file got its name there, so that the name is on
+// the disk before the hatch is reported; a name that cannot be flushed is taken back (the
+// tosser may take it meanwhile: a hatch twice beats one reported and lost).
+bool NameOnDisk(platform::Dos& dos, const std::string& name, std::string& reason) {
+  if (dos.CommitFolder(name) == dos::kOk) return true;
+  reason = dos.LastHostReason();
+  static_cast<void>(dos.Delete(name));
+  return false;
+}
+
+// A temporary not linked yet, which another run may have removed meanwhile: removed as spelt
+// and only as the plain file it was, never a twin of its name in another letter case.  One
+// that will not go is harmless: the tosser takes only .TIC files, and a later run removes it
+// once it is a minute old.
+void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
+  if (!temporary.empty()) static_cast<void>(dos.DeletePlainFile(temporary, 0));
+  temporary.clear();
+}
+
+// Vanishing again and again, a temporary is no other run's clean-up but a file system that
+// loses files.
+constexpr int kMostLostTemporaries = 16;
+
+// Puts text under the next free name of tic_dir: written under a temporary name, then
+// linked to the name, which fails when it is taken (then the next name); where the file
+// system keeps no links, created exclusively under the name.  A name another run took first
+// is never a failure: the next one is tried, or the next window's.
+HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text, std::string& reason) {
+  platform::Dos& dos = *platform::Active().dos;
+  std::string temporary;  // written whole, waiting for its name
+  int lost_temporaries = 0;
+  for (;;) {
+    std::string name;
+    switch (ClaimNextTicName(tic_dir, name)) {
+      case NameClaim::Claimed: break;
+      case NameClaim::WindowFull:
+        // Kept through the wait, the temporary would grow older than the minute after which
+        // other runs take it for a crash's and remove it.
+        RemoveTemporary(dos, temporary);
+        WaitForNextWindow();
+        continue;
+      case NameClaim::TooLong:
+        RemoveTemporary(dos, temporary);
+        return HatchOutcome::ControlFileNameTooLong;
+    }
+    const bool linking = !NameWindow().WithoutLinks;
+    if (temporary.empty()) {
+      const std::string target = linking ? TemporaryName(name) : name;
+      switch (WriteNewFile(dos, target, text, reason)) {
+        case NewFile::Written: break;
+        case NewFile::Exists: continue;
+        case NewFile::CannotCreate: return HatchOutcome::CannotCreateControlFile;
+        case NewFile::CannotWrite: return HatchOutcome::CannotWriteControlFile;
+      }
+      if (!linking)
+        return NameOnDisk(dos, target, reason) ? HatchOutcome::Hatched : HatchOutcome::CannotWriteControlFile;
+      temporary = target;
+    }
+    switch (dos.LinkNew(temporary, name)) {
+      case dos::kOk:
+        // Linked, the file has two names, which no run's clean-up removes: this name is still
+        // the temporary's own.
+        static_cast<void>(dos.Delete(temporary));
+        return NameOnDisk(dos, name, reason) ? HatchOutcome::Hatched : HatchOutcome::CannotWriteControlFile;
+      case dos::kFileExists: continue;
+      case dos::kFileNotFound:
+        // Another run removed it, its clock ahead of this one's or its read of the directory
+        // older than the temporary: written again under the next name.
+        temporary.clear();
+        if (++lost_temporaries == kMostLostTemporaries) return HatchOutcome::CannotCreateControlFile;
+        continue;
+      case dos::kInvalidFunction:
+        NameWindow().WithoutLinks = true;
+        RemoveTemporary(dos, temporary);
+        continue;
+      default:
+        RemoveTemporary(dos, temporary);
+        return HatchOutcome::CannotCreateControlFile;
+    }
+  }
+}
+
+}  // namespace
+
+std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
+  std::string text;
+  AppendLine(text, "Hatch", "");
+  AppendLine(text, "Created by ", std::string(kProgramName) + " v" + std::string(kProgramVersion) + " " +
+                                      std::string(kNoticeLine));
+  AppendLine(text, "Area ", request.AreaTag.View());
+  AppendLine(text, "File ", request.FileName.View());
+  AppendLine(text, "Desc ", request.Description.View());
+  if (!request.Replaces.Empty()) AppendLine(text, "Replaces ", request.Replaces.View());
+  AppendLine(text, "Crc ", text::HexLong(crc).View());
+  if (!request.UpdateFileBase) AppendLine(text, "NoUpdate", "");
+  return text;
+}
+
+HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir, std::uint32_t* crc_written,
+                          std::string_view read_from, std::string* host_reason) {
+  const HatchOutcome refusal = RequestRefusal(request.FileName.View(), request.AreaTag.View());
+  if (refusal != HatchOutcome::Hatched) return refusal;
+
+  std::uint32_t crc = 0;
+  switch (FileCrc32(read_from.empty() ? request.FileName.View() : read_from, crc)) {
+    case CrcPass::Done: break;
+    case CrcPass::CannotRead: return HatchOutcome::CannotReadFile;
+    case CrcPass::NotEnoughMemory: return HatchOutcome::NotEnoughMemory;
+  }
+
+  if (crc_written != nullptr) *crc_written = crc;
+  std::string reason;
+  const HatchOutcome outcome = PlaceControlFile(tic_dir, ControlFileText(request, crc), reason);
+  if (host_reason != nullptr) *host_reason = outcome == HatchOutcome::Hatched ? std::string() : reason;
+  return outcome;
+}
+
+}  // namespace hatch
