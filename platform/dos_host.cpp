@@ -167,9 +167,10 @@ struct Search {
   std::size_t Next = 0;
 };
 
-// ReadPieces reads pieces at most this many bytes apart in one host read, up to this many
-// bytes in all: on a network file system every read is a request to the server, the bytes
-// between the pieces next to nothing.
+// On a network file system, where every read is a request to the server and the bytes
+// between the pieces cost next to nothing, ReadPieces reads pieces at most this many bytes
+// apart in one host read, up to this many bytes in all.  A local read costs a copy from the
+// page cache: the pieces are read alone.
 constexpr std::uint64_t kJoinGap = 4096;
 constexpr std::uint64_t kMostJoined = 65536;
 
@@ -300,7 +301,7 @@ bool HostDos::LockStops(int handle, const Description& d, std::uint64_t offset, 
 bool HostDos::RivalLockIn(int handle, const Description& d, std::uint64_t offset, std::uint64_t length,
                           Access access) const {
   const short type = access == Access::Read ? F_RDLCK : F_WRLCK;
-  if (!d.NetworkFile && !probe_by_setting_) {
+  if (!d.NetworkFile && !as_network_) {
     struct flock test = RangeLock(type, offset, length);
     return Syscalls().fcntl(handle, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK;
   }
@@ -519,7 +520,7 @@ DosError HostDos::ReadPieces(int handle, std::span<const ReadPiece> pieces) {
     const std::uint64_t start = order[first]->Offset;
     std::uint64_t end = start + order[first]->Count;
     std::size_t next = first + 1;
-    for (; next < order.size(); ++next) {
+    for (; (d->NetworkFile || as_network_) && next < order.size(); ++next) {
       const std::uint64_t piece_end = std::max(end, order[next]->Offset + order[next]->Count);
       if (order[next]->Offset > end + kJoinGap || piece_end - start > kMostJoined) break;
       end = piece_end;

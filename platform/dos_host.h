@@ -80,8 +80,9 @@ class HostDos final : public Dos {
   // pread, leaving LastExtendedError alone; several threads may read at once.
   DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
                   std::uint32_t& transferred) override;
-  // One probe over the pieces' span on a shared handle, then one pread for each run of pieces
-  // that lie close together, the bytes between them read too.
+  // One probe over the pieces' span on a shared handle, then a pread of each; on a network
+  // file system one pread for each run of pieces that lie close together, the bytes between
+  // them read too.
   DosError ReadPieces(int handle, std::span<const ReadPiece> pieces) override;
   void MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t length) override;
   // statx: the size and the modification time, asked of the server on a network file system.
@@ -105,9 +106,10 @@ class HostDos final : public Dos {
   std::size_t OpenHandles() const { return handles_.size(); }
   std::size_t LockedRegions() const;
 
-  // For tests: check for other opens' locks on every file as on a network file system, by
-  // taking the lock instead of the kernel's lock test.
-  void ProbeLocksBySetting(bool on) { probe_by_setting_ = on; }
+  // For tests: every file as on a network file system, where the kernel's lock test cannot
+  // be trusted and each read is a request: other opens' locks are looked for by taking the
+  // lock, and pieces that lie together are read in one read.
+  void ActAsNetworkFileSystem(bool on) { as_network_ = on; }
 
  private:
   struct Region {
@@ -176,7 +178,7 @@ class HostDos final : public Dos {
   CriticalErrorHandler handler_;
   std::uint16_t sharing_retries_ = 3;
   std::uint16_t sharing_delay_ms_ = 0;
-  bool probe_by_setting_ = false;
+  bool as_network_ = false;
 };
 
 }  // namespace platform

@@ -435,7 +435,7 @@ TEST_F(NetworkTest, RecordsReadTogetherNameExactlyTheLockedOnes) {
 // No station locks the index file's pages: a walk reads them without a look for locks (on a
 // network file system a lock taken and given back at the server, which also makes the client
 // drop what it kept of the file).  A record keeps its look, its first bytes being its lock;
-// a run's records that lie together are one look and one read.
+// a run's records that lie together are one look and, on a network file system, one read.
 TEST_F(NetworkTest, IndexPagesAreReadWithoutALookAndNeighbouringRecordsInOneRead) {
   Install(Areas(Tags("A", 40), 3));
   Fileblock* fileblock = OpenShared(a);
@@ -444,7 +444,7 @@ TEST_F(NetworkTest, IndexPagesAreReadWithoutALookAndNeighbouringRecordsInOneRead
     testkit::FailingHostCalls calls;
     EXPECT_EQ(Walk(a, fileblock, 1).size(), 40u);
     EXPECT_GT(calls.Calls(testkit::HostCall::Pread), 41 * 2) << "the dialog file's two reads a step, and pages";
-    EXPECT_EQ(calls.Calls(testkit::HostCall::Fcntl), 41 * 2) << "each step's read lock taken and given back, no look";
+    EXPECT_EQ(calls.Calls(testkit::HostCall::Fcntl), 42 * 2) << "the read lock of the reset and of each step taken and given back, no look";
   }
   {
     testkit::FailingHostCalls calls;
@@ -457,10 +457,11 @@ TEST_F(NetworkTest, IndexPagesAreReadWithoutALookAndNeighbouringRecordsInOneRead
   for (std::int32_t n = 1; n <= 32; ++n) numbers.push_back(n);
   std::vector<std::uint8_t> buffer(numbers.size() * 40);
   std::vector<ErrorCode> outcomes(numbers.size());
+  platform.HostDos().ActAsNetworkFileSystem(true);
   testkit::FailingHostCalls calls;
   EXPECT_EQ(a.ReadRecords(fileblock, numbers, buffer, outcomes), numbers.size());
-  EXPECT_EQ(calls.Calls(testkit::HostCall::Fcntl), 1);
-  EXPECT_EQ(calls.Calls(testkit::HostCall::Pread), 1);
+  EXPECT_EQ(calls.Calls(testkit::HostCall::Fcntl), 2) << "one look, taking the lock and giving it back";
+  EXPECT_EQ(calls.Calls(testkit::HostCall::Pread), 1) << "on a network file system";
   EXPECT_EQ(std::string(buffer.begin() + 31 * 40 + 4, buffer.begin() + 31 * 40 + 8), "A131");
   a.CloseFileblock(fileblock);
 }

@@ -232,7 +232,6 @@ TEST_F(DosLocksTest, PiecesAreReadAfterOneLookOverTheirSpan) {
   EXPECT_EQ(d.ReadPieces(data, pieces), dos::kOk);
   EXPECT_EQ(std::string(first_piece, 3) + std::string(second_piece, 2), "cde45");
   EXPECT_EQ(calls.Calls(HostCall::Fcntl), 1) << "one look";
-  EXPECT_EQ(calls.Calls(HostCall::Pread), 1) << "pieces close together: one read over their span";
   ASSERT_EQ(d.LockRegion(rival, 8, 1), dos::kOk);
   EXPECT_EQ(d.ReadPieces(data, pieces), dos::kLockViolation) << "a lock between the pieces is in their span";
   ASSERT_EQ(d.UnlockRegion(rival, 8, 1), dos::kOk);
@@ -241,14 +240,15 @@ TEST_F(DosLocksTest, PiecesAreReadAfterOneLookOverTheirSpan) {
   EXPECT_EQ(asked, 0);
 }
 
-// Each host read is a request on a network file system: pieces close together share one,
-// pieces far apart, or more bytes than one read should carry, do not.
+// Each host read is a request on a network file system: there pieces close together share
+// one, pieces far apart, or more bytes than one read should carry, do not.
 TEST_F(DosLocksTest, PiecesCloseTogetherAreReadInOneRead) {
   std::string bytes(300000, '.');
   for (std::size_t i = 0; i < bytes.size(); i += 1000) bytes[i] = static_cast<char>('A' + i / 1000 % 26);
   ASSERT_TRUE(platform.WriteFile("DATA.DAT", bytes));
   int data = -1;
   ASSERT_EQ(d.Open("DATA.DAT", kShared, data), dos::kOk);
+  d.ActAsNetworkFileSystem(true);
   const struct {
     const char* what;
     std::vector<std::uint64_t> offsets;  // pieces of 113 bytes
@@ -312,7 +312,7 @@ class OtherProgramsLocksTest : public DosLocksTest, public ::testing::WithParamI
  protected:
   void SetUp() override {
     DosLocksTest::SetUp();
-    d.ProbeLocksBySetting(GetParam());
+    d.ActAsNetworkFileSystem(GetParam());
     d.SetCriticalErrorHandler([](std::uint8_t) { return CriticalAnswer::Fail; });
     ASSERT_EQ(d.Open("AREAS.DIA", dos::kReadOnly | dos::kDenyNone, reader), dos::kOk);
   }
