@@ -143,6 +143,19 @@ std::string MountTypeOf(const std::string& path) {
   return best_type;
 }
 
+// SMB keeps a file's write time as of its opening while it is open (Samba too, for writes
+// that do not go through it).
+bool StaleWriteTimes(const struct statfs& info) {
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether the file system statfs described for path is a network one.
 bool NetworkFileSystem(const struct statfs& info, const std::string& path) {
   switch (static_cast<unsigned long>(info.f_type)) {
@@ -354,7 +367,9 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct statfs file_system;
-  description.NetworkFile = description.Shared && fstatfs(fd, &file_system) == 0 && NetworkFileSystem(file_system, path);
+  const bool described = fstatfs(fd, &file_system) == 0;
+  description.NetworkFile = description.Shared && described && NetworkFileSystem(file_system, path);
+  description.StaleWriteTime = described && StaleWriteTimes(file_system);
   description.Stream = S_ISCHR(info.st_mode);
   description.Positioned = !description.Stream;
   handles_[fd] = std::make_shared<Description>(std::move(description));
@@ -557,7 +572,9 @@ DosError HostDos::GetFileState(int handle, FileState& state) {
   struct statx info;
   if (statx(handle, "", AT_EMPTY_PATH | sync, STATX_SIZE | STATX_MTIME, &info) != 0) return DosErrorFromErrno(errno);
   state.Size = info.stx_size;
-  state.WrittenNs = static_cast<std::int64_t>(info.stx_mtime.tv_sec) * 1'000'000'000 + info.stx_mtime.tv_nsec;
+  if (!it->second->StaleWriteTime) {
+    state.WrittenNs = static_cast<std::int64_t>(info.stx_mtime.tv_sec) * 1'000'000'000 + info.stx_mtime.tv_nsec;
+  }
   return kOk;
 }
 

@@ -85,7 +85,8 @@ class HostDos final : public Dos {
   // them read too.
   DosError ReadPieces(int handle, std::span<const ReadPiece> pieces) override;
   void MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t length) override;
-  // statx: the size and the modification time, asked of the server on a network file system.
+  // statx: the size and the modification time, asked of the server on a network file system;
+  // the time unknown on SMB, whose server does not tell what was written since the open.
   DosError GetFileState(int handle, FileState& state) override;
   // The same device and inode through the handle and through the name.
   bool StillNamed(int handle, std::string_view name) override;
@@ -124,6 +125,9 @@ class HostDos final : public Dos {
     bool ExclusiveLocks = true;  // the descriptor is open for writing on the host
     bool ReopenForLocks = false;  // shared read-only: the first lock reopens it for writing
     bool NetworkFile = false;     // on a network file system: see the header
+    // An SMB server tells an open file's last write as it was when the file was opened, not
+    // what another host or a program on the server wrote since.
+    bool StaleWriteTime = false;
     // A device or pipe: a read returns what one host read gives, as DOS returns a typed
     // line from the console, instead of waiting until the whole count has come.
     bool Stream = false;
