@@ -14,6 +14,7 @@
 #include "hatch/usage.h"
 #include "isam/program_engine.h"
 #include "platform/dos_names.h"
+#include "platform/place_reason.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -43,6 +44,12 @@ int RunStartAndMode() {
     return kExitDone;
   }
 
+  // Before anything is read: a switch mistyped would otherwise hatch to every link
+  // without what it asked for.
+  if (const std::string unknown = UnknownSwitch(); !unknown.empty()) {
+    output.Line("unknown switch " + unknown + ": vrhatch /? lists the switches");
+    return kExitNotDone;
+  }
   if (!config::SetUpEnvironment()) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {
@@ -51,11 +58,22 @@ int RunStartAndMode() {
       output.Line("NAME LONGER THAN THE HOST TAKES : " + config_name);
     } else {
       output.Line("MISSING CONTROL FILE. " + config_name + " PLEASE RUN VRSETUP");
+      // The line scripts know, then where the file is looked for and what the host says.
+      output.Line(platform::PlaceAndReason(config_name, platform::PlaceUse::ReadFile, config::system_record::kSize));
     }
+    return kExitNotDone;
+  }
+  // A folder of the configuration on a drive the table leaves out would be the host root's.
+  if (config::RefusedForUnmappedDrive("The BBS directory of " + config_name, config::SystemConfig().BbsDir().View()) ||
+      config::RefusedForUnmappedDrive("The TIC directory of " + config_name, config::SystemConfig().TicDir().View())) {
     return kExitNotDone;
   }
   if (!config::ReadBbsConfig(config::SystemConfig().BbsDir())) {
     output.Line("ERROR READING MAKEKELV.DAT");
+    const std::string bbs_config = config::SystemConfig().BbsDir().Str() + "MAKEKELV.DAT";
+    output.Line(bbs_config.size() > Text79::kCapacity
+                    ? "PATH LONGER THAN 79 CHARACTERS: " + bbs_config
+                    : platform::PlaceAndReason(bbs_config, platform::PlaceUse::ReadFile, config::bbs_record::kSize));
     return kExitBbsConfig;
   }
 

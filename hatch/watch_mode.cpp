@@ -14,12 +14,15 @@
 #include "hatch/watch_state.h"
 #include "hatch/watched_name.h"
 #include "platform/archive_description.h"
+#include "platform/charset.h"
 #include "platform/control_characters.h"
 #include "platform/file_replace.h"
 #include "platform/folder_files.h"
 #include "platform/folder_watch.h"
 #include "platform/services.h"
+#include "platform/stop_request.h"
 #include "text/counted_text.h"
+#include "text/cp437_conversion.h"
 #include "text/text_ops.h"
 
 namespace hatch {
@@ -79,11 +82,12 @@ std::string FileNameIn(std::string_view folder, std::string_view name) {
 }
 
 // The first line of the archive's FILE_ID.DIZ, control characters as blanks, trimmed and
-// cut to 80; the name when the file carries none.
+// cut to 80; the name, in the locale's character set, when the file carries none.  A DIZ is
+// code page 437 by tradition, unless it is UTF-8 beyond ASCII.
 std::string ArchiveDescription(const std::string& host_path, std::string_view name) {
   const std::optional<std::string> line = platform::ArchiveDizLine(host_path);
-  if (!line) return std::string(name);
-  std::string blanked = platform::BlankControlCharacters(*line);
+  if (!line) return text::OutsideTextToCp437(name, platform::LocaleCharset());
+  std::string blanked = platform::BlankControlCharacters(text::OutsideTextToCp437(*line, platform::Utf8Charset()));
   blanked.erase(0, blanked.find_first_not_of(' '));
   CountedText<80> description(text::TrimBlanks(blanked).View());
   return text::TrimBlanks(description.View()).Str();
@@ -215,6 +219,12 @@ void Watcher::Hatch(const platform::FolderFile& file, const Arrival& arrival) {
   const std::string host_path = host_folder_ + "/" + file.Name;
   const std::string description =
       request_.Description.empty() ? ArchiveDescription(host_path, file.Name) : request_.Description;
+  // A search for the description that a stop cut short is no description: hatched next run.
+  if (platform::StopAsked()) {
+    platform::Active().output->Line(" ! " + file_name + " not hatched: " +
+                                    std::string(OutcomeReason(HatchOutcome::Stopped)));
+    return;
+  }
   const RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces,
                            host_path};
   std::uint32_t crc = 0;
@@ -327,7 +337,7 @@ int RunWatchMode(std::string_view tic_dir) {
   platform::Output& output = *services.output;
   WatchRequest request;
   request.Folder = SwitchValue("/W");
-  request.AreaTag = SwitchValue("/T");
+  request.AreaTag = SwitchText("/T");
   request.Description = CommandLineDescription();
   request.UpdateFileBase = !SwitchGiven("/NU");
   const ReplacesSwitch replaces = ReplacesValue();
@@ -379,6 +389,9 @@ int RunWatchMode(std::string_view tic_dir) {
     return kExitNotDone;
   }
   output.Line("Watching " + request.Folder + " for " + request.AreaTag);
+  // A long step (the search for a description, a CRC pass, the wait for the next window of
+  // names) gives up within a second of a stop instead of holding it off.
+  const platform::ScopedStopCheck stop_check([&watch] { return watch->StopPending(); });
   return watcher.Run(*watch);
 }
 

@@ -2,8 +2,10 @@
 
 #include <string>
 
-#include "tic/tic_writer.h"
+#include "platform/charset.h"
 #include "platform/services.h"
+#include "text/cp437_conversion.h"
+#include "tic/tic_writer.h"
 
 namespace hatch {
 
@@ -16,7 +18,7 @@ HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir,
   line += texts.FileName;
   if (outcome == HatchOutcome::Hatched) {
     line += " hatched to ";
-    line += texts.AreaTag;
+    line += text::Cp437ToCharset(texts.AreaTag, platform::LocaleCharset());
   } else {
     line += " not hatched: ";
     line += OutcomeReason(outcome, host_reason);

@@ -8,6 +8,7 @@
 #include "text/number_text.h"
 #include "tic/tic_name_search.h"
 #include "platform/control_characters.h"
+#include "platform/place_reason.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -76,6 +77,13 @@ void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
   temporary.clear();
 }
 
+// The TIC directory by its DOS name and host path, and why the host will not let a file be
+// made in it; an empty TIC directory is the current one.
+std::string TicDirectoryReason(std::string_view tic_dir) {
+  const std::string folder = tic_dir.empty() ? platform::Active().dos->CurrentDirectory() : std::string(tic_dir);
+  return "TIC directory " + platform::PlaceAndReason(folder, platform::PlaceUse::WriteInFolder);
+}
+
 // Vanishing again and again, a temporary is no other run's clean-up but a file system that
 // loses files.
 constexpr int kMostLostTemporaries = 16;
@@ -96,7 +104,7 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text,
         // Kept through the wait, the temporary would grow older than the minute after which
         // other runs take it for a crash's and remove it.
         RemoveTemporary(dos, temporary);
-        WaitForNextWindow();
+        if (!WaitForNextWindow()) return HatchOutcome::Stopped;
         continue;
       case NameClaim::TooLong:
         RemoveTemporary(dos, temporary);
@@ -108,7 +116,9 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text,
       switch (WriteNewFile(dos, target, text, reason)) {
         case NewFile::Written: break;
         case NewFile::Exists: continue;
-        case NewFile::CannotCreate: return HatchOutcome::CannotCreateControlFile;
+        case NewFile::CannotCreate:
+          reason = TicDirectoryReason(tic_dir);
+          return HatchOutcome::CannotCreateControlFile;
         case NewFile::CannotWrite: return HatchOutcome::CannotWriteControlFile;
       }
       if (!linking)
@@ -134,6 +144,7 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text,
         continue;
       default:
         RemoveTemporary(dos, temporary);
+        reason = TicDirectoryReason(tic_dir);
         return HatchOutcome::CannotCreateControlFile;
     }
   }
@@ -163,8 +174,13 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir,
   std::uint32_t crc = 0;
   switch (FileCrc32(read_from.empty() ? request.FileName.View() : read_from, crc)) {
     case CrcPass::Done: break;
-    case CrcPass::CannotRead: return HatchOutcome::CannotReadFile;
+    case CrcPass::CannotRead:
+      if (host_reason != nullptr)
+        *host_reason = platform::HostPathAndReason(read_from.empty() ? request.FileName.View() : read_from,
+                                                   platform::PlaceUse::ReadFile);
+      return HatchOutcome::CannotReadFile;
     case CrcPass::NotEnoughMemory: return HatchOutcome::NotEnoughMemory;
+    case CrcPass::Stopped: return HatchOutcome::Stopped;
   }
 
   if (crc_written != nullptr) *crc_written = crc;

@@ -60,6 +60,13 @@ TEST_F(BatchModeTest, HatchesEveryLineAndSkipsComments) {
   EXPECT_EQ(AreasAndDescriptions(), (Lines{"FILES", "new  tools", "OTHER", ""}));
 }
 
+// One name to replace cannot stand for every file of a list: refused, nothing hatched.
+TEST_F(BatchModeTest, AReplacesSwitchIsRefusedWithAList) {
+  EXPECT_EQ(RunList("A.ZIP FILES new\r\n", {"/R", "OLD.*"}), 3);
+  EXPECT_EQ(suite_.Lines(), Lines{"Nothing hatched: /R <name> is not taken with a list; give each file its own hatch"});
+  EXPECT_TRUE(suite_.TicFiles().empty());
+}
+
 TEST_F(BatchModeTest, LinesThatHatchNothingSayWhy) {
   const std::string list =
       "  ;A.ZIP TAG text\r\n"  // a blank first: no comment, the file ;A.ZIP
@@ -67,7 +74,9 @@ TEST_F(BatchModeTest, LinesThatHatchNothingSayWhy) {
       "A.ZIP\r\n"
       "A.ZIP FILES ok\r\n";
   EXPECT_EQ(RunList(list), 3);
-  EXPECT_EQ(suite_.Lines(), (Lines{" ! ;A.ZIP not hatched: cannot read the file", " !  not hatched: no file name",
+  EXPECT_EQ(suite_.Lines(), (Lines{" ! ;A.ZIP not hatched: cannot read the file (" + platform_.HostPath(";A.ZIP") +
+                                       ": missing)",
+                                   " !  not hatched: no file name",
                                    " ! A.ZIP not hatched: no area tag", " ! A.ZIP hatched to FILES"}));
   EXPECT_EQ(suite_.TicFiles().size(), 1u);
 }

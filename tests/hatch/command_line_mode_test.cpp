@@ -131,8 +131,14 @@ TEST_F(CommandLineModeTest, RefusalsGetTheirReason) {
       {{"/F", long_name, "/T", "ABC", "/D", "d"}, " ! " + long_name + " not hatched: file name longer than 79 characters"},
       {{"/F", "X.ZIP", "/T", std::string(31, 'T'), "/D", "d"},
        " ! X.ZIP not hatched: area tag longer than 30 characters"},
-      {{"/F", "MISSING.ZIP", "/T", "ABC", "/D", "d"}, " ! MISSING.ZIP not hatched: cannot read the file"},
-      {{"/F", "DIR", "/T", "ABC", "/D", "d"}, " ! DIR not hatched: cannot read the file"},
+      // The host's path and reason after the line of the program's own words.
+      {{"/F", "MISSING.ZIP", "/T", "ABC", "/D", "d"},
+       " ! MISSING.ZIP not hatched: cannot read the file (" + platform_.HostPath("MISSING.ZIP") + ": missing)"},
+      {{"/F", "NO\\MISSING.ZIP", "/T", "ABC", "/D", "d"},
+       " ! NO\\MISSING.ZIP not hatched: cannot read the file (" + platform_.HostPath("NO/MISSING.ZIP") +
+           ": its folder " + platform_.HostPath("NO") + " is missing)"},
+      {{"/F", "DIR", "/T", "ABC", "/D", "d"},
+       " ! DIR not hatched: cannot read the file (" + platform_.HostPath("DIR") + ": a folder, not a file)"},
       {{"/F", "X.ZIP", "/T", "A\x7f" "B", "/D", "d"}, " ! X.ZIP not hatched: area tag holds a control character"},
       {{"/F", "X\x7f.ZIP", "/T", "ABC", "/D", "d"}, " ! X .ZIP not hatched: file name holds a control character"},
   };
@@ -147,6 +153,37 @@ TEST_F(CommandLineModeTest, RefusalsGetTheirReason) {
   platform_.WriteFile(name79, "m");
   EXPECT_EQ(suite_.Run({"/F", name79, "/T", std::string(30, 'T'), "/D", "d"}), 0);
   EXPECT_EQ(suite_.TicFiles().size(), 1u);
+}
+
+// The name to replace is one argument as it stands: one that a blank, a tab or an ESC would
+// split, the rest becoming words of the description, is refused, in the command-line and the
+// watch modes alike.
+TEST_F(CommandLineModeTest, AReplacesValueIsOneWordWithoutControls) {
+  platform_.WriteFile("IN/.keep", "");
+  const std::string split = "Nothing hatched: /R <name> is not one word (it holds a blank or a control character)";
+  const std::string control = "Nothing hatched: /R <name> holds a control character";
+  struct Case {
+    std::string value;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"NODE\x1b[2J.*", split},
+      {"NODE\t.*", split},
+      {"NODE DIFF", split},
+      {" NODE", split},
+      {"NODE\x7f", control},
+  };
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"/F", "X.ZIP"}, {"/W", "C:\\IN"}}) {
+      std::vector<std::string> arguments = mode;
+      arguments.insert(arguments.end(), {"/T", "ABC", "/R", c.value, "/D", "desc"});
+      EXPECT_EQ(suite_.RunHostArguments(arguments), 3) << c.value;
+      EXPECT_EQ(suite_.Lines(), Lines{c.line}) << c.value;
+    }
+  }
+  EXPECT_TRUE(suite_.TicFiles().empty());
+  EXPECT_EQ(suite_.RunHostArguments({"/F", "X.ZIP", "/T", "ABC", "/R", "NODEDIFF.A*", "/D", "desc"}), 0);
+  EXPECT_EQ(ControlFileLine(OnlyControlFile(), "Replaces "), "NODEDIFF.A*");
 }
 
 TEST_F(CommandLineModeTest, ControlCharactersInArgumentsSeparateWords) {
@@ -167,9 +204,15 @@ TEST_F(CommandLineModeTest, ATicDirectoryWithoutItsBackslashReceivesTheControlFi
 }
 
 TEST_F(CommandLineModeTest, TicDirectoryMissingOrNotCreatable) {
-  std::filesystem::remove_all(platform_.HostPath("TIC"));
+  const std::string tic = platform_.HostPath("TIC");
+  const std::string line = " ! X.ZIP not hatched: cannot create the control file (TIC directory C:\\TIC\\ -> ";
+  std::filesystem::remove_all(tic);
   EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 3);
-  EXPECT_EQ(suite_.Lines(), Lines{" ! X.ZIP not hatched: cannot create the control file"});
+  EXPECT_EQ(suite_.Lines(), Lines{line + tic + ": missing)"});
+
+  platform_.WriteFile("TIC", "a file");
+  EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 3);
+  EXPECT_EQ(suite_.Lines(), Lines{line + tic + ": not a folder)"});
 }
 
 // Whatever fails at the host while the control file is written, flushed, closed or named (a

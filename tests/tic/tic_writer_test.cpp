@@ -15,6 +15,7 @@
 #include "tic/tic_name.h"
 #include "tic/tic_name_search.h"
 #include "platform/dos_wrapper.h"
+#include "platform/stop_request.h"
 #include "testkit/faulty_dos.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/watched_clock.h"
@@ -69,6 +70,7 @@ TEST_F(TicWriterTest, TheDirectoryIsReadOncePerWindowAndEachNameClaimedByALink) 
   for (int i = 0; i < 50; ++i) platform_.WriteFile("TIC/OLD" + std::to_string(i) + ".TIC", "");
   platform_.WriteFile("TIC/vr614401.tic", "lower case");
   platform_.WriteFile("TIC/Vr614403.Tmp", "another hatcher's, being written");
+  fs::create_symlink(platform_.HostPath("NOWHERE"), platform_.HostPath("TIC/vr614405.tmp"));  // leads nowhere
   testkit::FaultyDos faulty(platform_.HostDos());
   platform_.UseDos(faulty);
   for (int i = 0; i < 20; ++i) ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
@@ -82,7 +84,8 @@ TEST_F(TicWriterTest, TheDirectoryIsReadOncePerWindowAndEachNameClaimedByALink) 
   ASSERT_EQ(files.size(), 20u);
   EXPECT_EQ(files.front(), "VR614402.TIC");
   EXPECT_EQ(files[1], "VR614404.TIC");
-  EXPECT_EQ(files.back(), "VR61440M.TIC");
+  EXPECT_EQ(files[2], "VR614406.TIC");
+  EXPECT_EQ(files.back(), "VR61440N.TIC");
   EXPECT_EQ(platform_.ReadFile("TIC/vr614401.tic"), "lower case");
   EXPECT_EQ(platform_.ReadFile("TIC/VR614402.TIC"), ControlFileText(request_, 0xCBF43926));
 
@@ -197,6 +200,17 @@ TEST_F(TicWriterTest, ANameTakenByAnotherProcessAfterTheReadIsSkipped) {
     EXPECT_EQ(platform_.ReadFile(std::string("TIC/") + c.ours), ControlFileText(request_, 0xCBF43926));
     platform_.UseDos(platform_.HostDos());
   }
+}
+
+// Asked to end during the wait, the hatch gives up within a quarter of a second and leaves
+// nothing behind.
+TEST_F(TicWriterTest, AStopDuringTheWaitForTheNextWindowEndsTheHatch) {
+  for (unsigned counter = 0; counter < kNamesPerWindow; ++counter)
+    platform_.WriteFile("TIC/" + TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
+  const platform::ScopedStopCheck stop([&] { return platform_.Clock().SleptMs() >= 10u * 1000; });
+  EXPECT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Stopped);
+  EXPECT_LE(platform_.Clock().SleptMs(), 10u * 1000 + 250);
+  EXPECT_EQ(TicFiles().size(), kNamesPerWindow);
 }
 
 // The last free name of the window goes to another process between the read and the link:
