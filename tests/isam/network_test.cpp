@@ -476,7 +476,7 @@ TEST_F(NetworkTest, AReadOnlyStationRefreshesOncePerChange) {
   Fileblock* writer = OpenShared(b);
   ASSERT_TRUE(b.EngineOk) << b.EngineError;
   Fileblock* reader = nullptr;
-  a.OpenFileblock(reader, "AREAS", true, false, false, true);
+  a.OpenFileblock(reader, "AREAS", {.ReadOnly = true, .Network = true});
   ASSERT_TRUE(a.EngineOk) << a.EngineError;
   const int s = reader->Network->Slot;
   std::size_t entries = 0;
