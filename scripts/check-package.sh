@@ -25,7 +25,7 @@ check "the changelog's newest entry is this version" \
   test "$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)" = "$version"
 
 contents=$(dpkg-deb -c "$package" | awk '{print $6}' | sed 's|^\./|/|')
-for file in /usr/bin/vrhatch /usr/bin/vrhatch-setup /usr/share/vrhatch/VRHATCH.HLP /usr/share/man/man1/vrhatch.1.gz \
+for file in /usr/bin/vrhatch /usr/bin/vrhatch-setup /usr/share/vrhatch/VRHATCH.HLP /usr/share/man/man1/vrhatch.1.gz /usr/share/man/man1/vrhatch-setup.1.gz \
             /usr/share/doc/vrhatch/copyright /usr/share/doc/vrhatch/changelog.gz \
             /usr/lib/systemd/system/vrhatch-watch@.service /usr/share/doc/vrhatch/watch-example.conf; do
   check "holds $file" grep -qx "$file" <<<"$contents"
