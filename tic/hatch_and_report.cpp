@@ -17,7 +17,7 @@ HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir,
   std::string line = " ! ";
   line += texts.FileName;
   if (outcome == HatchOutcome::Hatched) {
-    line += " hatched to ";
+    line += DryRun() ? " would be hatched to " : " hatched to ";
     line += text::Cp437ToCharset(texts.AreaTag, platform::LocaleCharset());
   } else {
     line += " not hatched: ";

@@ -150,7 +150,38 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text,
   }
 }
 
+// A dry run's control file: the name it would get and its lines, on standard output; what
+// the real hatch would meet in the TIC directory fails it the same way.
+HatchOutcome ShowControlFile(std::string_view tic_dir, const std::string& text, std::string& reason) {
+  const std::string folder = tic_dir.empty() ? platform::Active().dos->CurrentDirectory() : std::string(tic_dir);
+  if (!platform::WhyUnusable(platform::Active().dos->HostPath(folder), platform::PlaceUse::WriteInFolder).empty()) {
+    reason = TicDirectoryReason(tic_dir);
+    return HatchOutcome::CannotCreateControlFile;
+  }
+  std::string name;
+  for (;;) {
+    const NameClaim claim = ClaimNextTicName(tic_dir, name, false);
+    if (claim == NameClaim::TooLong) return HatchOutcome::ControlFileNameTooLong;
+    if (claim == NameClaim::Claimed) break;
+    if (!WaitForNextWindow()) return HatchOutcome::CannotCreateControlFile;
+  }
+  platform::Output& output = *platform::Active().output;
+  output.Line("Would write " + name + ":");
+  std::string_view lines = text;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find("\r\n");
+    output.Line(lines.substr(0, end));
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
+  }
+  return HatchOutcome::Hatched;
+}
+
 }  // namespace
+
+bool& DryRun() {
+  static bool dry_run = false;
+  return dry_run;
+}
 
 std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   std::string text;
@@ -185,7 +216,8 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir,
 
   if (crc_written != nullptr) *crc_written = crc;
   std::string reason;
-  const HatchOutcome outcome = PlaceControlFile(tic_dir, ControlFileText(request, crc), reason);
+  const std::string text = ControlFileText(request, crc);
+  const HatchOutcome outcome = DryRun() ? ShowControlFile(tic_dir, text, reason) : PlaceControlFile(tic_dir, text, reason);
   if (host_reason != nullptr) *host_reason = outcome == HatchOutcome::Hatched ? std::string() : reason;
   return outcome;
 }

@@ -28,6 +28,12 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc);
 // is read under read_from when it is given (a host path), else under the request's file
 // name.  host_reason, when given, receives the host's words for a control file that could
 // not be written, when it gave any.
+// The run's dry-run setting (--dry-run): WriteTicFile then claims the name and builds the
+// control file as always, but writes it to standard output, after the name, instead of into
+// the TIC directory, and changes nothing there (no crash's temporary is removed either).  A
+// TIC directory in which no file could be made fails as the real hatch would.
+bool& DryRun();
+
 [[nodiscard]] HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir,
                                         std::uint32_t* crc = nullptr, std::string_view read_from = {},
                                         std::string* host_reason = nullptr);
