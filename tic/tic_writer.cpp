@@ -5,14 +5,18 @@
 #include "tic/file_crc.h"
 #include "tic/program_identity.h"
 #include "text/counted_text.h"
+#include "text/cp437_conversion.h"
 #include "text/number_text.h"
 #include "tic/tic_name_search.h"
+#include "platform/charset.h"
 #include "platform/control_characters.h"
 #include "platform/place_reason.h"
 #include "platform/services.h"
 
 namespace hatch {
 namespace {
+
+constexpr std::string_view kFileHead = "File ";
 
 namespace dos = platform::dos;
 
@@ -79,8 +83,8 @@ void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
 
 // The TIC directory by its DOS name and host path, and why the host will not let a file be
 // made in it; an empty TIC directory is the current one.
-std::string TicDirectoryReason(std::string_view tic_dir) {
-  const std::string folder = tic_dir.empty() ? platform::Active().dos->CurrentDirectory() : std::string(tic_dir);
+std::string TicDirectoryReason(platform::Dos& dos, std::string_view tic_dir) {
+  const std::string folder = tic_dir.empty() ? dos.CurrentDirectory() : std::string(tic_dir);
   return "TIC directory " + platform::PlaceAndReason(folder, platform::PlaceUse::WriteInFolder);
 }
 
@@ -92,19 +96,20 @@ constexpr int kMostLostTemporaries = 16;
 // linked to the name, which fails when it is taken (then the next name); where the file
 // system keeps no links, created exclusively under the name.  A name another run took first
 // is never a failure: the next one is tried, or the next window's.
-HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text, std::string& reason) {
-  platform::Dos& dos = *platform::Active().dos;
+HatchOutcome PlaceControlFile(const platform::Services& services, std::string_view tic_dir, const std::string& text,
+                              std::string& reason) {
+  platform::Dos& dos = *services.dos;
   std::string temporary;  // written whole, waiting for its name
   int lost_temporaries = 0;
   for (;;) {
     std::string name;
-    switch (ClaimNextTicName(tic_dir, name)) {
+    switch (ClaimNextTicName(services, tic_dir, name)) {
       case NameClaim::Claimed: break;
       case NameClaim::WindowFull:
         // Kept through the wait, the temporary would grow older than the minute after which
         // other runs take it for a crash's and remove it.
         RemoveTemporary(dos, temporary);
-        if (!WaitForNextWindow()) return HatchOutcome::Stopped;
+        if (!WaitForNextWindow(*services.clock)) return HatchOutcome::Stopped;
         continue;
       case NameClaim::TooLong:
         RemoveTemporary(dos, temporary);
@@ -117,7 +122,7 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text,
         case NewFile::Written: break;
         case NewFile::Exists: continue;
         case NewFile::CannotCreate:
-          reason = TicDirectoryReason(tic_dir);
+          reason = TicDirectoryReason(dos, tic_dir);
           return HatchOutcome::CannotCreateControlFile;
         case NewFile::CannotWrite: return HatchOutcome::CannotWriteControlFile;
       }
@@ -144,7 +149,7 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text,
         continue;
       default:
         RemoveTemporary(dos, temporary);
-        reason = TicDirectoryReason(tic_dir);
+        reason = TicDirectoryReason(dos, tic_dir);
         return HatchOutcome::CannotCreateControlFile;
     }
   }
@@ -152,25 +157,30 @@ HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text,
 
 // A dry run's control file: the name it would get and its lines, on standard output; what
 // the real hatch would meet in the TIC directory fails it the same way.
-HatchOutcome ShowControlFile(std::string_view tic_dir, const std::string& text, std::string& reason) {
-  const std::string folder = tic_dir.empty() ? platform::Active().dos->CurrentDirectory() : std::string(tic_dir);
-  if (!platform::WhyUnusable(platform::Active().dos->HostPath(folder), platform::PlaceUse::WriteInFolder).empty()) {
-    reason = TicDirectoryReason(tic_dir);
+HatchOutcome ShowControlFile(const platform::Services& services, std::string_view tic_dir, const std::string& text,
+                             std::string& reason) {
+  platform::Dos& dos = *services.dos;
+  const std::string folder = tic_dir.empty() ? dos.CurrentDirectory() : std::string(tic_dir);
+  if (!platform::WhyUnusable(dos.HostPath(folder), platform::PlaceUse::WriteInFolder).empty()) {
+    reason = TicDirectoryReason(dos, tic_dir);
     return HatchOutcome::CannotCreateControlFile;
   }
   std::string name;
   for (;;) {
-    const NameClaim claim = ClaimNextTicName(tic_dir, name, false);
+    const NameClaim claim = ClaimNextTicName(services, tic_dir, name, false);
     if (claim == NameClaim::TooLong) return HatchOutcome::ControlFileNameTooLong;
     if (claim == NameClaim::Claimed) break;
-    if (!WaitForNextWindow()) return HatchOutcome::CannotCreateControlFile;
+    if (!WaitForNextWindow(*services.clock)) return HatchOutcome::CannotCreateControlFile;
   }
-  platform::Output& output = *platform::Active().output;
+  platform::Output& output = *services.output;
   output.Line("Would write " + name + ":");
   std::string_view lines = text;
   while (!lines.empty()) {
     const std::size_t end = lines.find("\r\n");
-    output.Line(lines.substr(0, end));
+    const std::string_view line = lines.substr(0, end);
+    // The File line holds the host's bytes of the name; every other line is code page 437,
+    // shown in the locale's character set.
+    output.Line(line.starts_with(kFileHead) ? std::string(line) : text::Cp437ToCharset(line, platform::LocaleCharset()));
     lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
   }
   return HatchOutcome::Hatched;
@@ -189,7 +199,7 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   AppendLine(text, "Created by ", std::string(kProgramName) + " v" + std::string(kProgramVersion) + " " +
                                       std::string(kNoticeLine));
   AppendLine(text, "Area ", request.AreaTag.View());
-  AppendLine(text, "File ", request.FileName.View());
+  AppendLine(text, kFileHead, request.FileName.View());
   AppendLine(text, "Desc ", request.Description.View());
   if (!request.Replaces.Empty()) AppendLine(text, "Replaces ", request.Replaces.View());
   AppendLine(text, "Crc ", text::HexLong(crc).View());
@@ -217,7 +227,10 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir,
   if (crc_written != nullptr) *crc_written = crc;
   std::string reason;
   const std::string text = ControlFileText(request, crc);
-  const HatchOutcome outcome = DryRun() ? ShowControlFile(tic_dir, text, reason) : PlaceControlFile(tic_dir, text, reason);
+  // The services of the run, read once: the name search and the placing get them from here.
+  const platform::Services& services = platform::Active();
+  const HatchOutcome outcome =
+      DryRun() ? ShowControlFile(services, tic_dir, text, reason) : PlaceControlFile(services, tic_dir, text, reason);
   if (host_reason != nullptr) *host_reason = outcome == HatchOutcome::Hatched ? std::string() : reason;
   return outcome;
 }
