@@ -1,6 +1,7 @@
 #include "tic/tic_writer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "tic/file_crc.h"
 #include "tic/program_identity.h"
@@ -33,40 +34,6 @@ bool WriteWhole(platform::Dos& dos, int handle, const std::string& text) {
   return true;
 }
 
-enum class NewFile { Written, Exists, CannotCreate, CannotWrite };
-
-// Creates name exclusively (never through a symbolic link), writes text into it whole and
-// flushes its data to the disk; a file that cannot be written, flushed or closed is removed
-// again, with the host's words for the first failure in reason.
-NewFile WriteNewFile(platform::Dos& dos, const std::string& name, const std::string& text, std::string& reason) {
-  int handle = -1;
-  const platform::DosError created = dos.CreateNewAsSpelt(name, 0, handle);
-  if (created == dos::kFileExists) return NewFile::Exists;
-  if (created != dos::kOk) return NewFile::CannotCreate;
-  bool whole = WriteWhole(dos, handle, text) && dos.CommitData(handle) == dos::kOk;
-  if (!whole) reason = dos.LastHostReason();
-  // A network client writes back at close what it kept: its failure loses the data too.
-  if (dos.Close(handle) != dos::kOk && whole) {
-    whole = false;
-    reason = dos.LastHostReason();
-  }
-  if (whole) return NewFile::Written;
-  // The hatch is reported as not written either way; nothing more can be done about a
-  // partial file that will not go (a temporary is removed by a later run).
-  static_cast<void>(dos.Delete(name));
-  return NewFile::CannotWrite;
-}
-
-// Flushes the TIC directory after a control file got its name there, so that the name is on
-// the disk before the hatch is reported; a name that cannot be flushed is taken back (the
-// tosser may take it meanwhile: a hatch twice beats one reported and lost).
-bool NameOnDisk(platform::Dos& dos, const std::string& name, std::string& reason) {
-  if (dos.CommitFolder(name) == dos::kOk) return true;
-  reason = dos.LastHostReason();
-  static_cast<void>(dos.Delete(name));
-  return false;
-}
-
 // A temporary not linked yet, which another run may have removed meanwhile: removed as spelt
 // and only as the plain file it was, never a twin of its name in another letter case.  One
 // that will not go is harmless: the tosser takes only .TIC files, and a later run removes it
@@ -80,66 +47,184 @@ void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
 // loses files.
 constexpr int kMostLostTemporaries = 16;
 
-// Puts text under the next free name of tic_dir: written under a temporary name, then
-// linked to the name, which fails when it is taken (then the next name); where the file
-// system keeps no links, created exclusively under the name.  A name another run took first
-// is never a failure: the next one is tried, or the next window's.
-HatchOutcome PlaceControlFile(std::string_view tic_dir, const std::string& text, std::string& reason) {
+}  // namespace
+
+// One control file on its way: written under its temporary name (or, without links, its
+// name), then flushed, then named, then covered by the flush of the folder.
+struct ControlFileGroup::Pending {
+  std::string Text;
+  std::string Written;  // the file written: the temporary, or the name itself without links
+  std::string Name;     // the name claimed for it
+  int Handle = -1;      // open until its data are flushed
+  bool Named = false;   // under its name, waiting for the folder's flush
+  int LostTemporaries = 0;
+  std::size_t Result = 0;
+};
+
+ControlFileGroup::ControlFileGroup(std::string_view tic_dir) : tic_dir_(tic_dir) {}
+
+ControlFileGroup::~ControlFileGroup() { Commit(); }
+
+void ControlFileGroup::Fail(Pending& file, HatchOutcome outcome, std::string reason) {
+  results_[file.Result].Outcome = outcome;
+  results_[file.Result].HostReason = std::move(reason);
+}
+
+bool ControlFileGroup::Failed(const Pending& file) const {
+  return results_[file.Result].Outcome != HatchOutcome::Hatched;
+}
+
+// Claims a name and writes the text under its temporary (or under the name where the file
+// system keeps no links), the handle left open.  A name another run took first is never a
+// failure: the next one is tried, or the next window's.
+void ControlFileGroup::WriteUnderTemporary(Pending& file) {
   platform::Dos& dos = *platform::Active().dos;
-  std::string temporary;  // written whole, waiting for its name
-  int lost_temporaries = 0;
+  bool others_finished = finishing_;
   for (;;) {
-    std::string name;
-    switch (ClaimNextTicName(tic_dir, name)) {
+    switch (ClaimNextTicName(tic_dir_, file.Name)) {
       case NameClaim::Claimed: break;
       case NameClaim::WindowFull:
-        // Kept through the wait, the temporary would grow older than the minute after which
-        // other runs take it for a crash's and remove it.
-        RemoveTemporary(dos, temporary);
+        // Kept through the wait, the temporaries would grow older than the minute after
+        // which other runs take them for a crash's and remove them: the others are finished
+        // first, which may wait for the next window itself.
+        if (!others_finished) {
+          FinishAllBut(&file);
+          others_finished = true;
+          continue;
+        }
         WaitForNextWindow();
         continue;
-      case NameClaim::TooLong:
-        RemoveTemporary(dos, temporary);
-        return HatchOutcome::ControlFileNameTooLong;
+      case NameClaim::TooLong: return Fail(file, HatchOutcome::ControlFileNameTooLong, {});
     }
-    const bool linking = !NameWindow().WithoutLinks;
-    if (temporary.empty()) {
-      const std::string target = linking ? TemporaryName(name) : name;
-      switch (WriteNewFile(dos, target, text, reason)) {
-        case NewFile::Written: break;
-        case NewFile::Exists: continue;
-        case NewFile::CannotCreate: return HatchOutcome::CannotCreateControlFile;
-        case NewFile::CannotWrite: return HatchOutcome::CannotWriteControlFile;
-      }
-      if (!linking)
-        return NameOnDisk(dos, target, reason) ? HatchOutcome::Hatched : HatchOutcome::CannotWriteControlFile;
-      temporary = target;
-    }
-    switch (dos.LinkNew(temporary, name)) {
-      case dos::kOk:
-        // Linked, the file has two names, which no run's clean-up removes: this name is still
-        // the temporary's own.
-        static_cast<void>(dos.Delete(temporary));
-        return NameOnDisk(dos, name, reason) ? HatchOutcome::Hatched : HatchOutcome::CannotWriteControlFile;
+    const std::string target = NameWindow().WithoutLinks ? file.Name : TemporaryName(file.Name);
+    switch (dos.CreateNewAsSpelt(target, 0, file.Handle)) {
+      case dos::kOk: break;
       case dos::kFileExists: continue;
-      case dos::kFileNotFound:
-        // Another run removed it, its clock ahead of this one's or its read of the directory
-        // older than the temporary: written again under the next name.
-        temporary.clear();
-        if (++lost_temporaries == kMostLostTemporaries) return HatchOutcome::CannotCreateControlFile;
-        continue;
-      case dos::kInvalidFunction:
-        NameWindow().WithoutLinks = true;
-        RemoveTemporary(dos, temporary);
-        continue;
-      default:
-        RemoveTemporary(dos, temporary);
-        return HatchOutcome::CannotCreateControlFile;
+      default: return Fail(file, HatchOutcome::CannotCreateControlFile, {});
     }
+    file.Written = target;
+    file.Named = NameWindow().WithoutLinks;
+    if (WriteWhole(dos, file.Handle, file.Text)) return;
+    const std::string reason = dos.LastHostReason();
+    static_cast<void>(dos.Close(file.Handle));
+    file.Handle = -1;
+    Removed(file);
+    return Fail(file, HatchOutcome::CannotWriteControlFile, reason);
   }
 }
 
-}  // namespace
+// A file written whole and still open: its data flushed to the disk and closed.  A network
+// client writes back at close what it kept, so a failed close loses the data too.
+void ControlFileGroup::FlushData(Pending& file) {
+  platform::Dos& dos = *platform::Active().dos;
+  bool whole = dos.CommitData(file.Handle) == dos::kOk;
+  std::string reason = whole ? std::string() : dos.LastHostReason();
+  if (dos.Close(file.Handle) != dos::kOk && whole) {
+    whole = false;
+    reason = dos.LastHostReason();
+  }
+  file.Handle = -1;
+  if (whole) return;
+  Removed(file);
+  Fail(file, HatchOutcome::CannotWriteControlFile, reason);
+}
+
+// The file written is removed again: the hatch is reported as not written either way, and
+// nothing more can be done about a file that will not go (a later run removes a temporary).
+void ControlFileGroup::Removed(Pending& file) {
+  if (!file.Written.empty()) static_cast<void>(platform::Active().dos->Delete(file.Written));
+  file.Written.clear();
+  file.Named = false;
+}
+
+// Links the flushed temporary to its name, which fails when the name is taken (then the
+// next one); a temporary that another run removed is written again.
+void ControlFileGroup::Link(Pending& file) {
+  platform::Dos& dos = *platform::Active().dos;
+  while (!file.Named && !Failed(file)) {
+    switch (dos.LinkNew(file.Written, file.Name)) {
+      case dos::kOk:
+        // Linked, the file has two names, which no run's clean-up removes: this name is still
+        // the temporary's own.
+        static_cast<void>(dos.Delete(file.Written));
+        file.Written = file.Name;
+        file.Named = true;
+        return;
+      case dos::kFileExists:
+        switch (ClaimNextTicName(tic_dir_, file.Name)) {
+          case NameClaim::Claimed: continue;
+          case NameClaim::WindowFull: RemoveTemporary(dos, file.Written); break;  // kept, it would age
+          case NameClaim::TooLong:
+            RemoveTemporary(dos, file.Written);
+            return Fail(file, HatchOutcome::ControlFileNameTooLong, {});
+        }
+        break;
+      case dos::kFileNotFound:
+        // Another run removed it, its clock ahead of this one's or its read of the directory
+        // older than the temporary: written again under the next name.
+        file.Written.clear();
+        if (++file.LostTemporaries == kMostLostTemporaries) return Fail(file, HatchOutcome::CannotCreateControlFile, {});
+        break;
+      case dos::kInvalidFunction:
+        NameWindow().WithoutLinks = true;
+        RemoveTemporary(dos, file.Written);
+        break;
+      default:
+        RemoveTemporary(dos, file.Written);
+        return Fail(file, HatchOutcome::CannotCreateControlFile, {});
+    }
+    WriteUnderTemporary(file);
+    if (!Failed(file)) FlushData(file);
+  }
+}
+
+std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view read_from) {
+  const std::size_t place = results_.size();
+  results_.push_back({});
+  Result& result = results_.back();
+  result.Outcome = RequestRefusal(request.FileName.View(), request.AreaTag.View());
+  if (result.Outcome != HatchOutcome::Hatched) return place;
+  switch (FileCrc32(read_from.empty() ? request.FileName.View() : read_from, result.Crc)) {
+    case CrcPass::Done: break;
+    case CrcPass::CannotRead: result.Outcome = HatchOutcome::CannotReadFile; return place;
+    case CrcPass::NotEnoughMemory: result.Outcome = HatchOutcome::NotEnoughMemory; return place;
+  }
+  Pending& file = pending_.emplace_back();
+  file.Text = ControlFileText(request, result.Crc);
+  file.Result = place;
+  WriteUnderTemporary(file);
+  return place;
+}
+
+void ControlFileGroup::FinishAllBut(const Pending* unfinished) {
+  platform::Dos& dos = *platform::Active().dos;
+  finishing_ = true;
+  std::vector<Pending*> files;
+  for (Pending& file : pending_)
+    if (&file != unfinished && !Failed(file)) files.push_back(&file);
+  // One flush of data after the other: the first that commits the file system's journal
+  // takes the others' along.
+  for (Pending* file : files) FlushData(*file);
+  for (Pending* file : files) Link(*file);
+  // Every name on the disk before any is reported: one flush of the folder for all.  A
+  // name that cannot be flushed is taken back (the tosser may take it meanwhile: a hatch
+  // twice beats one reported and lost).
+  const Pending* named = nullptr;
+  for (const Pending* file : files)
+    if (file->Named && !Failed(*file)) named = file;
+  if (named != nullptr && dos.CommitFolder(named->Name) != dos::kOk) {
+    const std::string reason = dos.LastHostReason();
+    for (Pending* file : files) {
+      if (!file->Named || Failed(*file)) continue;
+      Removed(*file);
+      Fail(*file, HatchOutcome::CannotWriteControlFile, reason);
+    }
+  }
+  std::erase_if(pending_, [&](const Pending& file) { return &file != unfinished; });
+  finishing_ = false;
+}
+
+void ControlFileGroup::Commit() { FinishAllBut(nullptr); }
 
 std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   std::string text;
@@ -157,21 +242,13 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
 
 HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir, std::uint32_t* crc_written,
                           std::string_view read_from, std::string* host_reason) {
-  const HatchOutcome refusal = RequestRefusal(request.FileName.View(), request.AreaTag.View());
-  if (refusal != HatchOutcome::Hatched) return refusal;
-
-  std::uint32_t crc = 0;
-  switch (FileCrc32(read_from.empty() ? request.FileName.View() : read_from, crc)) {
-    case CrcPass::Done: break;
-    case CrcPass::CannotRead: return HatchOutcome::CannotReadFile;
-    case CrcPass::NotEnoughMemory: return HatchOutcome::NotEnoughMemory;
-  }
-
-  if (crc_written != nullptr) *crc_written = crc;
-  std::string reason;
-  const HatchOutcome outcome = PlaceControlFile(tic_dir, ControlFileText(request, crc), reason);
-  if (host_reason != nullptr) *host_reason = outcome == HatchOutcome::Hatched ? std::string() : reason;
-  return outcome;
+  ControlFileGroup group(tic_dir);
+  const std::size_t place = group.Add(request, read_from);
+  group.Commit();
+  const ControlFileGroup::Result& result = group[place];
+  if (crc_written != nullptr) *crc_written = result.Crc;
+  if (host_reason != nullptr) *host_reason = result.HostReason;
+  return result.Outcome;
 }
 
 }  // namespace hatch

@@ -235,7 +235,8 @@ TEST_F(RealProgramTest, ASigkillAtAnyMomentLeavesOnlyWholeControlFiles) {
   platform_.WriteFile("HATCH.LST", list);
 
   int killed_part_way = 0;
-  for (int delay_ms = 2; delay_ms <= 80; delay_ms += 2) {
+  // From the start to past the first flush of a group of control files.
+  for (int delay_ms = 2; delay_ms <= 1500; delay_ms += 2 + delay_ms / 4) {
     const std::string timeout = "timeout -s KILL " + std::to_string(delay_ms / 1000.0);
     const int status = std::system((Command(timeout, "V:\\HATCH.LST") + " >/dev/null 2>&1").c_str());
     int whole = 0;
