@@ -24,6 +24,7 @@ struct DatabaseErrorReport {
   std::uint16_t ErrorClass = 0;
   Text255 Message;      // the engine's text for the code
   std::string Comment;  // what the program was doing, with the file's whole name
+  std::string Cause;    // what the engine found behind the code and what cures it; often empty
 };
 
 struct DatabaseScreenHooks {

@@ -42,6 +42,19 @@ bool HandleLockRetry(isam::Fileblock* fileblock, bool lock_pending) {
   return false;
 }
 
+// What the code alone does not tell the sysop.
+std::string CauseOf(const isam::EngineStatus& status) {
+  if (status.HandleLost) {
+    return "THE FILE SERVER LOST THIS NODE'S OPEN FILE AND ITS LOCKS (A RECONNECT OR A RESTART OF IT): "
+           "THE NEXT USE OPENS IT AGAIN";
+  }
+  if (status.JournalLeft) {
+    return "A STATION STOPPED IN MID-CHANGE AND LEFT ITS JOURNAL: THE NEXT STATION OPENING THE DATABASE "
+           "FOR WRITING, OR fileblock_list --repair, REPLAYS IT";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::uint8_t& LockRetryCount() {
@@ -72,6 +85,7 @@ void ShowDatabaseError(isam::Fileblock* fileblock, std::string_view comment) {
   report.ErrorClass = engine.ErrorClass();
   report.Message = engine.EngineErrorText(code);
   report.Comment = comment;
+  report.Cause = CauseOf(status);
   if (const auto& show = ScreenHooks().DatabaseError) show(report);
 }
 

@@ -35,7 +35,25 @@ void TakeNodeNumber(const std::string& value, std::uint16_t& node) {
   if (const std::optional<std::int16_t> number = text::ParseInt(value)) node = static_cast<std::uint16_t>(*number);
 }
 
+// The program's folder is a place of the sysop's unless a package or the system put it
+// there: a system folder beside it would be made among the system's files and outlive the
+// package.
+bool IsSystemPlace(std::string_view host_dir) {
+  for (std::string_view place : {"/usr/", "/bin/", "/sbin/", "/lib/", "/opt/"})
+    if (host_dir.starts_with(place)) return true;
+  return false;
+}
+
 }  // namespace
+
+bool RefusedForUnmappedDrive(std::string_view what, std::string_view name) {
+  platform::Services& services = platform::Active();
+  if (services.dos->DriveMapped(name)) return false;
+  const std::string table = services.environment->Variable("VRDRIVES");
+  WriteLine(std::string(what) + " is " + std::string(name) + ", on drive " + std::string(name.substr(0, 2)) +
+            ", which VRDRIVES does not map (" + (table.empty() ? "VRDRIVES is not set" : "VRDRIVES=" + table) + ")");
+  return true;
+}
 
 SuiteEnvironment& Suite() {
   static SuiteEnvironment environment;
@@ -47,11 +65,20 @@ bool SetUpEnvironment() {
   SuiteEnvironment& suite = Suite();
   std::size_t position = 0;
 
+  // Settings that cannot be read are not known: whatever the run made of their absence
+  // could put a folder where none belongs.
+  const platform::SettingsFile& settings = services.environment->Settings();
+  if (settings.Status == platform::SettingsFile::State::Unreadable) {
+    WriteLine("The settings file " + settings.Path + " cannot be read: " + settings.Reason);
+    return false;
+  }
+
   // A drive the table does not map stands for the host root: an entry misread would put
   // the system directory and the control files there.
   const std::optional<std::string> bad_drive = platform::MalformedDriveEntry(services.environment->Variable("VRDRIVES"));
   if (bad_drive) {
     WriteLine("VRDRIVES ENTRY IS NOT LETTER=/PATH: " + *bad_drive);
+    WriteLine("VRDRIVES takes LETTER=/PATH entries separated by semicolons, such as VRDRIVES='C=/srv/bbs;D=/mnt/files'");
     return false;
   }
 
@@ -66,7 +93,15 @@ bool SetUpEnvironment() {
   if (!suite.ProgramHostDir.ends_with('/')) suite.ProgramHostDir += '/';
 
   std::string system_dir = text::AppendBackslash(services.environment->Variable("VRSYS"));
-  if (system_dir.empty()) system_dir = suite.ProgramDir + "SYSTEM\\";
+  if (system_dir.empty()) {
+    if (IsSystemPlace(suite.ProgramHostDir)) {
+      WriteLine("VRSYS is not set: set it in " + settings.Path + " or the environment (the suite's system folder)");
+      return false;
+    }
+    system_dir = suite.ProgramDir + "SYSTEM\\";
+  } else if (RefusedForUnmappedDrive("VRSYS", system_dir)) {
+    return false;
+  }
   if (!StoreName(system_dir, suite.SystemDir)) return false;
 
   // Only a missing parent stops the run; another failure (access denied, a second node
@@ -83,6 +118,7 @@ bool SetUpEnvironment() {
     config_name = value.starts_with('/') || value.size() > Text255::kCapacity ? value : text::UpperCase(value).Str();
   }
   if (!config_name.starts_with('/') && RefusedAsTooLong(config_name)) return false;
+  if (RefusedForUnmappedDrive("The configuration", config_name)) return false;
   suite.ConfigFileName = config_name;
   return true;
 }

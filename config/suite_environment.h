@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "text/counted_text.h"
 #include "platform/dos.h"
@@ -29,12 +30,20 @@ SuiteEnvironment& Suite();
 
 // Works out the node number (KVNODEID, then "/T"), the program directory, the system
 // directory (VRSYS, else ProgramDir + "SYSTEM\") and the configuration file name (or "/C"),
-// and creates the system directory when it is missing.  False when the run must end: an
-// entry of VRDRIVES is not "letter=/path" (nothing is created then), the system
+// and creates the system directory when it is missing.  False when the run must end (each
+// before anything is created): the settings file exists but cannot be read, an entry of
+// VRDRIVES is not "letter=/path", VRSYS is not set and the program lives in a folder of the
+// system's (/usr, /bin, /sbin, /lib, /opt), VRSYS or "/C" names a drive that VRDRIVES does
+// not map; or the system
 // directory's parent is missing ("Error Creating " + SystemDir is written) or the system
 // directory or a DOS name of the configuration file is longer than the 79 characters a DOS
 // path may have.
 [[nodiscard]] bool SetUpEnvironment();
+
+// Writes why and answers true when a DOS name the sysop gave for one of the suite's places
+// is on a drive that VRDRIVES does not map, which would put it at the host root.  what
+// names the place: "VRSYS", "The TIC directory of C:\SYSTEM\VRCFG1.DAT".
+[[nodiscard]] bool RefusedForUnmappedDrive(std::string_view what, std::string_view name);
 
 // Whether a directory (or, as DOS answers such a search, a plain file) of that name exists.
 [[nodiscard]] bool DirExists(Text255 path);

@@ -11,16 +11,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "isam/engine.h"
 #include "testkit/dialog_file_writer.h"
+#include "testkit/fileblock_fuzz_input.h"
 #include "testkit/fileblock_writer.h"
 #include "testkit/fuzz_seeds.h"
 #include "testkit/sample_area_database.h"
 #include "testkit/scoped_platform.h"
-#include "text/little_endian.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ constexpr std::uint8_t kDialog = 4;
 constexpr std::uint8_t kNetwork = 8;
 constexpr std::uint8_t kAllReadOnly = 16;
 constexpr std::size_t kLargestRecordRead = 1 << 16;
-
-std::string Input(std::uint8_t flags, const testkit::FileblockImage& image, const std::string& dialog = "") {
-  std::string input(1, static_cast<char>(flags));
-  input.resize(9);
-  testkit::PutInt32(input, 1, static_cast<std::int32_t>(image.Data.size()));
-  testkit::PutInt32(input, 5, static_cast<std::int32_t>(image.Index.size()));
-  return input + image.Data + image.Index + dialog;
-}
 
 testkit::FileblockImage Tree(int entries, int items_per_page, bool duplicates) {
   testkit::FileblockWriter writer(30);
@@ -52,14 +45,14 @@ testkit::FileblockImage Tree(int entries, int items_per_page, bool duplicates) {
 
 testkit::FuzzSeeds Seeds() {
   std::vector<std::string> seeds;
-  seeds.push_back(Input(0, testkit::SampleAreaDatabase()));
-  seeds.push_back(Input(kReadOnly, Tree(20, 2, false)));
-  seeds.push_back(Input(kSaveMode | kDialog, Tree(15, 1, true), std::string(1, '\0')));
-  seeds.push_back(Input(kDialog, Tree(5, 62, false), std::string("\0\xD0\x07\0", 4)));
+  seeds.push_back(testkit::FileblockFuzzInput(0, testkit::SampleAreaDatabase()));
+  seeds.push_back(testkit::FileblockFuzzInput(kReadOnly, Tree(20, 2, false)));
+  seeds.push_back(testkit::FileblockFuzzInput(kSaveMode | kDialog, Tree(15, 1, true), std::string(1, '\0')));
+  seeds.push_back(testkit::FileblockFuzzInput(kDialog, Tree(5, 62, false), std::string("\0\xD0\x07\0", 4)));
   // Dialog files of a shared fileblock: change sets with bits set, journals whole and broken.
   std::string sets = testkit::ChangeSets(2);
   testkit::SetChangeBits(sets, 2, 7, {0, 2, 3});
-  seeds.push_back(Input(kDialog | kNetwork, Tree(30, 3, true), sets));
+  seeds.push_back(testkit::FileblockFuzzInput(kDialog | kNetwork, Tree(30, 3, true), sets));
   testkit::Journal::Header header;
   header.Key = 1;
   header.PageSize = 62 * 6 + 564;
@@ -68,23 +61,17 @@ testkit::FuzzSeeds Seeds() {
   header.RootPage = 1;
   testkit::Journal journal;
   journal.Page(1, 6, 1, 0, {{1, 0, "N0"}, {2, 0, "N37"}}).HeaderEntry(header);
-  seeds.push_back(Input(kDialog | kSaveMode, Tree(10, 4, false), journal.End()));
-  seeds.push_back(Input(kDialog | kNetwork, Tree(10, 4, false), journal.BrokenOff(5)));
-  seeds.push_back(Input(kDialog | kNetwork | kAllReadOnly, Tree(12, 2, false), sets));
+  seeds.push_back(testkit::FileblockFuzzInput(kDialog | kSaveMode, Tree(10, 4, false), journal.End()));
+  seeds.push_back(testkit::FileblockFuzzInput(kDialog | kNetwork, Tree(10, 4, false), journal.BrokenOff(5)));
+  seeds.push_back(testkit::FileblockFuzzInput(kDialog | kNetwork | kAllReadOnly, Tree(12, 2, false), sets));
   testkit::FileblockImage damaged = Tree(20, 2, false);
   testkit::PutInt32(damaged.Index, damaged.ItemOffset(1, damaged.KeyOf(1).RootPage, 1) + 4, damaged.KeyOf(1).RootPage);
-  seeds.push_back(Input(kReadOnly, damaged));
+  seeds.push_back(testkit::FileblockFuzzInput(kReadOnly, damaged));
   testkit::FileblockWriter empty(22);
-  seeds.push_back(Input(0, empty.AddKey(35, false).Build()));
+  seeds.push_back(testkit::FileblockFuzzInput(0, empty.AddKey(35, false).Build()));
   testkit::FuzzSeeds named;
   for (std::size_t i = 0; i < seeds.size(); ++i) named.emplace_back("fileblock" + std::to_string(i), seeds[i]);
   return named;
-}
-
-std::uint32_t Length(const std::uint8_t* bytes) { return text::GetUint32(bytes); }
-
-void WriteFile(const testkit::ScopedPlatform& platform, const char* name, const std::uint8_t* bytes, std::size_t size) {
-  platform.WriteFile(name, std::string(reinterpret_cast<const char*>(bytes), size));
 }
 
 }  // namespace
@@ -96,17 +83,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   testkit::ScopedPlatform& platform = testkit::FuzzTargetPlatform();
-  if (size < 9) return 0;
-  std::uint8_t flags = data[0];
-  std::size_t rest = size - 9;
-  std::size_t data_size = std::min<std::size_t>(Length(data + 1), rest);
-  std::size_t index_size = std::min<std::size_t>(Length(data + 5), rest - data_size);
-  const std::uint8_t* bytes = data + 9;
-  WriteFile(platform, "FB.DAT", bytes, data_size);
-  WriteFile(platform, "FB.IX", bytes + data_size, index_size);
+  const std::optional<testkit::FileblockFuzzFiles> files = testkit::SplitFileblockFuzzInput(data, size);
+  if (!files) return 0;
+  const std::uint8_t flags = files->Flags;
+  platform.WriteFile("FB.DAT", files->Data);
+  platform.WriteFile("FB.IX", files->Index);
   std::error_code ignored;
   std::filesystem::remove(platform.HostPath("FB.DIA"), ignored);
-  if (flags & kDialog) WriteFile(platform, "FB.DIA", bytes + data_size + index_size, rest - data_size - index_size);
+  if (flags & kDialog) platform.WriteFile("FB.DIA", files->Dialog);
 
   const bool network = flags & kNetwork;
   isam::Engine engine;

@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                   ".list #3\n.list First\n"},
         {"bracket-before-link", ".topic 1 A\n\\[[[#1]]\n"},
         {"escaped-blank-last", ".topic 1 A\n\\ \n"},
+        {"high-topic-number", "\xEF\xBB\xBF;\xDC\xDC\xB0\\M\n\n\n.topic 62888"},
         {"escapes", "\xEF\xBB\xBF; note\r\n.topic 1 A\\x41\r\n\\.\\;\\{\\[[\\]\\|\\\\\r\n\r\n.topic 2 A\\x41\r\n[[#1]]\r\n"},
     };
   });

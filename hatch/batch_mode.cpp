@@ -6,9 +6,11 @@
 #include "hatch/list_reader.h"
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"
-#include "text/parameters.h"
+#include "platform/charset.h"
 #include "platform/dos_names.h"
 #include "platform/services.h"
+#include "text/cp437_conversion.h"
+#include "text/parameters.h"
 
 namespace hatch {
 namespace {
@@ -85,8 +87,11 @@ int RunBatchMode(std::string_view tic_dir) {
   while (reader.NextLine(line)) {
     if (IsSkippedListLine(line)) continue;
     const ListEntry entry = ParseListLine(line);
-    const RequestTexts texts{entry.FileName.View(), entry.AreaTag.View(), entry.Description.View(),
-                             update_file_base, {}, {}};
+    // A line in the locale's character set is read so; one written in DOS days is 437 already.
+    const platform::Charset& charset = platform::LocaleCharset();
+    const std::string area_tag = text::OutsideTextToCp437(entry.AreaTag.View(), charset);
+    const std::string description = text::OutsideTextToCp437(entry.Description.View(), charset);
+    const RequestTexts texts{entry.FileName.View(), area_tag, description, update_file_base, {}, {}};
     hatches.Add(texts);
     if (hatches.Waiting() == hatches_per_flush) report();
   }

@@ -13,7 +13,7 @@ namespace hatch {
 
 int RunCommandLineMode(std::string_view tic_dir) {
   const std::string file_name = SwitchValue("/F");
-  const std::string area_tag = SwitchValue("/T");
+  const std::string area_tag = SwitchText("/T");
   const std::string description = CommandLineDescription();
   const ReplacesSwitch replaces = ReplacesValue();
 

@@ -4,8 +4,10 @@
 
 #include "tic/hatch_request.h"
 #include "hatch/switches.h"
+#include "platform/charset.h"
 #include "platform/control_characters.h"
 #include "text/counted_text.h"
+#include "text/cp437_conversion.h"
 #include "text/parameters.h"
 #include "text/text_ops.h"
 
@@ -14,7 +16,7 @@ namespace hatch {
 std::string CommandLineDescription() {
   std::size_t position = 0;
   if (!text::FindSwitch("/D", 0, position)) return std::string();
-  CountedText<80> description;
+  std::string words;
   const std::size_t count = text::ParamCount();
   for (std::size_t j = position + 1; j <= count; ++j) {
     const std::string word = text::ParamStr(j);
@@ -26,10 +28,16 @@ std::string CommandLineDescription() {
         continue;
       }
     }
-    description += word;
-    description += ' ';
+    words += word;
+    words += ' ';
   }
+  // Cut once the words are code page 437, one byte a character.
+  const CountedText<80> description(text::OutsideTextToCp437(words, platform::LocaleCharset()));
   return text::TrimBlanks(description.View()).Str();
+}
+
+std::string SwitchText(std::string_view switch_text) {
+  return text::OutsideTextToCp437(SwitchValue(switch_text), platform::LocaleCharset());
 }
 
 std::string NothingHatchedLine(const std::vector<std::string_view>& missing) {
@@ -44,7 +52,7 @@ std::string NothingHatchedLine(const std::vector<std::string_view>& missing) {
 ReplacesSwitch ReplacesValue() {
   ReplacesSwitch replaces;
   if (!SwitchGiven("/R")) return replaces;
-  replaces.Name = SwitchValue("/R");
+  replaces.Name = SwitchText("/R");
   if (replaces.Name.empty()) {
     replaces.Missing = true;
   } else if (replaces.Name.size() > decltype(HatchRequest::Replaces)::kCapacity) {

@@ -7,9 +7,16 @@
 
 namespace hatch {
 
+// The texts of the control file that the words give (all but the file's name) are code page
+// 437: read in the locale's character set (text::OutsideTextToCp437).
+
 // The words after "/D" up to the end, leaving out "/F", "/T", "/C", "/R" and "/W" with the
-// value after each, and "/NU"; blanks trimmed, cut at 80.  Empty when "/D" is not given.
+// value after each, and "/NU"; blanks trimmed, cut at 80 characters.  Empty when "/D" is
+// not given.
 [[nodiscard]] std::string CommandLineDescription();
+
+// The value of a switch that gives a text of the control file ("/T", "/R"), as SwitchValue.
+[[nodiscard]] std::string SwitchText(std::string_view switch_text);
 
 // "Nothing hatched: " + the missing values named in order, as "/T <echotag> is missing".
 [[nodiscard]] std::string NothingHatchedLine(const std::vector<std::string_view>& missing);

@@ -12,9 +12,12 @@
 #include "hatch/run_modes.h"
 #include "tic/tic_writer.h"
 #include "hatch/screens/window_wait_notice.h"
+#include "platform/charset.h"
 #include "platform/services.h"
 #include "platform/terminal/tty_terminal.h"
 #include "platform/wait_hook.h"
+#include "text/cp437.h"
+#include "text/cp437_conversion.h"
 #include "toolkit/screen_write.h"
 #include "hatch/screens/hatch_entry_screen.h"
 #include "screens/help_start.h"
@@ -46,7 +49,7 @@ class RunTerminal {
   // False, with the reason in message, when there is no terminal the screens fit on.
   bool Open(std::string& message) {
     if (platform::Active().terminal == nullptr) {
-      host_ = platform::OpenHostTerminal(message);
+      host_ = platform::OpenHostTerminal(text::kCp437Characters, message);
       if (!host_) return false;
       platform::Active().terminal = host_.get();
     }
@@ -79,7 +82,7 @@ void HatchLoop(HatchRequest& request, std::string_view tic_dir) {
     std::string host_reason;
     const HatchOutcome outcome = WriteTicFile(request, tic_dir, nullptr, {}, &host_reason);
     if (outcome != HatchOutcome::Hatched) {
-      std::string message = request.FileName.Str() + " not hatched: ";
+      std::string message = text::DecodeToCp437(request.FileName.View(), platform::LocaleCharset()) + " not hatched: ";
       message += OutcomeReason(outcome, host_reason);
       screens::ShowMessage(message, kNotHatchedMs, false);
       continue;

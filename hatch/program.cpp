@@ -43,6 +43,12 @@ int RunStartAndMode() {
     return kExitDone;
   }
 
+  // Before anything is read: a switch mistyped would otherwise hatch to every link
+  // without what it asked for.
+  if (const std::string unknown = UnknownSwitch(); !unknown.empty()) {
+    output.Line("unknown switch " + unknown + ": vrhatch /? lists the switches");
+    return kExitNotDone;
+  }
   if (!config::SetUpEnvironment()) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {
@@ -52,6 +58,11 @@ int RunStartAndMode() {
     } else {
       output.Line("MISSING CONTROL FILE. " + config_name + " PLEASE RUN VRSETUP");
     }
+    return kExitNotDone;
+  }
+  // A folder of the configuration on a drive the table leaves out would be the host root's.
+  if (config::RefusedForUnmappedDrive("The BBS directory of " + config_name, config::SystemConfig().BbsDir().View()) ||
+      config::RefusedForUnmappedDrive("The TIC directory of " + config_name, config::SystemConfig().TicDir().View())) {
     return kExitNotDone;
   }
   if (!config::ReadBbsConfig(config::SystemConfig().BbsDir())) {

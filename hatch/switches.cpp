@@ -23,6 +23,44 @@ bool IsSwitch(std::string_view word) {
          upper == "/W" || upper == "/NU";
 }
 
+namespace {
+
+bool LooksLikeASwitch(std::string_view word) {
+  if (word.size() < 2) return false;
+  if (word.front() == '-') return true;
+  return word.front() == '/' && word.find_first_of("/\\", 1) == std::string_view::npos;
+}
+
+// The words that are switches only as the one word, and a value joined to its switch
+// ("/Fname"), are words the modes pass over.
+bool PassedOver(std::string_view word) {
+  const Text255 upper = text::UpperCase(word);
+  if (upper == "-H" || upper == "--HELP" || upper == "--VERSION") return true;
+  for (std::string_view known : {"/F", "/T", "/D", "/C", "/R", "/W", "/NU"})
+    if (upper.View().starts_with(known)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string UnknownSwitch() {
+  const std::size_t count = text::ParamCount();
+  std::size_t first = 1;
+  // The list of batch mode, and the word after an "@" alone, which stands for the list.
+  if (count >= 1 && text::ParamStr(1).starts_with('@')) first = text::ParamStr(1) == "@" ? 3 : 2;
+  for (std::size_t i = first; i <= count; ++i) {
+    const std::string word = text::ParamStr(i);
+    if (IsSwitch(word)) {
+      const Text255 upper = text::UpperCase(word);
+      if (upper == "/D") break;
+      if (upper != "/NU" && i < count && !IsSwitch(text::ParamStr(i + 1))) ++i;  // its value
+      continue;
+    }
+    if (LooksLikeASwitch(word) && !PassedOver(word)) return word;
+  }
+  return std::string();
+}
+
 std::string SwitchValue(std::string_view switch_text) {
   std::size_t position = 0;
   if (!text::FindSwitch(switch_text, 0, position)) return std::string();

@@ -14,12 +14,14 @@
 #include "hatch/watch_state.h"
 #include "hatch/watched_name.h"
 #include "platform/archive_description.h"
+#include "platform/charset.h"
 #include "platform/control_characters.h"
 #include "platform/file_replace.h"
 #include "platform/folder_files.h"
 #include "platform/folder_watch.h"
 #include "platform/services.h"
 #include "text/counted_text.h"
+#include "text/cp437_conversion.h"
 #include "text/text_ops.h"
 
 namespace hatch {
@@ -79,11 +81,12 @@ std::string FileNameIn(std::string_view folder, std::string_view name) {
 }
 
 // The first line of the archive's FILE_ID.DIZ, control characters as blanks, trimmed and
-// cut to 80; the name when the file carries none.
+// cut to 80; the name, in the locale's character set, when the file carries none.  A DIZ is
+// code page 437 by tradition, unless it is UTF-8 beyond ASCII.
 std::string ArchiveDescription(const std::string& host_path, std::string_view name) {
   const std::optional<std::string> line = platform::ArchiveDizLine(host_path);
-  if (!line) return std::string(name);
-  std::string blanked = platform::BlankControlCharacters(*line);
+  if (!line) return text::OutsideTextToCp437(name, platform::LocaleCharset());
+  std::string blanked = platform::BlankControlCharacters(text::OutsideTextToCp437(*line, platform::Utf8Charset()));
   blanked.erase(0, blanked.find_first_not_of(' '));
   CountedText<80> description(text::TrimBlanks(blanked).View());
   return text::TrimBlanks(description.View()).Str();
@@ -327,7 +330,7 @@ int RunWatchMode(std::string_view tic_dir) {
   platform::Output& output = *services.output;
   WatchRequest request;
   request.Folder = SwitchValue("/W");
-  request.AreaTag = SwitchValue("/T");
+  request.AreaTag = SwitchText("/T");
   request.Description = CommandLineDescription();
   request.UpdateFileBase = !SwitchGiven("/NU");
   const ReplacesSwitch replaces = ReplacesValue();

@@ -48,7 +48,9 @@ class Engine::Call {
     entered_ = engine.EngineOk;
   }
   ~Call() {
-    if (!engine_.initialized_ || engine_.EngineError == error::kInvalidFileblock || !fileblock_) return;
+    if (!engine_.initialized_) return;
+    ReportLostHandle();
+    if (engine_.EngineError == error::kInvalidFileblock || !fileblock_) return;
     if (engine_.EngineError == error::kAccessImpossible && fileblock_->ReadOnly) engine_.Fail(error::kReadOnlyLocked);
     if (!fileblock_->Network) return;
     if (engine_.EngineError == error::kAccessImpossible) engine_.Fail(error::kReadOnlyLocked);
@@ -63,6 +65,7 @@ class Engine::Call {
         network.TemporaryReadLock = false;
       } else {
         engine_.Fail(error::kUnlockFailed);
+        ReportLostHandle();
       }
     }
   }
@@ -74,6 +77,12 @@ class Engine::Call {
   void Forget() { fileblock_ = nullptr; }
 
  private:
+  // Whatever a lost open made of the operation (a lock that seemed held elsewhere, a failed
+  // unlock or close), it is that: no station's lock, and no retry cures it.
+  void ReportLostHandle() {
+    if (engine_.HandleLost && !engine_.EngineOk) engine_.Fail(error::kInvalidHandle);
+  }
+
   Engine& engine_;
   Fileblock* fileblock_;
   bool run_step_;

@@ -25,6 +25,12 @@ struct EngineStatus {
   // The first failing file call met another station's lock or sharing (a retry may cure it),
   // not the file's rights or kind, which no retry cures.
   bool SharingFault = false;
+  // A lock call found that the network client lost the file's open (a reconnect, a server
+  // restart): the station's locks are gone with it, and no retry brings them back.
+  bool HandleLost = false;
+  // The dialog file holds the journal of a station that stopped in mid-change, and this
+  // read-only station may not replay it.
+  bool JournalLeft = false;
 
   void ClearEngineStatus() {
     EngineOk = true;
@@ -34,6 +40,8 @@ struct EngineStatus {
     FirstDosFunction = 0;
     FailedFile = {};
     SharingFault = false;
+    HandleLost = false;
+    JournalLeft = false;
   }
   void Fail(ErrorCode code) {
     EngineOk = false;

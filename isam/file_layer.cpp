@@ -405,6 +405,14 @@ bool FileLayer::FlushFile(EngineFile& file, bool may_reopen, bool& flushed_in_pl
   return CloseFile(file) && OpenFile(file, false, false);
 }
 
+void FileLayer::NoteLockResult(const EngineFile& file, platform::DosError result) {
+  if (result == platform::dos::kOk) return;
+  if (status_.FirstDosError == 0) status_.FirstDosError = result;
+  if (result != platform::dos::kNetworkNameDeleted && result != platform::dos::kInvalidHandle) return;
+  NoteFailedFile(file, false);
+  status_.HandleLost = true;
+}
+
 bool FileLayer::LockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length) {
   NoteFunction(fn::kLockRegion);
   platform::DosError result;
@@ -412,7 +420,7 @@ bool FileLayer::LockBytes(const EngineFile& file, std::int32_t offset, std::int3
     CallScope call(*this);
     result = dos_->LockRegion(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
   }
-  if (result != platform::dos::kOk && status_.FirstDosError == 0) status_.FirstDosError = result;
+  NoteLockResult(file, result);
   return result == platform::dos::kOk;
 }
 
@@ -423,7 +431,7 @@ bool FileLayer::UnlockBytes(const EngineFile& file, std::int32_t offset, std::in
     CallScope call(*this);
     result = dos_->UnlockRegion(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
   }
-  if (result != platform::dos::kOk && status_.FirstDosError == 0) status_.FirstDosError = result;
+  NoteLockResult(file, result);
   return result == platform::dos::kOk;
 }
 

@@ -93,9 +93,11 @@ class FileLayer {
   // Byte-range locks: DOS lock and unlock region (5Ch) and the NetWare shell's log and clear
   // physical record (BCh, BEh, giving the completion code).  They note their function and
   // first error like every DOS call but set no error code: what a refusal means is the
-  // caller's to say.
+  // caller's to say.  A lock call on an open the network client lost sets HandleLost and
+  // notes the file.
   bool LockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length);
   bool UnlockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length);
+  bool HandleLost() const { return status_.HandleLost; }
   std::uint8_t LogPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length,
                                  std::uint16_t timeout_ticks);
   std::uint8_t ClearPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length);
@@ -117,6 +119,7 @@ class FileLayer {
   // Notes the file of the operation's first failure and whether a station's lock caused it.
   void NoteFailedFile(const EngineFile& file, bool sharing);
   bool Check(platform::DosError result, ErrorMap map, const EngineFile& file);
+  void NoteLockResult(const EngineFile& file, platform::DosError result);
   bool Transfer(const EngineFile& file, std::int64_t position, std::int32_t length, void* read_into,
                 const void* write_from);
 

@@ -429,6 +429,7 @@ bool Engine::ReadDialogState(EngineFile& dialog, std::int32_t dialog_size, bool 
     }
   }
   if (read_only && (needs_dialog || size != 1)) {
+    JournalLeft = size != 1;
     Fail(error::kNoDialogReadOnly);
     return false;
   }

@@ -45,7 +45,7 @@ bool Engine::TakeSlot(Fileblock& fileblock) {
       return true;
     }
     s = s == 1 ? workstations_ : s - 1;
-  } while (s != start);
+  } while (s != start && !HandleLost);
   Fail(error::kTooManyAccesses);
   return false;
 }

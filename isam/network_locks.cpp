@@ -33,6 +33,7 @@ bool NetworkLocks::LockDos(std::int32_t offset, std::int32_t length, const Engin
   for (;;) {
     total += step_ms;
     if (files_.LockBytes(file, offset, length)) return true;
+    if (files_.HandleLost()) return false;  // no rival's lock: waiting cannot help
     if (total >= max_wait_ms || step_ms == 0) return false;  // no step: one attempt, never a spin
     clock_.DelayMs(step_ms);
   }

@@ -90,7 +90,11 @@ const PageImage* PageBuffer::GetPage(const Fileblock& fileblock, int k, std::int
   const KeyDescriptor& key = fileblock.Keys[k];
   std::int64_t position = static_cast<std::int64_t>(n) * fileblock.IndexRecordSize + key.BaseOffset;
   if (!files_.ReadBlock(fileblock.IndexFile, position, key.PageSize, packed_.data())) return nullptr;
-  if (!DecodePage(packed_.data(), static_cast<std::size_t>(key.PageSize), key.KeyLength, *frame->Image)) {
+  // Every page a tree leads to holds items: its root while the key has entries (an emptied key
+  // has no root) and every page below it.  An empty one is a page a torn write left zeroed,
+  // which must not pass for the end of the key.
+  if (!DecodePage(packed_.data(), static_cast<std::size_t>(key.PageSize), key.KeyLength, *frame->Image) ||
+      frame->Image->ItemCount == 0) {
     status_.Fail(error::kFileDefect);
     return nullptr;
   }

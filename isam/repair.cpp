@@ -26,6 +26,7 @@ bool Engine::MayReopen(const Fileblock& fileblock) const { return !(fileblock.Ne
 
 bool Engine::RepairFileblock(Fileblock& fileblock) {
   if (fileblock.ReadOnly) {
+    JournalLeft = true;
     Fail(error::kNoRepairReadOnly);
     return false;
   }

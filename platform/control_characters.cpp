@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -10,35 +12,6 @@ constexpr unsigned char kFirstC1 = 0x80;
 constexpr unsigned char kLastC1 = 0x9F;
 
 unsigned char ByteAt(std::string_view text, std::size_t at) { return static_cast<unsigned char>(text[at]); }
-
-// The length of the well-formed UTF-8 character that starts at text[at] (no overlong form,
-// no surrogate, nothing past U+10FFFF) and its code point; 0 when none starts there.
-std::size_t Utf8Character(std::string_view text, std::size_t at, char32_t& code) {
-  const unsigned char lead = ByteAt(text, at);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  code = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = ByteAt(text, at + i);
-    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
-    code = (code << 6) | (next & 0x3F);
-  }
-  return length;
-}
 
 }  // namespace
 
@@ -64,7 +37,8 @@ std::string BlankTerminalControls(std::string_view text) {
     if (byte < 0x80) {
       shown += IsControlCharacter(text[at]) ? ' ' : text[at];
       ++at;
-    } else if (const std::size_t length = Utf8Character(text, at, code); length > 0) {
+    } else if (const int decoded = DecodeUtf8(text.substr(at), code); decoded > 0) {
+      const auto length = static_cast<std::size_t>(decoded);
       if (code >= kFirstC1 && code <= kLastC1) shown += ' ';
       else shown.append(text.substr(at, length));
       at += length;

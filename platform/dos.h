@@ -39,6 +39,9 @@ constexpr DosError kInvalidAccessCode = 12;
 constexpr DosError kNoMoreFiles = 18;
 constexpr DosError kGeneralFailure = 31;  // a host failure with no closer DOS code
 constexpr DosError kLockViolation = 33;
+// The file server no longer knows the open (the host's client lost it across a reconnect or a
+// server restart): its locks are gone, and no retry brings them back.
+constexpr DosError kNetworkNameDeleted = 64;
 constexpr DosError kFileExists = 80;
 constexpr DosError kFailOnCriticalError = 83;  // the critical-error handler answered "fail"
 constexpr DosError kCriticalBase = 150;        // 150 + critical-error code: 152 drive not ready
@@ -96,6 +99,7 @@ constexpr std::uint8_t kActionUser = 3;
 constexpr std::uint8_t kActionAbort = 4;
 constexpr std::uint8_t kLocusUnknown = 1;
 constexpr std::uint8_t kLocusBlockDevice = 2;
+constexpr std::uint8_t kLocusNetwork = 3;
 }  // namespace dos
 
 // What DOS function 59h reports about the last failing call.
@@ -196,7 +200,8 @@ class Dos {
   [[nodiscard]] virtual DosError FindNext(FoundEntry& entry) = 0;
 
   // 5Ch: locks or unlocks a byte range of an open file.  Never waits: a range locked through
-  // another open file description fails with kLockViolation at once.
+  // another open file description fails with kLockViolation at once; an open the network
+  // client lost fails with kNetworkNameDeleted.
   [[nodiscard]] virtual DosError LockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
   [[nodiscard]] virtual DosError UnlockRegion(int handle, std::uint32_t offset, std::uint32_t length) = 0;
   // Whether a lock held through another open stops a read or a write of length bytes from
@@ -245,6 +250,10 @@ class Dos {
   virtual std::string CurrentDirectory() = 0;
   // The host path a DOS name stands for, as the calls above would use it.
   virtual std::string HostPath(std::string_view name) = 0;
+  // Whether the drive of a DOS name is one the sysop mapped (see DriveTable::Maps); a name
+  // without a drive, or a host path, is.  The default, a Dos without a drive table, says
+  // true.
+  virtual bool DriveMapped(std::string_view name) { return true; }
 
   // The positioned read of the CRC pass: up to count bytes from offset (64 bits) into buffer,
   // without moving the handle's position; transferred holds what was read (less than count

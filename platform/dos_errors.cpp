@@ -45,6 +45,7 @@ ExtendedError ExtendedErrorFor(DosError code) {
     case kInvalidHandle:
     case kInvalidAccessCode: e.Class = kClassApplication; e.Locus = kLocusUnknown; break;
     case kLockViolation: e.Class = kClassLocked; e.Action = kActionDelayRetry; break;
+    case kNetworkNameDeleted: e.Locus = kLocusNetwork; break;
     case kFileExists: e.Class = kClassAlreadyExists; e.Action = kActionUser; break;
     case kDriveNotReady: e.Class = kClassHardware; e.Action = kActionRetry; break;
     default: break;

@@ -181,6 +181,19 @@ struct flock RangeLock(short type, std::uint64_t offset, std::uint64_t length) {
   return lock;
 }
 
+// A lock call's failure.  The handle is one this Dos opened, so a bad descriptor, a stale
+// handle or an I/O error there is the network client's: it lost the open, and its locks.
+DosError LockCallError(int error) {
+  switch (error) {
+    case EAGAIN:
+    case EACCES: return kLockViolation;
+    case EBADF:
+    case EIO:
+    case ESTALE: return kNetworkNameDeleted;
+    default: return DosErrorFromErrno(error);
+  }
+}
+
 // Repeats a read or write until count bytes have moved, the end of the file, or an error
 // (left in error); returns the bytes moved.
 template <typename Transfer>
@@ -729,7 +742,10 @@ DosError HostDos::FindFirst(std::string_view pattern, std::uint8_t attributes, F
   auto search = std::make_shared<Search>();
   auto add = [&](const std::string& name, const std::string& path) {
     struct stat info;
-    if (!MatchesPattern(name_pattern, name) || stat(path.c_str(), &info) != 0) return;
+    if (!MatchesPattern(name_pattern, name)) return;
+    // A link that leads nowhere or loops is listed as an entry of its own, as GetAttributes
+    // tells it: its name is taken all the same.
+    if (stat(path.c_str(), &info) != 0 && (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))) return;
     FoundEntry found;
     found.Name = name;
     found.Attributes = AttributesOf(name, info);
@@ -780,9 +796,7 @@ DosError HostDos::LockRegion(int handle, std::uint32_t offset, std::uint32_t len
     if (Overlaps(offset, length, held.Offset, held.Length)) return Fail(kLockViolation);
   if (d->ReopenForLocks) ReopenForWriting(handle, *d);
   struct flock lock = RangeLock(d->ExclusiveLocks ? F_WRLCK : F_RDLCK, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) {
-    return Fail(errno == EAGAIN || errno == EACCES ? kLockViolation : DosErrorFromErrno(errno));
-  }
+  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(LockCallError(errno));
   d->Locks.push_back({offset, length});
   return kOk;
 }
@@ -813,7 +827,7 @@ DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t l
                            [&](const Region& r) { return r.Offset == offset && r.Length == length; });
   if (held == d->Locks.end()) return Fail(kLockViolation);
   struct flock lock = RangeLock(F_UNLCK, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(DosErrorFromErrno(errno));
+  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(LockCallError(errno));
   d->Locks.erase(held);
   return kOk;
 }
@@ -879,6 +893,8 @@ std::string HostDos::CurrentDirectory() { return DosForm(HostCurrentDirectory(),
 std::string HostDos::LexicalPath(std::string_view name) const {
   return LexicalHostPath(name, drives_, NeedsCurrentDirectory(name) ? HostCurrentDirectory() : std::string("/"));
 }
+
+bool HostDos::DriveMapped(std::string_view name) { return !HasDrivePrefix(name) || drives_.Maps(name[0]); }
 
 std::string HostDos::HostPath(std::string_view name) {
   std::string lexical = LexicalPath(name);

@@ -77,6 +77,7 @@ class HostDos final : public Dos {
   void SetCriticalErrorHandler(CriticalErrorHandler handler) override;
   std::string CurrentDirectory() override;
   std::string HostPath(std::string_view name) override;
+  bool DriveMapped(std::string_view name) override;
   // pread, leaving LastExtendedError alone; several threads may read at once.
   DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
                   std::uint32_t& transferred) override;

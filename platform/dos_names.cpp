@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/settings_file.h"
+
 namespace platform {
 namespace {
 
@@ -67,9 +69,16 @@ std::vector<std::string_view> DriveEntries(std::string_view text) {
   return entries;
 }
 
-// "letter=absolute path".
+// Where another convention separates list entries: "V=/a,D=/b" or "V=/a D=/b" is two
+// entries written the wrong way, not one folder of that name.
+bool IsForeignListSeparator(char c) { return c == ',' || c == ' ' || c == ':' || c == '\t'; }
+
+// "letter=absolute path", the path holding no second "letter=/" after a foreign separator.
 bool IsDriveEntry(std::string_view entry) {
-  return entry.size() >= 3 && IsDriveLetter(entry[0]) && entry[1] == '=' && entry[2] == '/';
+  if (entry.size() < 3 || !IsDriveLetter(entry[0]) || entry[1] != '=' || entry[2] != '/') return false;
+  for (std::size_t i = 3; i + 2 < entry.size(); ++i)
+    if (IsForeignListSeparator(entry[i]) && IsDriveLetter(entry[i + 1]) && entry[i + 2] == '=') return false;
+  return true;
 }
 
 }  // namespace
@@ -102,16 +111,19 @@ std::optional<std::string> MalformedDriveEntry(std::string_view text) {
   return std::nullopt;
 }
 
-DriveTable DriveTable::FromHostEnvironment() {
-  const char* value = std::getenv("VRDRIVES");
-  return Parse(value ? value : "");
-}
+DriveTable DriveTable::FromHostEnvironment() { return Parse(HostSetting("VRDRIVES")); }
 
 std::string DriveTable::Root(char letter) const {
   letter = UpperAscii(letter);
   for (const Entry& e : entries_)
     if (e.Letter == letter) return e.Root;
   return "/";
+}
+
+bool DriveTable::Maps(char letter) const {
+  letter = UpperAscii(letter);
+  return letter == RootDrive() ||
+         std::any_of(entries_.begin(), entries_.end(), [letter](const Entry& e) { return e.Letter == letter; });
 }
 
 char DriveTable::RootDrive() const {

@@ -24,11 +24,15 @@ class DriveTable {
   // Entries that are not "letter=absolute path" are skipped (the program refuses to start
   // on one, see MalformedDriveEntry); a later entry for a letter replaces an earlier one.
   static DriveTable Parse(std::string_view text);
-  // The table of the host's VRDRIVES variable.
+  // The table of the host's VRDRIVES setting (the environment's, else the settings file's).
   static DriveTable FromHostEnvironment();
 
   // The host directory of a drive letter (either case): its entry, else "/".
   std::string Root(char letter) const;
+  // Whether the letter names a place of the host: it has an entry, or it is RootDrive(),
+  // the letter the program writes host paths outside the table with.  Any other letter
+  // stands for the host root only by default, never by the sysop's choice.
+  bool Maps(char letter) const;
   // The drive whose entry holds the host path (the longest entry wins), else RootDrive().
   char DriveOf(std::string_view host_path) const;
   // The letter that stands for the host root: C unless the table maps C elsewhere, then the
@@ -44,7 +48,8 @@ class DriveTable {
 };
 
 // The first entry of a VRDRIVES text ("C=/srv/bbs;D=/mnt/files") that is not "letter=
-// absolute path", such as "V = /srv/bbs"; empty entries do not count.  Nullopt when every
+// absolute path", such as "V = /srv/bbs", or whose path holds a second entry after another
+// list's separator ("V=/a,D=/b", "V=/a D=/b", "V=/a:D=/b"); empty entries do not count.  Nullopt when every
 // entry is one.
 [[nodiscard]] std::optional<std::string> MalformedDriveEntry(std::string_view text);
 

@@ -80,6 +80,7 @@ class DosWrapper : public Dos {
   }
   std::string CurrentDirectory() override { return target_.CurrentDirectory(); }
   std::string HostPath(std::string_view name) override { return target_.HostPath(name); }
+  bool DriveMapped(std::string_view name) override { return target_.DriveMapped(name); }
   DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
                   std::uint32_t& transferred) override {
     return target_.ReadAt(handle, offset, buffer, count, transferred);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/settings_file.h"
+
 namespace platform {
 
 class Environment {
@@ -14,8 +16,14 @@ class Environment {
   virtual const std::vector<std::string>& Parameters() = 0;
   // Parameter 0: the program's full path in DOS form.
   virtual std::string ProgramPath() = 0;
-  // The value after "=" of the entry whose name matches exactly; empty when missing.
+  // The value after "=" of the entry whose name matches exactly; for the variables the
+  // settings file may set (kFileSettings), the file's value when the environment has none.
+  // Empty when missing.
   virtual std::string Variable(std::string_view name) = 0;
+  // Where Variable's value comes from.
+  virtual SettingOrigin VariableOrigin(std::string_view name) = 0;
+  // The settings file that was read, with its state.
+  virtual const SettingsFile& Settings() = 0;
 };
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/settings_file.h"
+
 namespace platform {
 namespace {
 
@@ -51,9 +53,14 @@ const std::vector<std::string>& HostEnvironment::Parameters() { return parameter
 
 std::string HostEnvironment::ProgramPath() { return program_path_; }
 
-std::string HostEnvironment::Variable(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value ? value : "";
+std::string HostEnvironment::Variable(std::string_view name) { return HostSetting(name); }
+
+SettingOrigin HostEnvironment::VariableOrigin(std::string_view name) {
+  SettingOrigin origin = SettingOrigin::Unset;
+  (void)HostSetting(name, &origin);
+  return origin;
 }
+
+const SettingsFile& HostEnvironment::Settings() { return HostSettingsFile(); }
 
 }  // namespace platform

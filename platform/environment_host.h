@@ -22,6 +22,8 @@ class HostEnvironment final : public Environment {
   // /proc/self/exe in DOS form; argv[0] made absolute when that cannot be read.
   std::string ProgramPath() override;
   std::string Variable(std::string_view name) override;
+  SettingOrigin VariableOrigin(std::string_view name) override;
+  const SettingsFile& Settings() override;
 
  private:
   std::vector<std::string> parameters_;

@@ -7,6 +7,7 @@
 #include "toolkit/screen_write.h"
 #include "toolkit/window.h"
 #include "timing/idle_key_reader.h"
+#include "screens/colour_set.h"
 
 namespace screens {
 namespace {
@@ -33,15 +34,19 @@ void MarkButton(toolkit::EntryScreen& screen, int field, char left, char right) 
 int AddButtonField(toolkit::EntryScreen& screen, ButtonLabel& variable, std::string_view label, int width,
                    int row, int column, std::uint8_t attr, bool shadow, int help_index) {
   using toolkit::EntryOption;
+  // Only the focused button has its colour, so that the one Enter picks is the one that
+  // stands out.
+  const std::uint8_t idle = Colours().IdleButtonAttr;
   toolkit::SetEntryOption(screen, EntryOption::DisplayControlChars, false);
-  toolkit::SetFieldAttr(screen, attr);
-  toolkit::SetProtectedAttr(screen, attr);
+  toolkit::SetFieldAttr(screen, idle);
+  toolkit::SetProtectedAttr(screen, idle);
+  toolkit::SetSelectedFieldAttr(screen, attr);
   toolkit::SetEntryOption(screen, EntryOption::TrimFieldBlanks, false);
   variable = text::CenterInBlanks(Text255(label), static_cast<std::uint8_t>(width));
   const int field = toolkit::AddTextField(screen, "", row, column, std::string(static_cast<std::size_t>(width), 'X'),
                                           row, column, width, help_index, variable);
   toolkit::SetEntryOption(screen, EntryOption::TrimFieldBlanks, true);
-  toolkit::WriteInWindow(variable.View(), row, column, attr);
+  toolkit::WriteInWindow(variable.View(), row, column, idle);
 
   if (shadow) {
     const toolkit::ScreenRect inside = toolkit::CurrentArea();

@@ -14,7 +14,8 @@ namespace screens {
 using ButtonLabel = CountedText<20>;
 
 // Adds a button of width columns at (row, column) of the entry area, the label centred in
-// blanks, drawn at once in attr; with shadow, a half-block shadow in black on the window's
+// blanks, drawn at once in the colour of a button without the focus (attr is its colour
+// while it has the focus); with shadow, a half-block shadow in black on the window's
 // body colour below it and at its right end.  Gives the field's number, -1 when it cannot
 // be added.
 int AddButtonField(toolkit::EntryScreen& screen, ButtonLabel& variable, std::string_view label, int width,

@@ -15,8 +15,9 @@ struct ColourSet {
   std::uint8_t FrameAttr = 0x1A;      // their frame, and the form's divider line
   std::uint8_t TitleAttr = 0x1F;      // their titles, and the prompt's question
   std::uint8_t SelectedAttr = 0x17;   // prompt and contents of the field being edited
-  std::uint8_t YesButtonAttr = 0x2F;  // first button of a prompt
-  std::uint8_t NoButtonAttr = 0x4F;   // second button of a prompt
+  std::uint8_t YesButtonAttr = 0x2F;  // first button of a prompt, while it has the focus
+  std::uint8_t NoButtonAttr = 0x4F;   // second button of a prompt, while it has the focus
+  std::uint8_t IdleButtonAttr = 0x70;  // a button without the focus: only the focused one has colour
   // The help window: frame, text, title, selected cross-reference, other cross-references,
   // the texts of marks 1, 2 and 3.
   std::array<std::uint8_t, 8> HelpColours = {0x1A, 0x1F, 0x1F, 0x3E, 0x71, 0x1B, 0x1E, 0x1D};

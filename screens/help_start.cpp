@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "platform/charset.h"
 #include "platform/dos.h"
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/keys.h"
 #include "screens/colour_set.h"
 #include "screens/message_box.h"
 #include "screens/pick_help_topic.h"
+#include "text/cp437_conversion.h"
 #include "text/number_text.h"
 #include "timing/idle_key_reader.h"
 #include "toolkit/beep.h"
@@ -50,7 +51,7 @@ std::string StartFailure(int error, const std::vector<std::string>& places) {
   if (NotThere(error)) {
     // The places are host paths: shown as the directory picker shows host names.
     std::vector<std::string> lines;
-    for (const std::string& place : places) lines.push_back(platform::Utf8ToCp437(place));
+    for (const std::string& place : places) lines.push_back(text::DecodeToCp437(place, platform::LocaleCharset()));
     lines.emplace_back("Help File Not Found. Help Disabled");
     return MessageLines(lines);
   }

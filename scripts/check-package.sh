@@ -119,6 +119,20 @@ installed_check() {
   cd "$work"
   check "vrhatch --version from another folder" bash -c 'vrhatch --version | grep -q "Vantrel TIC Hatcher"'
   "$tools/make_sample_system" sample >/dev/null
+  # The settings file of a fresh machine, taken away again; one the machine has stays.
+  if [ ! -e /etc/vrhatch/vrhatch.conf ]; then
+    check "without VRSYS it names the setting and makes no folder beside the program" bash -c \
+      'env -u VRSYS -u VRDRIVES vrhatch /F X.ZIP /T FNEWS /D text >out.txt; status=$?
+       [ "$status" -eq 3 ] && [ ! -e /usr/bin/SYSTEM ] &&
+       grep -qx "VRSYS is not set: set it in /etc/vrhatch/vrhatch.conf or the environment (the suite.s system folder)" out.txt'
+    local made_folder=""
+    [ -d /etc/vrhatch ] || { mkdir /etc/vrhatch && made_folder=yes; }
+    printf '%s\n' "VRDRIVES=V=$work/sample" "VRSYS='V:\SYSTEM'" >/etc/vrhatch/vrhatch.conf
+    check "a hatch with its settings in /etc/vrhatch/vrhatch.conf" bash -c \
+      'env -u VRSYS -u VRDRIVES vrhatch /F "V:\\FILES\\FIDONEWS.TXT" /T FNEWS /D FidoNews | grep -q "hatched to FNEWS"'
+    rm -f /etc/vrhatch/vrhatch.conf sample/TIC/*.TIC
+    [ -z "$made_folder" ] || rmdir /etc/vrhatch
+  fi
   export VRDRIVES="V=$work/sample" VRSYS='V:\SYSTEM'
   check "a command-line hatch on the sample system" bash -c \
     'vrhatch /F "V:\\FILES\\FIDONEWS.TXT" /T FNEWS /D FidoNews | grep -q "hatched to FNEWS" &&

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a short bounded time.
+# UndefinedBehaviorSanitizer, and the fuzz targets side by side for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -26,4 +26,4 @@ fi
 
 echo "== fuzz targets"
 scripts/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVRHATCH_FUZZ=ON
-scripts/fuzz.sh build-fuzz "${VRHATCH_FUZZ_SECONDS:-20}"
+scripts/fuzz.sh build-fuzz "${VRHATCH_FUZZ_SECONDS:-160}"

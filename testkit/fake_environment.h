@@ -18,18 +18,37 @@ class FakeEnvironment final : public platform::Environment {
   // Names are matched exactly, as the host's are.
   void SetVariable(const std::string& name, std::string value) { variables_[name] = std::move(value); }
   void RemoveVariable(const std::string& name) { variables_.erase(name); }
+  // A line of the settings file, which counts where the environment lacks the variable.
+  void SetFileSetting(const std::string& name, std::string value) {
+    settings_.Status = platform::SettingsFile::State::Read;
+    settings_.Values[name] = std::move(value);
+  }
+  // The settings file as the host would have read it.
+  void SetSettingsFile(platform::SettingsFile file) { settings_ = std::move(file); }
 
   const std::vector<std::string>& Parameters() override { return parameters_; }
   std::string ProgramPath() override { return program_path_; }
   std::string Variable(std::string_view name) override {
-    auto it = variables_.find(std::string(name));
-    return it == variables_.end() ? std::string() : it->second;
+    if (auto it = variables_.find(std::string(name)); it != variables_.end()) return it->second;
+    auto it = settings_.Values.find(std::string(name));
+    return it == settings_.Values.end() ? std::string() : it->second;
   }
+  platform::SettingOrigin VariableOrigin(std::string_view name) override {
+    if (variables_.contains(std::string(name))) return platform::SettingOrigin::Environment;
+    if (settings_.Values.contains(std::string(name))) return platform::SettingOrigin::SettingsFile;
+    return platform::SettingOrigin::Unset;
+  }
+  const platform::SettingsFile& Settings() override { return settings_; }
 
  private:
   std::vector<std::string> parameters_;
   std::string program_path_;
   std::map<std::string, std::string> variables_;
+  platform::SettingsFile settings_ = [] {
+    platform::SettingsFile file;
+    file.Path = platform::kDefaultSettingsFile;
+    return file;
+  }();
 };
 
 }  // namespace testkit

@@ -1,7 +1,9 @@
 #include "testkit/headless_terminal.h"
 
+#include "platform/charset.h"
 #include "platform/services.h"
 #include "platform/terminal/key_decoder.h"
+#include "text/cp437.h"
 
 namespace testkit {
 
@@ -18,7 +20,7 @@ void HeadlessTerminal::PushText(std::string_view text) {
 }
 
 void HeadlessTerminal::PushBytes(std::string_view bytes) {
-  platform::KeyDecoder decoder;
+  platform::KeyDecoder decoder(text::kCp437Characters, platform::Utf8Charset());
   decoder.Feed(bytes);
   decoder.Expire();
   platform::KeyWord key;

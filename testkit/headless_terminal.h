@@ -25,7 +25,8 @@ class HeadlessTerminal : public platform::Terminal {
   void PushKeys(std::initializer_list<platform::KeyWord> keys);
   // Each character as the key that types it (KeyForCharacter).
   void PushText(std::string_view text);
-  // Terminal bytes, decoded as the host terminal decodes them (lone ESC included).
+  // Terminal bytes, decoded as the host terminal of a UTF-8 locale decodes them (lone ESC
+  // included).
   void PushBytes(std::string_view bytes);
   std::size_t KeysLeft() const { return keys_.size(); }
   // Once the script is empty, KeyWaiting is true and ReadKey gives this key (kNoKey, the

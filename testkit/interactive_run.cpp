@@ -48,9 +48,10 @@ InteractiveRun::~InteractiveRun() {
 
 std::string InteractiveRun::ProgramCommand() const {
   // The inner shell notes its process id and becomes the program, so that a test can
-  // signal the program itself.
+  // signal the program itself.  The program runs in a UTF-8 locale, as tmux shows it.
   const std::string program = "echo $$ >" + std::string(kPidFile) + "; VRDRIVES=" + ShellQuote("V=" + folder_) +
-                              " VRSYS=" + ShellQuote("V:\\SYSTEM") + " KVNODEID=1 exec " + as_user_ + ShellQuote(binary_);
+                              " VRSYS=" + ShellQuote("V:\\SYSTEM") + " KVNODEID=1 LC_ALL=C.UTF-8 exec " + as_user_ +
+                              ShellQuote(binary_);
   return "sh -c " + ShellQuote(program);
 }
 

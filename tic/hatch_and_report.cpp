@@ -1,13 +1,15 @@
 #include "tic/hatch_and_report.h"
 
+#include "platform/charset.h"
 #include "platform/services.h"
+#include "text/cp437_conversion.h"
 
 namespace hatch {
 
 void ReportedHatches::Add(const RequestTexts& texts) {
   Hatch& hatch = waiting_.emplace_back();
   hatch.FileName = texts.FileName;
-  hatch.AreaTag = texts.AreaTag;
+  hatch.AreaTag = text::Cp437ToCharset(texts.AreaTag, platform::LocaleCharset());
   HatchRequest& request = Request();
   hatch.Refusal = AssembleRequest(texts, request);
   if (hatch.Refusal == HatchOutcome::Hatched) hatch.Place = group_.Add(request, texts.ReadFrom);

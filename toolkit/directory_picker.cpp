@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/dos_names.h"
 #include "platform/services.h"
-#include "platform/terminal/cp437.h"
+#include "text/cp437_conversion.h"
 #include "toolkit/beep.h"
 #include "toolkit/date_format.h"
 #include "toolkit/directory_listing.h"
@@ -52,7 +53,7 @@ class DirectoryView {
  public:
   DirectoryView(const std::vector<DirectoryEntry>& entries, int columns)
       : entries_(entries), columns_(std::max(1, columns)) {
-    for (const auto& e : entries_) shown_.push_back(platform::Utf8ToCp437(e.Name));
+    for (const auto& e : entries_) shown_.push_back(text::DecodeToCp437(e.Name, platform::LocaleCharset()));
   }
 
   // Works out the window's place and the width of the names.
@@ -95,7 +96,7 @@ class DirectoryView {
 
 // The title: the directory and the pattern, cut at the front to fit the frame.
 std::string Title(const std::string& listed, int frame_width) {
-  std::string text = platform::Utf8ToCp437(listed);
+  std::string text = text::DecodeToCp437(listed, platform::LocaleCharset());
   const int room = frame_width - 4;
   if (room < 4) return {};
   if (static_cast<int>(text.size()) > room) text = "..." + text.substr(text.size() - static_cast<std::size_t>(room - 3));

@@ -80,8 +80,12 @@ std::vector<std::uint8_t> WriteHelpFile(const HelpFileContents& contents) {
   }
   // The index order: the topic list first, then every other topic.
   std::vector<int> order = contents.TopicList;
+  std::vector<bool> listed(n + 1);  // a look-up per topic: a search of the list would take minutes at 65535
+  for (int topic : order) {
+    if (topic > 0 && static_cast<std::size_t>(topic) <= n) listed[static_cast<std::size_t>(topic)] = true;
+  }
   for (std::size_t k = 1; k <= n; ++k) {
-    if (std::find(order.begin(), order.end(), static_cast<int>(k)) == order.end()) order.push_back(static_cast<int>(k));
+    if (!listed[k]) order.push_back(static_cast<int>(k));
   }
   for (std::size_t i = 0; i < n; ++i) text::PutUint16(&file[order_at + 2 * i], static_cast<std::uint16_t>(order[i]));
 

@@ -28,7 +28,7 @@
 #include "isam/engine.h"
 #include "isam/file_names.h"
 #include "platform/services.h"
-#include "platform/terminal/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -38,9 +38,17 @@ int Failed(isam::Engine& engine, const char* what, isam::ErrorCode code) {
   std::fprintf(stderr, "fileblock_list: %s: engine error %d: %s", what, code, engine.EngineErrorText(code).Str().c_str());
   // The open names the fileblock; the file of it that failed (a dialog file link leading
   // nowhere, an index the user may not write) is what the sysop has to look at.
-  const std::string failed = platform::Cp437TextToUtf8(engine.FailedFile.View());
+  const std::string failed = text::Cp437TextToUtf8(engine.FailedFile.View());
   if (!failed.empty() && failed != what) std::fprintf(stderr, " (%s)", failed.c_str());
   std::fprintf(stderr, "\n");
+  if (engine.HandleLost) {
+    std::fprintf(stderr, "fileblock_list: the file server lost this station's open file and its locks "
+                         "(a reconnect or a restart of it): run it again\n");
+  } else if (engine.JournalLeft) {
+    std::fprintf(stderr, "fileblock_list: a station stopped in mid-change and left its journal in the dialog "
+                         "file: the next station opening the database for writing, or fileblock_list --repair, "
+                         "replays it\n");
+  }
   return 1;
 }
 
@@ -131,7 +139,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "fileblock_list: --repair refused: another station has %s open (it holds locks in %s); "
                  "repair it when every node has closed it\n",
-                 name, platform::Cp437TextToUtf8(dialog_name).c_str());
+                 name, text::Cp437TextToUtf8(dialog_name).c_str());
     engine.EngineDone();
     return 1;
   }
@@ -143,7 +151,7 @@ int main(int argc, char** argv) {
     if (joins) {
       std::fprintf(stderr, "fileblock_list: no station has opened it yet and this one cannot make %s: "
                            "start a node first, or list it without --network\n",
-                   platform::Cp437TextToUtf8(dialog_name).c_str());
+                   text::Cp437TextToUtf8(dialog_name).c_str());
     }
     engine.EngineDone();
     return code;
@@ -152,7 +160,7 @@ int main(int argc, char** argv) {
   std::int32_t record_length = fileblock->RecordLength();
   bool areas = record_length == areadb::area_record::kSize;
   std::printf("%s: records of %d bytes, %d keys; key %d of length %d%s\n",
-              platform::Cp437TextToUtf8(engine.FileblockName(fileblock).View()).c_str(), record_length, fileblock->KeyCount, k, k <= fileblock->KeyCount ? fileblock->Keys[k].KeyLength : 0,
+              text::Cp437TextToUtf8(engine.FileblockName(fileblock).View()).c_str(), record_length, fileblock->KeyCount, k, k <= fileblock->KeyCount ? fileblock->Keys[k].KeyLength : 0,
               k <= fileblock->KeyCount && fileblock->Keys[k].AllowDuplicates ? ", duplicates allowed" : "");
   // The entries of a run under one read lock, then their records with the run ended.
   std::vector<std::uint8_t> records(isam::kKeyRunSteps * static_cast<std::size_t>(record_length));
@@ -183,7 +191,7 @@ int main(int argc, char** argv) {
       ++entries;
       std::string line = std::to_string(numbers[i]);
       line.insert(0, line.size() < 8 ? 8 - line.size() : 0, ' ');
-      std::string shown_key = platform::Cp437TextToUtf8(keys[i].View());
+      std::string shown_key = text::Cp437TextToUtf8(keys[i].View());
       line += "  " + shown_key + std::string(keys[i].Length() < 28 ? 28 - keys[i].Length() : 1, ' ');
       if (areas) {
         const std::span<const std::uint8_t> record(records.data() + i * static_cast<std::size_t>(record_length),
@@ -192,7 +200,7 @@ int main(int argc, char** argv) {
           result = Failed(engine, ("record " + std::to_string(numbers[i])).c_str(), outcomes[i]);
         } else {
           line += (areadb::AreaExcluded(record) ? "excluded  " : "          ") +
-                  platform::Cp437TextToUtf8(areadb::AreaTagText(record));
+                  text::Cp437TextToUtf8(areadb::AreaTagText(record));
         }
       }
       std::printf("%s\n", line.c_str());

@@ -17,7 +17,9 @@ constexpr int kLeft = 5;
 constexpr int kTop = 5;
 constexpr int kRight = 75;
 constexpr int kBottom = 17;
+constexpr int kLowestBottom = 22;  // the key prompt's row is below
 constexpr int kTextColumn = 2;
+constexpr std::size_t kTextWidth = kRight - kLeft - kTextColumn;
 constexpr std::uint32_t kLongestWaitMs = 60000;
 
 // Writes to the device and takes the line back.
@@ -31,11 +33,11 @@ std::string DeviceLine(std::string_view label, const Value& value) {
 
 }  // namespace
 
-std::array<std::string, 9> DatabaseErrorLines(const areadb::DatabaseErrorReport& report, std::uint64_t free_heap) {
+std::vector<std::string> DatabaseErrorLines(const areadb::DatabaseErrorReport& report, std::uint64_t free_heap) {
   // A failed open or create has no fileblock yet: the file it met (the dialog file, say) is
   // what the sysop must look at.
   const isam::FileName& file = report.FileblockName.Empty() ? report.FailedFile : report.FileblockName;
-  return {
+  std::vector<std::string> lines = {
       DeviceLine("FILEBLOCK : ", file.View()),
       DeviceLine("NETWORK   : ", static_cast<unsigned>(report.NetworkType)),
       DeviceLine("SAVE MODE : ", report.SaveMode ? 1 : 0),
@@ -44,24 +46,30 @@ std::array<std::string, 9> DatabaseErrorLines(const areadb::DatabaseErrorReport&
       DeviceLine("ISAM CLASS: ", report.ErrorClass),
       DeviceLine("MESSAGE   : ", report.Message.View()),
       DeviceLine("COMMENT   : ", report.Comment),
-      DeviceLine("MEMORY    : ", free_heap),
   };
+  if (!report.Cause.empty()) lines.push_back("CAUSE     : " + report.Cause);
+  lines.push_back(DeviceLine("MEMORY    : ", free_heap));
+  return lines;
 }
 
 void ShowDatabaseErrorWindow(const areadb::DatabaseErrorReport& report) {
+  const std::vector<std::string> lines = DatabaseErrorLines(report, platform::Active().heap->FreeHeap());
+  int rows = 0;
+  for (const std::string& line : lines) rows += static_cast<int>(std::max<std::size_t>(1, (line.size() + kTextWidth - 1) / kTextWidth));
+  const int bottom = std::clamp(kTop + 1 + rows, kBottom, kLowestBottom);
   toolkit::WindowHandle window = nullptr;
-  if (!toolkit::CreateWindow(window, kLeft, kTop, kRight, kBottom, true, true, false, screens::kMessageAttr,
+  if (!toolkit::CreateWindow(window, kLeft, kTop, kRight, bottom, true, true, false, screens::kMessageAttr,
                              screens::kMessageAttr, screens::kMessageAttr, "[ UNEXPECTED DATABASE ERROR ]") ||
       !toolkit::ShowWindow(window)) {
     toolkit::FreeWindow(window);
     return;
   }
-  // A line wider than the window (a long file name in the comment) runs on to the rows
-  // below rather than losing its end: the name is what the sysop needs to see.
+  // A line wider than the window (a long file name in the comment, the cause) runs on to the
+  // rows below rather than losing its end: the name is what the sysop needs to see.
   const toolkit::ScreenRect inside = toolkit::WindowInside(window);
   const std::size_t width = static_cast<std::size_t>(inside.Width() - kTextColumn + 1);
   int row = 1;
-  for (const std::string& line : DatabaseErrorLines(report, platform::Active().heap->FreeHeap())) {
+  for (const std::string& line : lines) {
     std::string_view rest = line;
     do {
       if (row > inside.Height()) break;

@@ -2,19 +2,20 @@
 // the area database, until a key is pressed or a minute has passed.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "areadb/database_screens.h"
 
 namespace hatch {
 
-// The window's nine lines, label and value, numbers in plain decimal.
-std::array<std::string, 9> DatabaseErrorLines(const areadb::DatabaseErrorReport& report, std::uint64_t free_heap);
+// The window's nine lines, label and value, numbers in plain decimal; a tenth, after the
+// comment, gives the cause when the report knows one.
+std::vector<std::string> DatabaseErrorLines(const areadb::DatabaseErrorReport& report, std::uint64_t free_heap);
 
 // Shows the window with the free heap of the moment and waits; nothing when the window
-// cannot be created.
+// cannot be created.  The window grows downwards for lines that run on to further rows.
 void ShowDatabaseErrorWindow(const areadb::DatabaseErrorReport& report);
 
 }  // namespace hatch

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "hatch/screens/area_pick_list.h"
+#include "platform/charset.h"
+#include "text/cp437_conversion.h"
 #include "toolkit/beep.h"
 #include "toolkit/directory_picker.h"
 #include "toolkit/entry_keys.h"
@@ -45,16 +47,39 @@ void HighlightPickKey(const PickKeyPlaces& places, int field) {
   }
 }
 
-void PickFile(HatchRequest& request) {
+// The file field shows a name as the screen can, in code page 437; the File line needs the
+// host's bytes.  A name left as the field shows it keeps the host's spelling (a picked name
+// with a letter that 437 lacks); one typed or changed is turned into the locale's set.
+class FileNameField {
+ public:
+  explicit FileNameField(std::string_view host_name) { Take(host_name); }
+  CountedText<79>& Shown() { return shown_; }
+  void Take(std::string_view host_name) {
+    host_ = host_name;
+    shown_ = text::DecodeToCp437(host_name, platform::LocaleCharset());
+    shown_of_host_ = shown_.Str();
+  }
+  std::string HostName() const {
+    if (shown_.View() == shown_of_host_) return host_;
+    return text::Cp437ToCharset(shown_.View(), platform::LocaleCharset());
+  }
+
+ private:
+  CountedText<79> shown_;
+  std::string host_;
+  std::string shown_of_host_;
+};
+
+void PickFile(FileNameField& file_name) {
   toolkit::SelectPickLayout(1);
   toolkit::PickSearchMode(1);
   toolkit::PickerDateDisplay(true);
   const auto& c = screens::kDirectoryPickerColours;
   const toolkit::PickColours colours{c[0], c[1], c[2], c[3], c[4], c[5], c[6]};
   std::string chosen;
-  if (toolkit::PickFileFromDirectory(request.FileName.View(), 0x3F, 20, 4, 22, 1, colours, chosen) ==
+  if (toolkit::PickFileFromDirectory(file_name.HostName(), 0x3F, 20, 4, 22, 1, colours, chosen) ==
       toolkit::kPickerChosen) {
-    request.FileName = chosen;
+    file_name.Take(chosen);
   }
 }
 
@@ -79,6 +104,7 @@ bool EditHatchRequest(HatchRequest& request) {
   screens::HelpSectionBase() = 0;
   const HatchRequest saved = request;
   std::uint8_t update = request.UpdateFileBase ? 1 : 0;
+  FileNameField file_name(request.FileName.View());
 
   toolkit::EntryScreen screen;
   toolkit::InitEntryScreen(screen);
@@ -87,7 +113,7 @@ bool EditHatchRequest(HatchRequest& request) {
   // another file.
   toolkit::SetEntryOption(screen, toolkit::EntryOption::HostPathsKeepCase, true);
   const int file_field = toolkit::AddTextField(screen, "Complete File Name      : ", 1, kPromptColumn,
-                                               std::string(60, '!'), 1, kFieldColumn, 33, 1, request.FileName);
+                                               std::string(60, '!'), 1, kFieldColumn, 33, 1, file_name.Shown());
   toolkit::SetEntryOption(screen, toolkit::EntryOption::HostPathsKeepCase, false);
   const int tag_field = toolkit::AddTextField(screen, "File Echo Area Tag      : ", 2, kPromptColumn,
                                               std::string(20, '!'), 2, kFieldColumn, 20, 2, request.AreaTag);
@@ -112,12 +138,21 @@ bool EditHatchRequest(HatchRequest& request) {
     const toolkit::EntryKeyTable saved_keys = toolkit::EntryKeys();
     toolkit::BindEntryKey(EntryCommand::UserExit1, keys::kF10);
     toolkit::BindEntryKey(EntryCommand::UserExit3, keys::kF2);
+    // Ctrl-C is a key of the program, not an interrupt: it leaves the form as Esc does
+    // rather than typing a control character into the field.
+    toolkit::BindEntryKey(EntryCommand::Quit, platform::CtrlKeyFor('C'));
     do {
       command = screens::RunForm(screen);
       if (command == EntryCommand::Done) {
-        // The other refusals are shown by the hatch, with the values kept.
-        const HatchOutcome refusal = RequestRefusal(request.FileName.View(), request.AreaTag.View());
-        if (refusal == HatchOutcome::NoFileName) {
+        // The other refusals are shown by the hatch, with the values kept.  A name whose
+        // host spelling is longer than the File line takes would be cut into another's.
+        const std::string host_name = file_name.HostName();
+        const HatchOutcome refusal = RequestRefusal(host_name, request.AreaTag.View());
+        if (refusal == HatchOutcome::FileNameTooLong) {
+          screens::ShowMessage(std::string(OutcomeReason(refusal)), kValidationMs, false);
+          toolkit::SetCurrentField(screen, places.FileFieldId);
+          command = EntryCommand::None;
+        } else if (refusal == HatchOutcome::NoFileName) {
           screens::ShowMessage("No File Name Defined.", kValidationMs, false);
           toolkit::SetCurrentField(screen, places.FileFieldId);
           command = EntryCommand::None;
@@ -130,7 +165,7 @@ bool EditHatchRequest(HatchRequest& request) {
         // F2 on another field does nothing.
         const int field = toolkit::CurrentField(screen);
         if (field == places.FileFieldId) {
-          PickFile(request);
+          PickFile(file_name);
         } else if (field == places.TagFieldId) {
           PickAreaTag(request.AreaTag);
         }
@@ -147,6 +182,7 @@ bool EditHatchRequest(HatchRequest& request) {
     request = saved;
     return false;
   }
+  request.FileName = file_name.HostName();
   request.UpdateFileBase = update == 1;
   return true;
 }

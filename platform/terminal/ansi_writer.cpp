@@ -1,7 +1,5 @@
 #include "platform/terminal/ansi_writer.h"
 
-#include "platform/terminal/cp437.h"
-
 namespace platform {
 namespace {
 
@@ -65,6 +63,7 @@ void AnsiWriter::Compose(ScreenGrid& grid, int cursor_row, int cursor_column, Cu
     invalid_ = false;
   }
 
+  bool line_drawing = false;
   for (int row = 1; row <= rows; ++row) {
     const DamageRange range = grid.Damage(row);
     for (int column = range.First; column <= range.Last; ++column) {
@@ -77,13 +76,19 @@ void AnsiWriter::Compose(ScreenGrid& grid, int cursor_row, int cursor_column, Cu
         out += ColourCode(cell.Attr);
         attr_ = cell.Attr;
       }
-      out += Cp437ToUtf8(cell.Char);
+      const CellGlyph& glyph = glyphs_.Cells[cell.Char];
+      if (glyph.LineDrawing != line_drawing) {
+        out += glyph.LineDrawing ? glyphs_.LineDrawingEnter : glyphs_.LineDrawingLeave;
+        line_drawing = glyph.LineDrawing;
+      }
+      out += glyph.Bytes;
       shown = code;
       // With autowrap off the terminal's cursor stays on the last column of its line; where
       // it stands after the grid's last column depends on the terminal's width.
       column_ = column < columns ? column + 1 : -1;
     }
   }
+  if (line_drawing) out += glyphs_.LineDrawingLeave;
   grid.ClearDamage();
 
   const int wanted_shape = static_cast<int>(shape);

@@ -1,5 +1,6 @@
 // Brings an ANSI/xterm terminal from what it shows to what the grid holds: only the cells
-// that changed, colour codes only where the attribute changes, code page 437 as UTF-8.
+// that changed, colour codes only where the attribute changes, each cell as its glyph in the
+// terminal's character set (cell_glyphs.h).
 //
 // DOS attributes: bits 0-3 the foreground (bit 3 bright), bits 4-7 the background (bit 7
 // bright).  DOS and ANSI number red and blue the other way round.  A terminal with 8
@@ -8,8 +9,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/terminal/cell_glyphs.h"
 #include "platform/terminal/screen_grid.h"
 #include "platform/terminal/terminal.h"
 
@@ -19,10 +22,12 @@ enum class ColourDepth : std::uint8_t { Eight, Sixteen };
 
 class AnsiWriter {
  public:
-  explicit AnsiWriter(ColourDepth depth) : depth_(depth) {}
+  AnsiWriter(ColourDepth depth, CellGlyphs glyphs) : depth_(depth), glyphs_(std::move(glyphs)) {}
 
   // Appends to out what makes the terminal show the grid, and clears the grid's damage.
-  // Then places the cursor and sets its shape and visibility when they changed.
+  // Then places the cursor and sets its shape and visibility when they changed.  The
+  // terminal's line drawing is left again before the end, so that nothing after it (the
+  // shell's lines) is drawn in it.
   void Compose(ScreenGrid& grid, int cursor_row, int cursor_column, CursorShape shape,
                std::string& out);
 
@@ -37,6 +42,7 @@ class AnsiWriter {
   void MoveTo(int row, int column, std::string& out);
 
   ColourDepth depth_;
+  CellGlyphs glyphs_;
   bool invalid_ = true;
   std::vector<std::int32_t> shown_;  // char << 8 | attr of what the terminal shows; -1 unknown
   int shown_columns_ = 0;

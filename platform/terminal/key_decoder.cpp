@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/terminal/cp437.h"
 
 namespace platform {
 namespace {
@@ -88,7 +87,7 @@ KeyWord ControlByteKey(std::uint8_t b) {
 }
 
 // A key given by its Unicode value and modifiers (CSI k;m u and CSI 27;m;k ~).
-KeyWord CodepointKey(std::uint32_t k, int bits) {
+KeyWord CodepointKey(std::uint32_t k, int bits, const CellCharacters& cells) {
   const bool ctrl = bits & kCtrl, alt = bits & kAlt, shift = bits & kShift;
   switch (k) {
     case 13: return ctrl ? keys::kCtrlEnter : alt ? keys::kAltEnter : keys::kEnter;
@@ -109,8 +108,8 @@ KeyWord CodepointKey(std::uint32_t k, int bits) {
     return KeyForCharacter(ch);
   }
   if (k >= 0xE000 && k <= 0xF8FF) return kNoKey;  // other functional keys of the extended form
-  int cp = UnicodeToCp437(static_cast<char32_t>(k));
-  return cp >= 0 ? KeyForCharacter(static_cast<std::uint8_t>(cp)) : kNoKey;
+  const int cell = CellOfCharacter(cells, static_cast<char32_t>(k));
+  return cell >= 0 ? KeyForCharacter(static_cast<std::uint8_t>(cell)) : kNoKey;
 }
 
 // CSI n ~ (and n;m ~).
@@ -281,7 +280,7 @@ std::size_t KeyDecoder::DecodeOne(bool expired) {
   if (b == kCsi8) return DecodeControlSequence(1, expired);
   if (b == kSs38) return DecodeSs3(1, expired);
   if (IsStringIntroducer8(b)) return BeginControlString(1);
-  if (b >= 0x80) return DecodeUtf8(expired);
+  if (b >= 0x80) return DecodeCharacter(expired);
   if (b < 0x20 || b == 0x7F) {
     Emit(ControlByteKey(b));
   } else {
@@ -408,12 +407,12 @@ std::size_t KeyDecoder::DecodeControlSequence(std::size_t start, bool expired) {
     case 'Z': Emit(keys::kShiftTab); break;
     case '~':
       if (param(0, 0) == 27) {
-        Emit(CodepointKey(param(2, 0), ModifierBits(static_cast<int>(param(1, 1)))));
+        Emit(CodepointKey(param(2, 0), ModifierBits(static_cast<int>(param(1, 1))), *cells_));
       } else {
         Emit(TildeKey(static_cast<int>(param(0, 0)), ModifierBits(static_cast<int>(param(1, 1)))));
       }
       break;
-    case 'u': Emit(CodepointKey(param(0, 0), ModifierBits(static_cast<int>(param(1, 1))))); break;
+    case 'u': Emit(CodepointKey(param(0, 0), ModifierBits(static_cast<int>(param(1, 1))), *cells_)); break;
     default: Emit(LetterKey(final, ModifierBits(static_cast<int>(param(1, 1))))); break;
   }
   return used;
@@ -443,17 +442,18 @@ std::size_t KeyDecoder::DecodeSs3(std::size_t start, bool expired) {
   return i + 1;
 }
 
-std::size_t KeyDecoder::DecodeUtf8(bool expired) {
+std::size_t KeyDecoder::DecodeCharacter(bool expired) {
   char32_t value = 0;
-  int length = platform::DecodeUtf8(held_, value);
+  int length = charset_->Decode(held_, value);
   if (length == 0 && !expired) return 0;
   if (length <= 0) {
-    // Not UTF-8: the byte is an 8-bit meta key, Alt with the character of its low 7 bits.
+    // No character of the set: the byte is an 8-bit meta key, Alt with the character of
+    // its low 7 bits.
     Emit(AltKeyFor(static_cast<std::uint8_t>(held_[0] & 0x7F)));
     return 1;
   }
-  int cp = UnicodeToCp437(value);
-  if (cp >= 0) Emit(KeyForCharacter(static_cast<std::uint8_t>(cp)));
+  const int cell = CellOfCharacter(*cells_, value);
+  if (cell >= 0) Emit(KeyForCharacter(static_cast<std::uint8_t>(cell)));
   return static_cast<std::size_t>(length);
 }
 

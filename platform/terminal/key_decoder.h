@@ -1,7 +1,8 @@
 // Turns the bytes a terminal sends into DOS key words.  A small parser, fed byte strings;
 // it knows the common VT and xterm sequences, the modifier forms CSI 1;m X and CSI n;m ~,
 // CSI Z, the extended forms CSI k;m u and CSI 27;m;k ~ (the only way a terminal tells
-// Ctrl-Enter from Enter), 8-bit meta, UTF-8, and whatever sequences the terminal's own
+// Ctrl-Enter from Enter), 8-bit meta, the characters of the terminal's character set (UTF-8,
+// ISO-8859-1, ...) as the cells that show them, and whatever sequences the terminal's own
 // description adds (AddSequence).
 //
 // ESC starts a sequence, so a lone ESC cannot be told from the start of one until a little
@@ -20,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/charset.h"
+#include "platform/terminal/cell_characters.h"
 #include "platform/terminal/keys.h"
 
 namespace platform {
@@ -30,7 +33,9 @@ class KeyDecoder {
   // immediate, long enough for a sequence split across reads on a remote link.
   static constexpr std::uint32_t kEscapeDelayMs = 40;
 
-  KeyDecoder() = default;
+  // Characters arrive in charset and become the cells (of cells) that show them; one that
+  // no cell shows gives no key.  Both must outlive the decoder.
+  KeyDecoder(const CellCharacters& cells, const Charset& charset) : cells_(&cells), charset_(&charset) {}
 
   // Adds (or overrides) a whole sequence, such as a terminfo key string.  Sequences must
   // start with ESC or be a single byte; others are ignored.
@@ -72,10 +77,12 @@ class KeyDecoder {
   std::size_t BeginControlString(std::size_t length);
   // Drops held bytes of the sequence being skipped; ends the skip at its end.
   std::size_t SkipRest(bool expired);
-  std::size_t DecodeUtf8(bool expired);
+  std::size_t DecodeCharacter(bool expired);
   Match MatchTable(std::size_t& length, KeyWord& key) const;
   void Emit(KeyWord key);
 
+  const CellCharacters* cells_;
+  const Charset* charset_;
   std::vector<Sequence> extra_;
   std::string held_;
   Skip skip_ = Skip::None;

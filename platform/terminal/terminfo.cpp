@@ -44,6 +44,10 @@ TerminalDescription LoadTerminalDescription(int fd) {
   description.KeypadOff = StringCapability("rmkx");
   description.AlternateOn = StringCapability("smcup");
   description.AlternateOff = StringCapability("rmcup");
+  description.LineDrawing.Pairs = StringCapability("acsc");
+  description.LineDrawing.Enter = StringCapability("smacs");
+  description.LineDrawing.Leave = StringCapability("rmacs");
+  description.LineDrawing.Enable = StringCapability("enacs");
   for (const auto& capability : kKeyCapabilities) {
     std::string bytes = StringCapability(capability.Name);
     if (!bytes.empty()) description.Keys.emplace_back(std::move(bytes), capability.Key);

@@ -1,5 +1,5 @@
-// What the terminfo database says about the terminal: its key strings, its colours and
-// the strings that switch the keypad and the alternate screen.  Kept apart because
+// What the terminfo database says about the terminal: its key strings, its colours, its
+// line drawing and the strings that switch the keypad and the alternate screen.  Kept apart because
 // <term.h> defines macros with common names.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/terminal/cell_glyphs.h"
 #include "platform/terminal/keys.h"
 
 namespace platform {
@@ -16,6 +17,7 @@ struct TerminalDescription {
   int Colours = 16;
   std::string KeypadOn, KeypadOff;          // smkx, rmkx
   std::string AlternateOn, AlternateOff;    // smcup, rmcup
+  LineDrawingSet LineDrawing;               // acsc, smacs, rmacs, enacs
   std::vector<std::pair<std::string, KeyWord>> Keys;
 };
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/charset.h"
 #include "platform/terminal/ansi_writer.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminfo.h"
@@ -162,10 +163,13 @@ using SteadyClock = std::chrono::steady_clock;
 
 class TtyTerminal : public Terminal {
  public:
-  TtyTerminal(int fd, int rows, const TerminalDescription& description)
+  TtyTerminal(int fd, int rows, const TerminalDescription& description, const CellCharacters& cells,
+              const Charset& charset)
       : fd_(fd),
         grid_(rows, ScreenGrid::kMinColumns),
-        writer_(description.Colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight) {
+        writer_(description.Colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight,
+                GlyphsFor(cells, charset, description.LineDrawing)),
+        decoder_(cells, charset) {
     for (const auto& [bytes, key] : description.Keys) decoder_.AddSequence(bytes, key);
   }
 
@@ -373,7 +377,8 @@ bool TtyTerminal::Start(const TerminalDescription& description, std::string& mes
   // Colours off, cursor shown in the terminal's own shape, modified keys and keypad back,
   // autowrap on, main screen.
   const std::string restore =
-      "\x1b[0m\x1b[?25h\x1b[0 q\x1b[>4m" + description.KeypadOff + "\x1b[?7h" + alternate_off;
+      description.LineDrawing.Leave + "\x1b[0m\x1b[?25h\x1b[0 q\x1b[>4m" + description.KeypadOff + "\x1b[?7h" +
+      alternate_off;
   g_restore.Fd = fd_;
   g_restore.Saved = saved;
   g_restore.Flags = fcntl(fd_, F_GETFL);
@@ -398,7 +403,8 @@ bool TtyTerminal::Start(const TerminalDescription& description, std::string& mes
   // modified keys reported where they would be ambiguous (xterm's modifyOtherKeys 1, so
   // Ctrl-Enter arrives as CSI 27;5;13 ~; terminals without it ignore the request),
   // autowrap off so the last cell of the screen can be written, cursor hidden.
-  screen_mode_ = alternate_on + description.KeypadOn + "\x1b[>4;1m\x1b[?7l\x1b[?25l";
+  // The line drawing enabled where the terminal wants that first (enacs).
+  screen_mode_ = alternate_on + description.KeypadOn + "\x1b[>4;1m\x1b[?7l\x1b[?25l" + description.LineDrawing.Enable;
 
   g_resized = 0;
   g_continued = 0;
@@ -414,7 +420,7 @@ bool TtyTerminal::Start(const TerminalDescription& description, std::string& mes
 
 }  // namespace
 
-std::unique_ptr<Terminal> OpenHostTerminal(std::string& message) {
+std::unique_ptr<Terminal> OpenHostTerminal(const CellCharacters& cells, std::string& message) {
   // The session's terminal, whatever standard input and output are (a menu that sends the
   // output elsewhere, a list piped in); without one (setsid), a terminal on standard input.
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -438,7 +444,8 @@ std::unique_ptr<Terminal> OpenHostTerminal(std::string& message) {
   }
   const TerminalDescription description = LoadTerminalDescription(fd);
   // The terminal is the object's from here: its going closes it.
-  auto terminal = std::make_unique<TtyTerminal>(fd, rows, description);
+  // The terminal's character set is the locale's, as with every program in it.
+  auto terminal = std::make_unique<TtyTerminal>(fd, rows, description, cells, LocaleCharset());
   if (!terminal->Start(description, message)) return nullptr;
   return terminal;
 }

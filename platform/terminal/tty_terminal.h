@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/terminal/cell_characters.h"
 #include "platform/terminal/terminal.h"
 
 namespace platform {
@@ -21,7 +22,8 @@ namespace platform {
 // output are terminals; in a session without one, a terminal on standard input.  Gives
 // nullptr, before anything is drawn and with a line for standard output in message that
 // says why, when there is no terminal, when it is smaller than 80 x 25 or cannot be set up.
-// The grid has the terminal's rows and 80 columns.
-std::unique_ptr<Terminal> OpenHostTerminal(std::string& message);
+// The grid has the terminal's rows and 80 columns, its cells the characters of cells, shown
+// and typed in the locale's character set (LocaleCharset).
+std::unique_ptr<Terminal> OpenHostTerminal(const CellCharacters& cells, std::string& message);
 
 }  // namespace platform

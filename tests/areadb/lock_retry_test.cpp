@@ -130,6 +130,34 @@ TEST_F(LockRetryTest, AFailureOfAnotherClassIsNotRetried) {
   EXPECT_EQ(errors[0].ErrorClass, 4);
 }
 
+// Two failures whose code alone leaves the sysop guessing: the report says what is behind
+// them and what cures them, and neither is retried as a lock.
+TEST_F(LockRetryTest, ALostOpenAndALeftJournalAreExplainedNotRetried) {
+  ShareOnANetwork();
+  faulty.FailCall(DosCall::LockRegion, 1, platform::dos::kNetworkNameDeleted, true);
+  EXPECT_TRUE(ReadTexts().empty());
+  EXPECT_TRUE(retries.empty());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].EngineError, isam::error::kInvalidHandle);
+  EXPECT_EQ(errors[0].ErrorClass, 4);
+  EXPECT_TRUE(errors[0].Cause.starts_with("THE FILE SERVER LOST THIS NODE'S OPEN FILE AND ITS LOCKS")) << errors[0].Cause;
+  faulty.ClearFaults();
+  EXPECT_EQ(ReadTexts().size(), 34u) << "the next use opens it again";
+  EXPECT_EQ(errors.size(), 1u);
+
+  Settings().ReadOnly = true;
+  ASSERT_TRUE(platform.WriteFile("SYSTEM/VRFECHO.DIA", testkit::Journal().End()));
+  EXPECT_TRUE(ReadTexts().empty());
+  EXPECT_TRUE(retries.empty());
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[1].EngineError, isam::error::kNoDialogReadOnly);
+  EXPECT_NE(errors[1].Cause.find("LEFT ITS JOURNAL: THE NEXT STATION OPENING THE DATABASE FOR WRITING, OR "
+                                 "fileblock_list --repair, REPLAYS IT"),
+            std::string::npos)
+      << errors[1].Cause;
+  EXPECT_EQ(errors[1].Comment, kOpenFailed) << "the cause has its own line";
+}
+
 TEST_F(LockRetryTest, WithoutAScreenEachRetryWaitsASecondOnTheClock) {
   ScreenHooks() = {};
   LockOpens(3);

@@ -31,7 +31,8 @@ TEST_F(SuiteEnvironmentTest, Defaults) {
 
 TEST_F(SuiteEnvironmentTest, AMalformedDriveTableStopsTheRunBeforeAnythingIsCreated) {
   const char* malformed[] = {"V = /srv/bbs", "V=srv/bbs", "V=", "VV=/srv", "1=/srv", "=/srv", "V/srv",
-                             " V=/srv", "C=/srv;D:/mnt", "V=/srv;\x1b[2J"};
+                             " V=/srv", "C=/srv;D:/mnt", "V=/srv;\x1b[2J", "V=/a,D=/b", "C=/a D=/b",
+                             "C=/a:d=/b", "C=/a\tD=/b"};
   for (const std::string table : malformed) {
     testkit::ResetProgramState();
     platform_.Output().Clear();
@@ -39,14 +40,87 @@ TEST_F(SuiteEnvironmentTest, AMalformedDriveTableStopsTheRunBeforeAnythingIsCrea
     EXPECT_FALSE(SetUp({})) << table;
     const std::string entry = table.substr(table.find(';') == std::string::npos ? 0 : table.find(';') + 1);
     EXPECT_EQ(platform_.Output().Lines(),
-              std::vector<std::string>{platform::BlankControlCharacters("VRDRIVES ENTRY IS NOT LETTER=/PATH: " + entry)});
+              (std::vector<std::string>{
+                  platform::BlankControlCharacters("VRDRIVES ENTRY IS NOT LETTER=/PATH: " + entry),
+                  "VRDRIVES takes LETTER=/PATH entries separated by semicolons, such as "
+                  "VRDRIVES='C=/srv/bbs;D=/mnt/files'"}));
     EXPECT_FALSE(platform_.Exists("SYSTEM")) << table;
   }
-  for (const std::string table : {"", "V=/srv/bbs", "V=/srv;", ";;v=/srv;;D=/mnt"}) {
+  for (const std::string table : {"", "V=/srv/bbs", "V=/srv;", ";;v=/srv;;D=/mnt", "V=/srv/a,b", "V=/srv/x=/y",
+                                  "V=/srv/my files"}) {
     testkit::ResetProgramState();
     platform_.Environment().SetVariable("VRDRIVES", table);
     EXPECT_TRUE(SetUp({})) << table;
   }
+}
+
+TEST_F(SuiteEnvironmentTest, WithoutVrsysAProgramInAFolderOfTheSystemsEndsTheRunAndMakesNothing) {
+  // Drive C: is the test's folder; D:, which the table leaves out, is the host root.
+  for (const char* program : {"D:\\usr\\bin\\vrhatch", "D:\\usr\\local\\bin\\vrhatch", "D:\\bin\\vrhatch",
+                              "D:\\sbin\\vrhatch", "D:\\lib\\vrhatch\\vrhatch", "D:\\opt\\vrhatch\\bin\\vrhatch"}) {
+    testkit::ResetProgramState();
+    platform_.Output().Clear();
+    platform_.Environment().SetProgramPath(program);
+    EXPECT_FALSE(SetUp({})) << program;
+    EXPECT_EQ(platform_.Output().Lines(),
+              std::vector<std::string>{"VRSYS is not set: set it in /etc/vrhatch/vrhatch.conf or the environment "
+                                       "(the suite's system folder)"})
+        << program;
+  }
+  // Set, it is used wherever the program lives.
+  testkit::ResetProgramState();
+  platform_.Environment().SetVariable("VRSYS", "C:\\SYSTEM");
+  ASSERT_TRUE(SetUp({}));
+  EXPECT_EQ(Suite().SystemDir, "C:\\SYSTEM\\");
+  EXPECT_TRUE(std::filesystem::is_directory(platform_.HostPath("SYSTEM")));
+}
+
+TEST_F(SuiteEnvironmentTest, SettingsThatCannotBeReadEndTheRunBeforeAnythingIsMade) {
+  platform::SettingsFile file;
+  file.Path = "/etc/vrhatch/vrhatch.conf";
+  file.Status = platform::SettingsFile::State::Unreadable;
+  file.Reason = "access denied";
+  platform_.Environment().SetSettingsFile(file);
+  EXPECT_FALSE(SetUp({}));
+  EXPECT_EQ(platform_.Output().Lines(),
+            std::vector<std::string>{"The settings file /etc/vrhatch/vrhatch.conf cannot be read: access denied"});
+  EXPECT_FALSE(platform_.Exists("SYSTEM"));
+}
+
+TEST_F(SuiteEnvironmentTest, ANameOnADriveTheTableDoesNotMapEndsTheRunBeforeAnythingIsMade) {
+  struct Case {
+    const char* vrsys;
+    std::vector<std::string> words;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"V:\\SYSTEM", {}, "VRSYS is V:\\SYSTEM\\, on drive V:, which VRDRIVES does not map (VRDRIVES is not set)"},
+      {"v:\\", {}, "VRSYS is v:\\, on drive v:, which VRDRIVES does not map (VRDRIVES is not set)"},
+      {"C:\\SYSTEM", {"/C", "x:\\vrcfg1.dat"},
+       "The configuration is X:\\VRCFG1.DAT, on drive X:, which VRDRIVES does not map (VRDRIVES is not set)"},
+  };
+  for (const Case& c : cases) {
+    testkit::ResetProgramState();
+    platform_.Output().Clear();
+    std::filesystem::remove_all(platform_.HostPath("SYSTEM"));
+    platform_.Environment().SetVariable("VRSYS", c.vrsys);
+    EXPECT_FALSE(SetUp(c.words)) << c.vrsys;
+    EXPECT_EQ(platform_.Output().Lines(), std::vector<std::string>{c.line}) << c.vrsys;
+  }
+  // The letter of the host root (D: here, C: by default) and host paths are places too.
+  for (const std::string& vrsys : {platform_.HostPath("SYSTEM"), "D:" + platform_.HostPath("SYSTEM")}) {
+    testkit::ResetProgramState();
+    platform_.Environment().SetVariable("VRSYS", vrsys);
+    EXPECT_TRUE(SetUp({})) << vrsys;
+  }
+  // The table named in the message is the one in force.
+  testkit::ResetProgramState();
+  platform_.Output().Clear();
+  platform_.Environment().SetVariable("VRDRIVES", "C=/srv");
+  platform_.Environment().SetVariable("VRSYS", "V:\\SYSTEM");
+  EXPECT_FALSE(SetUp({}));
+  EXPECT_EQ(platform_.Output().Lines(),
+            std::vector<std::string>{"VRSYS is V:\\SYSTEM\\, on drive V:, which VRDRIVES does not map (VRDRIVES=C=/srv)"});
 }
 
 TEST_F(SuiteEnvironmentTest, NodeNumber) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "hatch/screens/database_error_window.h"
 #include "hatch/screens/lock_window.h"
@@ -83,7 +84,7 @@ areadb::DatabaseErrorReport Report(std::string comment) {
 
 TEST_F(DatabaseScreensTest, TheErrorWindowListsWhatIsKnown) {
   EXPECT_EQ(DatabaseErrorLines(Report("COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT"), 654321),
-            (std::array<std::string, 9>{
+            (std::vector<std::string>{
                 "FILEBLOCK : C:\\SYSTEM\\VRFECHO.DAT", "NETWORK   : 2", "SAVE MODE : 1", "READ ONLY : 0",
                 "ISAM ERROR: 10010", "ISAM CLASS: 4", "MESSAGE   : File defect, that can be corrected by rebuild",
                 "COMMENT   : COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT", "MEMORY    : 654321"}));
@@ -103,6 +104,27 @@ TEST_F(DatabaseScreensTest, TheErrorWindowListsWhatIsKnown) {
   EXPECT_EQ(seen.Attributes[12][6], '\x4F');
   EXPECT_NE(seen.Lines[22].find("<< Press Anykey or Wait  60 Seconds >>"), std::string::npos) << seen.Lines[22];
   for (int row = 1; row < 25; ++row) EXPECT_EQ(Terminal().RowText(row), before[row - 1]);
+}
+
+// A cause runs on to the rows it needs after the comment, and the window grows to keep the
+// memory line and its frame whole.
+TEST_F(DatabaseScreensTest, ACauseHasItsLineAndTheWindowGrowsForIt) {
+  areadb::DatabaseErrorReport report = Report("COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT");
+  report.Cause = std::string(60, 'A') + std::string(100, 'B');
+  const std::vector<std::string> lines = DatabaseErrorLines(report, 1);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[8], "CAUSE     : " + report.Cause);
+  EXPECT_EQ(lines[9], "MEMORY    : 1");
+
+  Terminal().PushKey('x');
+  ShowDatabaseErrorWindow(report);
+  const testkit::KeySnapshot& seen = Terminal().Snapshots().at(0);
+  EXPECT_EQ(seen.Lines[13].substr(6, 68), "CAUSE     : " + std::string(56, 'A'));
+  EXPECT_EQ(seen.Lines[14].substr(6, 68), std::string(4, 'A') + std::string(64, 'B'));
+  EXPECT_EQ(seen.Lines[15].substr(6, 36), std::string(36, 'B'));
+  EXPECT_EQ(seen.Lines[16].substr(6, 12), "MEMORY    : ") << "a row more inside";
+  EXPECT_EQ(seen.Lines[16][74], '\xBA');
+  EXPECT_EQ(seen.Lines[17][4], '\xC8');
 }
 
 // The whole name of a database that does not fit is what the sysop must see: the comment

@@ -17,6 +17,7 @@ namespace keys = platform::keys;
 using platform::KeyWord;
 
 constexpr KeyWord kCtrlY = 0x1519;
+constexpr KeyWord kCtrlC = 0x2E03;
 constexpr KeyWord kAltH = 0x2300;
 
 class HatchEntryScreenTest : public ::testing::Test {
@@ -106,6 +107,10 @@ TEST_F(HatchEntryScreenTest, AbortPutsTheRequestBack) {
   EXPECT_FALSE(Edit({kCtrlY, 0x2D78, keys::kDown, 0x2C7A, keys::kDown, keys::kDown, keys::kSpace, keys::kEsc}));
   EXPECT_TRUE(Same(request_, before));
   EXPECT_FALSE(Edit({kCtrlY, keys::kUp, keys::kSpace, keys::kCtrlEnter}));  // done on the update field
+  EXPECT_TRUE(Same(request_, before));
+  // Ctrl-C aborts as Esc does; had it typed into the field, the F10 after the script would save.
+  Terminal().DeliverWhenEmpty(keys::kF10);
+  EXPECT_FALSE(Edit({kCtrlY, 0x2D78, kCtrlC}));
   EXPECT_TRUE(Same(request_, before));
 }
 
@@ -265,6 +270,53 @@ TEST(YesNoStepTest, StepsToggleAndLettersSet) {
     EXPECT_EQ(value, c.after);
     EXPECT_EQ(screen.Terminal().Bells(), bells + c.beeps);
   }
+}
+
+// The file field shows a name in code page 437, as the screen can; the File line gets the
+// host's bytes of it, in the locale's character set.
+TEST_F(HatchEntryScreenTest, ATypedFileNameShowsIn437AndIsKeptInTheLocalesSet) {
+  const struct {
+    const char* Locale;
+    std::string Host;
+  } cases[] = {{"C.UTF-8", "/srv/Gr\xC3\xBC\xC3\x9F" "e.zip"}, {"de_DE.ISO-8859-1", "/srv/Gr\xFC\xDF" "e.zip"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Locale);
+    screen_.Platform().Environment().SetVariable("LANG", c.Locale);
+    request_.FileName = "";
+    Terminal().PushText("/srv/Gr\x81\xE1" "e.zip");
+    ASSERT_TRUE(Edit({keys::kF10}));
+    EXPECT_EQ(request_.FileName.Str(), c.Host);
+    EXPECT_EQ(Terminal().Snapshots().back().Lines[8].substr(30, 14), "/srv/Gr\x81\xE1" "e.zip");
+    // Shown again as it was typed.
+    ASSERT_FALSE(Edit({keys::kEsc}));
+    EXPECT_EQ(Terminal().Snapshots().back().Lines[8].substr(30, 14), "/srv/Gr\x81\xE1" "e.zip");
+  }
+}
+
+TEST_F(HatchEntryScreenTest, ANameWithALetter437LacksKeepsItsHostSpellingUntilChanged) {
+  screen_.Platform().Environment().SetVariable("LANG", "C.UTF-8");
+  const std::string host = "/srv/P\xC5\x99" "ehled.zip";  // ř
+  request_.FileName = host;
+  ASSERT_TRUE(Edit({keys::kF10}));
+  EXPECT_EQ(request_.FileName.Str(), host);
+  EXPECT_EQ(Terminal().Snapshots().back().Lines[8].substr(30, 16), "/srv/P?ehled.zip");
+  Terminal().PushKeys({keys::kEnd, keys::kBackspace, keys::kBackspace, keys::kBackspace});
+  Terminal().PushText("arj");
+  ASSERT_TRUE(Edit({keys::kF10}));
+  EXPECT_EQ(request_.FileName.Str(), "/srv/P?ehled.arj");  // what the field showed, as typed
+}
+
+TEST_F(HatchEntryScreenTest, ANameLongerInTheHostsSpellingThanTheFileLineIsRefused) {
+  screen_.Platform().Environment().SetVariable("LANG", "C.UTF-8");
+  request_.FileName = "";
+  Terminal().PushText("/" + std::string(40, '\x81'));  // 40 characters, 81 bytes of UTF-8
+  const hatch::HatchRequest before = request_;
+  EXPECT_FALSE(Edit({keys::kF10}));
+  EXPECT_TRUE(Same(request_, before));
+  bool said = false;
+  for (const testkit::KeySnapshot& shot : Terminal().Snapshots())
+    for (const std::string& line : shot.Lines) said = said || line.find("file name longer than 79 characters") != std::string::npos;
+  EXPECT_TRUE(said);
 }
 
 }  // namespace

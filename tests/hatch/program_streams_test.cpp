@@ -64,12 +64,19 @@ class ProgramStreamsTest : public ::testing::Test {
 
     std::vector<std::string> arguments{program_.empty() ? binary_ : program_};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    std::vector<std::string> variables{"VRDRIVES=C=" + platform_.Directory()};
+    // The settings are the test's alone: neither the caller's environment nor the machine's
+    // settings file has a say.
+    std::vector<std::string> variables{"VRHATCH_CONF=" + platform_.HostPath(settings_file_)};
+    if (with_vrdrives_) variables.emplace_back("VRDRIVES=C=" + platform_.Directory());
     if (with_vrsys_) variables.emplace_back("VRSYS=C:\\SYSTEM");
+    variables.emplace_back("LC_ALL=" + locale_);
+    variables.insert(variables.end(), variables_.begin(), variables_.end());
     for (char** variable = environ; *variable != nullptr; ++variable) {
       const std::string_view entry = *variable;
-      if (!entry.starts_with("VRDRIVES=") && !entry.starts_with("VRSYS=") && !entry.starts_with("KVNODEID="))
-        variables.emplace_back(entry);
+      bool ours = false;
+      for (std::string_view name : {"VRDRIVES=", "VRSYS=", "KVNODEID=", "VRHATCH_CONF=", "LC_ALL=", "LC_CTYPE=", "LANG="})
+        ours = ours || entry.starts_with(name);
+      if (!ours) variables.emplace_back(entry);
     }
     std::vector<char*> argv, envp;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -104,8 +111,12 @@ class ProgramStreamsTest : public ::testing::Test {
   }
 
   std::string binary_;
+  std::string locale_ = "C.UTF-8";  // the program's locale (LC_ALL)
   std::string program_;     // another path of the program (a copy) to run instead
   bool with_vrsys_ = true;  // VRSYS=C:\SYSTEM, else no VRSYS at all
+  bool with_vrdrives_ = true;  // VRDRIVES=C=<the platform's folder>, else none
+  std::vector<std::string> variables_;  // more of the program's environment
+  std::string settings_file_ = "SETTINGS.CONF";  // below the platform's folder; none unless written
   testkit::ScopedPlatform platform_;
   testkit::SampleSuite suite_{platform_};
 };
@@ -181,7 +192,9 @@ TEST_F(ProgramStreamsTest, NamesWithC1ControlsShowThemAsBlanksAndUtf8Whole) {
       {{"/F", "C:\\x\x9b" "2J.bin", "/T", "TAG", "/D", "d"}, 0, " ! C:\\x 2J.bin hatched to TAG\n"},
       {{"/F", "C:\\y\xc2\x9b" "2J\x85.bin", "/T", "TAG", "/D", "d"}, 0, " ! C:\\y 2J .bin hatched to TAG\n"},
       {{"/F", "C:\\" + utf8, "/T", "TAG", "/D", "d"}, 0, " ! C:\\" + utf8 + " hatched to TAG\n"},
-      {{"/F", "C:\\" + utf8, "/T", "T\x9b" "AG", "/D", "d"}, 0, " ! C:\\" + utf8 + " hatched to T AG\n"},
+      // Not UTF-8: the tag's bytes are code page 437 already, 9B the cent sign.
+      {{"/F", "C:\\" + utf8, "/T", "T\x9b" "AG", "/D", "d"}, 0, " ! C:\\" + utf8 + " hatched to T\xC2\xA2" "AG\n"},
+      {{"/F", "C:\\" + utf8, "/T", "T\xc2\x9b" "AG", "/D", "d"}, 0, " ! C:\\" + utf8 + " hatched to T?AG\n"},
       {{"@C:\\NO\x9b" "2J.LST"}, 3, "FILE NOT FOUND : C:\\NO 2J.LST\n"},
   };
   for (const Case& c : cases) {
@@ -220,6 +233,60 @@ TEST_F(ProgramStreamsTest, TheLinuxStyleSwitchesAreSwitchesOnlyAsTheOneParameter
     EXPECT_EQ(Report(c.words), c.exit_code) << c.words.back();
     EXPECT_TRUE(Out().starts_with(c.out_start)) << Out();
     EXPECT_EQ(OnlyControlFileLine("Desc "), c.description);
+  }
+}
+
+// The control file holds code page 437 whatever the locale: the words and a list are read in
+// the locale's character set, a list of DOS days (and any text under the C locale) is kept
+// as its bytes, and the file's name keeps the host's bytes.
+TEST_F(ProgramStreamsTest, TheTextsOfTheControlFileAreCodePage437UnderEveryLocale) {
+  const std::string utf8_name = "Gr\xC3\xBC\xC3\x9F" "e.zip";
+  const std::string latin1_name = "Gr\xFC\xDF" "e.zip";
+  platform_.WriteFile(utf8_name, "x");
+  platform_.WriteFile(latin1_name, "x");
+  platform_.WriteFile("X.ZIP", "x");
+  struct Case {
+    const char* locale;
+    std::vector<std::string> words;
+    std::string list;  // written to LIST.TXT when not empty
+    std::string line_head;
+    std::string line;  // of the control file
+    std::string out;
+  };
+  const std::string long_words = std::string(79, 'a') + "\xC3\xBC\xC3\xBC";
+  const Case cases[] = {
+      {"C.UTF-8", {"/F", "C:\\" + utf8_name, "/T", "AREA", "/D", "Gr\xC3\xBC\xC3\x9F" "e", "\xC3\xA9", "\xE2\x95\x90"},
+       "", "Desc ", "Gr\x81\xE1" "e \x82 \xCD", " ! C:\\" + utf8_name + " hatched to AREA\n"},
+      {"C.UTF-8", {"/F", "C:\\" + utf8_name, "/T", "AREA", "/D", "d"}, "", "File ", "C:\\" + utf8_name, ""},
+      {"C.UTF-8", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", "5", "\xE2\x82\xAC"}, "", "Desc ", "5 ?", ""},
+      {"C.UTF-8", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", long_words}, "", "Desc ", std::string(79, 'a') + "\x81", ""},
+      {"C.UTF-8", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", "d", "/R", "Gr\xC3\xBC\xC3\x9F" "e.*"}, "", "Replaces ",
+       "Gr\x81\xE1" "e.*", ""},
+      {"C.UTF-8", {"/F", "C:\\X.ZIP", "/T", "\xC3\x84RA", "/D", "d"}, "", "Area ", "\x8ERA",
+       " ! C:\\X.ZIP hatched to \xC3\x84RA\n"},
+      {"de_DE.ISO-8859-1", {"/F", "C:\\" + latin1_name, "/T", "AREA", "/D", "Gr\xFC\xDF" "e", "\xE9"}, "", "Desc ",
+       "Gr\x81\xE1" "e \x82", ""},
+      {"de_DE.ISO-8859-1", {"/F", "C:\\" + latin1_name, "/T", "AREA", "/D", "d"}, "", "File ", "C:\\" + latin1_name, ""},
+      {"de_DE.ISO-8859-1", {"/F", "C:\\X.ZIP", "/T", "\xC4RA", "/D", "d"}, "", "Area ", "\x8ERA",
+       " ! C:\\X.ZIP hatched to \xC4RA\n"},
+      {"C", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", "Gr\xC3\xBC"}, "", "Desc ", "Gr\xC3\xBC", ""},
+      {"C.UTF-8", {"@C:\\LIST.TXT"}, "C:\\X.ZIP AREA Gr\xC3\xBC\xC3\x9F" "e \xE2\x95\x94\r\n", "Desc ",
+       "Gr\x81\xE1" "e \xC9", ""},
+      {"C.UTF-8", {"@C:\\LIST.TXT"}, "C:\\X.ZIP AREA Gr\x81\xE1" "e\r\n", "Desc ", "Gr\x81\xE1" "e", ""},
+      {"de_DE.ISO-8859-1", {"@C:\\LIST.TXT"}, "C:\\X.ZIP AREA Gr\xFC\xDF" "e\r\n", "Desc ", "Gr\x81\xE1" "e", ""},
+      {"C", {"@C:\\LIST.TXT"}, "C:\\X.ZIP AREA Gr\x81\xE1" "e\r\n", "Desc ", "Gr\x81\xE1" "e", ""},
+      {"C.UTF-8", {"@C:\\LIST.TXT"}, "C:\\" + utf8_name + " AREA d\r\n", "File ", "C:\\" + utf8_name, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.words.back());
+    EmptyTicDirectory();
+    if (!c.list.empty()) platform_.WriteFile("LIST.TXT", c.list);
+    locale_ = c.locale;
+    EXPECT_EQ(Report(c.words), 0) << Out();
+    EXPECT_EQ(OnlyControlFileLine(c.line_head), c.line);
+    if (!c.out.empty()) {
+      EXPECT_EQ(Out(), c.out);
+    }
   }
 }
 
@@ -272,6 +339,49 @@ TEST_F(ProgramStreamsTest, ADeepProgramFolderStopsOnlyTheSystemDirectoryDerivedF
   EXPECT_EQ(Out(), "PATH LONGER THAN 79 CHARACTERS: C:\\" + std::string(50, 'p') + "\\" + std::string(50, 'q') +
                        "\\SYSTEM\\\n");
   EXPECT_EQ(suite_.TicFiles().size(), 1u);
+}
+
+TEST_F(ProgramStreamsTest, SettingsComeFromTheSettingsFileWhereTheEnvironmentHasNone) {
+  platform_.WriteFile("X.ZIP", "x");
+  const std::vector<std::string> words{"/F", "C:\\X.ZIP", "/T", "ABC", "/D", "d"};
+  const std::string drives = "VRDRIVES=\"C=" + platform_.Directory() + "\"\n";
+  struct Case {
+    const char* what;
+    std::string file;                    // the settings file; "-": none
+    bool with_vrdrives, with_vrsys;      // in the environment
+    std::vector<std::string> variables;  // more in the environment
+    int exit_code;
+    std::string out;
+  };
+  const std::string hatched = " ! C:\\X.ZIP hatched to ABC\n";
+  const Case cases[] = {
+      {"all from the file, quoted as systemd reads them", "# the suite\n" + drives + "VRSYS='C:\\SYSTEM'\nKVNODEID=1\n",
+       false, false, {}, 0, hatched},
+      {"the node from the file", drives + "VRSYS='C:\\SYSTEM'\nKVNODEID=7\n", false, false, {}, 3,
+       "MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG7.DAT PLEASE RUN VRSETUP\n"},
+      {"the environment wins", drives + "VRSYS='C:\\NOSUCH\\SYSTEM'\nKVNODEID=7\n", false, true, {"KVNODEID=1"}, 0,
+       hatched},
+      {"set empty in the environment, it still wins", drives + "KVNODEID=7\n", false, true, {"KVNODEID="}, 0, hatched},
+      {"no file: the environment alone", "-", true, true, {}, 0, hatched},
+  };
+  for (const Case& c : cases) {
+    EmptyTicDirectory();
+    std::filesystem::remove_all(platform_.HostPath(settings_file_));
+    if (c.file != "-") platform_.WriteFile(settings_file_, c.file);
+    with_vrdrives_ = c.with_vrdrives;
+    with_vrsys_ = c.with_vrsys;
+    variables_ = c.variables;
+    EXPECT_EQ(Report(words), c.exit_code) << c.what;
+    EXPECT_EQ(Out(), c.out) << c.what;
+  }
+  // A settings file that is there but cannot be read stops the run before anything is made.
+  std::filesystem::remove_all(platform_.HostPath(settings_file_));
+  std::filesystem::create_directory(platform_.HostPath(settings_file_));
+  EmptyTicDirectory();
+  EXPECT_EQ(Report(words), 3);
+  EXPECT_EQ(Out(), "The settings file " + platform_.HostPath(settings_file_) +
+                       " cannot be read: a directory, not a file\n");
+  EXPECT_TRUE(suite_.TicFiles().empty());
 }
 
 TEST_F(ProgramStreamsTest, LongHostPathsAreReadAndWhatIsRefusedSaysWhy) {

@@ -66,6 +66,39 @@ TEST(ProgramTest, Version) {
   }
 }
 
+TEST(ProgramTest, AnUnknownSwitchEndsTheRunBeforeAnythingIsRead) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string unknown;  // empty: none, the run goes on
+  };
+  const Case cases[] = {
+      {{"-f"}, "-f"},
+      {{"/X"}, "/X"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/Q", "/D", "d"}, "/Q"},
+      {{"--force", "/F", "X.ZIP"}, "--force"},
+      {{"@LIST", "-v"}, "-v"},
+      {{"/W", "V:\\IN", "/T", "ABC", "/QX"}, "/QX"},
+      {{"/F", "X.ZIP", "/T", "ABC", "/FX.ZIP", "--version", "-H", "/D", "d"}, ""},  // words passed over
+      {{"/F", "X.ZIP", "/T", "ABC", "/D", "adds", "a", "-f", "switch", "/X"}, ""},  // the description's words
+      {{"/F", "/srv/x.zip", "/T", "-TAG", "/D", "d"}, ""},  // values
+      {{"/F", "X.ZIP", "/T", "ABC", "-", "/D", "d"}, ""},  // a dash alone is no switch
+      {{"/F", "X.ZIP", "/T", "ABC", "/srv/x", "/D", "d"}, ""},  // nor a host path
+  };
+  for (const Case& c : cases) {
+    testkit::ScopedPlatform platform;
+    testkit::SampleSuite suite(platform);
+    platform.WriteFile("X.ZIP", "x");
+    const int exit_code = suite.Run(c.words);
+    if (c.unknown.empty()) {
+      EXPECT_TRUE(suite.Lines().empty() || !suite.Lines()[0].starts_with("unknown switch")) << c.words[0];
+      continue;
+    }
+    EXPECT_EQ(exit_code, 3) << c.unknown;
+    EXPECT_EQ(suite.Lines(), std::vector<std::string>{"unknown switch " + c.unknown + ": vrhatch /? lists the switches"});
+    EXPECT_TRUE(suite.TicFiles().empty()) << c.unknown;
+  }
+}
+
 TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
   struct Case {
     const char* what;
@@ -85,6 +118,14 @@ TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
        {"Version MisMatch. Please Run Update Program", missing}},
       {"no MAKEKELV.DAT", good, "-", 1, {"ERROR READING MAKEKELV.DAT"}},
       {"short MAKEKELV.DAT", good, bbs.substr(0, 689), 1, {"ERROR READING MAKEKELV.DAT"}},
+      {"TIC directory on an unmapped drive", testkit::SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir("V:\\TIC\\").Bytes(),
+       bbs, 3,
+       {"The TIC directory of C:\\SYSTEM\\VRCFG1.DAT is V:\\TIC\\, on drive V:, which VRDRIVES does not map "
+        "(VRDRIVES is not set)"}},
+      {"BBS directory on an unmapped drive", testkit::SystemConfigBuilder().BbsDir("Q:\\BBS\\").TicDir("C:\\TIC\\").Bytes(),
+       bbs, 3,
+       {"The BBS directory of C:\\SYSTEM\\VRCFG1.DAT is Q:\\BBS\\, on drive Q:, which VRDRIVES does not map "
+        "(VRDRIVES is not set)"}},
   };
   for (const Case& c : cases) {
     testkit::ScopedPlatform platform;

@@ -53,7 +53,8 @@ class WatchProcess {
     close(out[1]);
     out_ = out[0];
   }
-  WatchProcess(const std::string& binary, const std::string& directory, const std::vector<std::string>& words) {
+  WatchProcess(const std::string& binary, const std::string& directory, const std::vector<std::string>& words,
+               const std::string& locale) {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -64,6 +65,7 @@ class WatchProcess {
       if (chdir(directory.c_str()) != 0) _exit(126);
       setenv("VRDRIVES", ("V=" + directory).c_str(), 1);
       setenv("VRSYS", "V:\\SYSTEM", 1);
+      setenv("LC_ALL", locale.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(binary.c_str())};
       for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
       argv.push_back(nullptr);
@@ -139,7 +141,7 @@ class WatchModeTest : public ::testing::Test {
     fs::create_directory(platform_.HostPath("IN"));
   }
   std::unique_ptr<WatchProcess> Start(const std::vector<std::string>& words) {
-    auto watcher = std::make_unique<WatchProcess>(binary_, platform_.Directory(), words);
+    auto watcher = std::make_unique<WatchProcess>(binary_, platform_.Directory(), words, locale_);
     return watcher;
   }
   std::unique_ptr<WatchProcess> StartWatching(const std::vector<std::string>& more = {"/D", "weekly", "files"}) {
@@ -173,6 +175,7 @@ class WatchModeTest : public ::testing::Test {
   }
 
   testkit::ScopedPlatform platform_;
+  std::string locale_ = "C.UTF-8";  // the watcher's (LC_ALL)
   std::string binary_;
 };
 
@@ -364,6 +367,43 @@ TEST_F(WatchModeTest, ArchivesAreDescribedByTheirDizAndOtherFilesByTheirName) {
   EXPECT_TRUE(tools.ends_with("\r\nNoUpdate\r\n"));
   EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\BROKEN.ZIP"), "Desc "), "BROKEN.ZIP");
   EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\NOTES.TXT"), "Desc "), "NOTES.TXT");
+}
+
+// A DIZ is code page 437 unless it is UTF-8 beyond ASCII, whatever the locale; a name that
+// describes its file is read in the locale's character set, and the File line keeps its bytes.
+TEST_F(WatchModeTest, DescriptionsAreCodePage437UnderEitherLocale) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "zip is not installed (scripts/install-deps.sh installs it)";
+  const auto zip_with_diz = [&](const std::string& name, const std::string& diz) {
+    platform_.WriteFile("MAKE/FILE_ID.DIZ", diz);
+    EXPECT_EQ(std::system(("cd '" + platform_.HostPath("MAKE") + "' && zip -q ../" + name + " FILE_ID.DIZ").c_str()), 0);
+    return platform_.ReadFile(name);
+  };
+  const std::string utf8_diz = zip_with_diz("UTF8.ZIP", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x95\x90\r\n");
+  const std::string dos_diz = zip_with_diz("DOS.ZIP", "Gr\x81\xE1" "e \xCD\r\n");
+  const struct {
+    const char* locale;
+    std::string name;  // of a file without a DIZ, in the locale's character set
+  } cases[] = {{"C.UTF-8", "Gr\xC3\xBC\xC3\x9F" "e.txt"}, {"de_DE.ISO-8859-1", "Gr\xFC\xDF" "e.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    locale_ = c.locale;
+    fs::remove_all(platform_.HostPath("IN"));
+    fs::remove_all(platform_.HostPath("TIC"));
+    fs::remove_all(platform_.HostPath("SYSTEM"));
+    SetUp();
+    auto watcher = StartWatching({});
+    platform_.WriteFile("IN/UTF8.ZIP", utf8_diz);
+    platform_.WriteFile("IN/DOS.ZIP", dos_diz);
+    platform_.WriteFile("IN/" + c.name, "text");
+    ASSERT_TRUE(watcher->WaitFor("UTF8.ZIP hatched"));
+    ASSERT_TRUE(watcher->WaitFor("DOS.ZIP hatched"));
+    ASSERT_TRUE(watcher->WaitFor(".txt hatched"));
+    EXPECT_EQ(watcher->End(SIGTERM), 0);
+    EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\UTF8.ZIP"), "Desc "), "Gr\x81\xE1" "e \xCD");
+    EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\DOS.ZIP"), "Desc "), "Gr\x81\xE1" "e \xCD");
+    EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\" + c.name), "Desc "), "Gr\x81\xE1" "e.txt");
+  }
 }
 
 // What stops the mode before it watches, in the program's own process.

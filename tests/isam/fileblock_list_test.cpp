@@ -92,6 +92,10 @@ TEST_F(FileblockListTest, RepairReplaysTheJournalOfACrashedNode) {
   ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::Journal().HeaderEntry(data).End()));
   EXPECT_EQ(Run(Name()), 1) << "read-only, the journal cannot be replayed";
   EXPECT_NE(err.find("engine error 10440"), std::string::npos) << err;
+  EXPECT_NE(err.find("left its journal in the dialog file: the next station opening the database for writing, "
+                     "or fileblock_list --repair, replays it\n"),
+            std::string::npos)
+      << err;
   ASSERT_EQ(Run("--repair " + Name()), 0) << err;
   EXPECT_NE(out.find("12 entries"), std::string::npos) << out;
   EXPECT_EQ(testkit::GetInt32(platform.ReadFile("AREAS.DAT"), 8), 4242);

@@ -357,8 +357,15 @@ TEST_F(FileblockTest, DialogFilesThatNeedWorkAreRefusedReadOnly) {
   ASSERT_TRUE(platform.WriteFile("AREAS.DIA", std::string("\0\xD0\x07", 3)));
   Fileblock* fileblock = Open("AREAS", true);
   EXPECT_EQ(engine.EngineError, error::kNoDialogReadOnly);
+  EXPECT_TRUE(engine.JournalLeft) << "the program can say what is to be done";
   EXPECT_EQ(fileblock, nullptr);
   EXPECT_EQ(platform.ReadFile("AREAS.DIA").size(), 3u);
+  // A station of a shared fileblock needs change sets, which a new dialog file (its one
+  // placeholder byte) has not yet: no journal, no station has used it.
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", std::string(1, '\0')));
+  engine.OpenFileblock(fileblock, "AREAS", true, false, false, true);
+  EXPECT_EQ(engine.EngineError, error::kNoDialogReadOnly);
+  EXPECT_FALSE(engine.JournalLeft);
   // A clean dialog file of a single-user fileblock (its marker and one change set).
   ASSERT_TRUE(platform.WriteFile("AREAS.DIA", std::string("\0\xD0\x07\0", 4)));
   fileblock = Open("AREAS", true);

@@ -16,6 +16,7 @@
 #include "platform/dos_wrapper.h"
 #include "tests/isam/engine_fixture.h"
 #include "testkit/dialog_file_writer.h"
+#include "testkit/faulty_dos.h"
 #include "testkit/fileblock_writer.h"
 #include "testkit/locking_process.h"
 #include "testkit/writer_station.h"
@@ -482,6 +483,7 @@ TEST_F(NetworkTest, AReadOnlyStationCannotRepair) {
   KeyText key;
   b.NextKeyInOrder(reader, 1, record, key);
   EXPECT_EQ(b.EngineError, error::kNoRepairReadOnly);
+  EXPECT_TRUE(b.JournalLeft);
   a.NextKeyInOrder(writer, 1, record, key);
   EXPECT_EQ(a.EngineError, error::kRepairFailed) << "type word 500";
   b.CloseFileblock(reader);
@@ -541,6 +543,54 @@ TEST_F(NetworkTest, AWriterWaitsOutAMomentaryLockOnItsFilesButNotALastingOne) {
   EXPECT_FALSE(writer.Change(Areas(Tags("C", 30)), 1000));
   EXPECT_TRUE(writer.Hold(Region::Exclusive)) << "given back";
   writer.Release(Region::Exclusive);
+}
+
+// A network client that lost the open (a reconnect, a server restart) fails every lock call on
+// it with something other than a rival's lock: the operation says so at once and waits for
+// nothing, whichever lock met it.  The station's next open gets a new handle and goes on.
+TEST_F(NetworkTest, AnOpenTheNetworkLostIsReportedAtOnceNotWaitedForAsARivalsLock) {
+  struct Case {
+    const char* What;
+    int LockCall;  // the lock and unlock calls of the station's life that find the open lost
+    int UnlockCall;
+    platform::DosError Error;
+  };
+  for (const Case& c : {Case{"the open lock", 1, 1, platform::dos::kNetworkNameDeleted},
+                        Case{"the slot", 2, 1, platform::dos::kInvalidHandle},
+                        Case{"the read lock of a walk", 3, 2, platform::dos::kNetworkNameDeleted}}) {
+    SCOPED_TRACE(c.What);
+    testkit::FaultyDos faulty(platform.HostDos());
+    platform.UseDos(faulty);
+    Engine station;
+    station.EngineInit(2, kMinimalPageBuffers, 0);
+    ASSERT_TRUE(station.EngineOk);
+    faulty.FailCall(testkit::DosCall::LockRegion, c.LockCall, c.Error, true);
+    faulty.FailCall(testkit::DosCall::UnlockRegion, c.UnlockCall, c.Error, true);
+    const std::uint64_t slept = platform.Clock().SleptMs();
+    Fileblock* fileblock = OpenShared(station);
+    if (fileblock != nullptr) station.ResetKeyPosition(fileblock, 1);
+    EXPECT_EQ(station.EngineError, error::kInvalidHandle);
+    EXPECT_EQ(station.ErrorClass(), 4) << "no lock class: the program does not retry";
+    EXPECT_TRUE(station.HandleLost);
+    EXPECT_EQ(station.FailedFile.Str(), "AREAS.DIA");
+    EXPECT_EQ(station.FirstDosError, c.Error);
+    EXPECT_EQ(faulty.Calls(testkit::DosCall::LockRegion), c.LockCall) << "one attempt, no slot after slot";
+    EXPECT_EQ(platform.Clock().SleptMs(), slept) << "nothing waited for";
+
+    if (fileblock != nullptr) {
+      station.CloseFileblock(fileblock);
+      EXPECT_EQ(station.EngineError, error::kInvalidHandle) << "the slot's unlock meets the lost open too";
+      EXPECT_EQ(fileblock, nullptr) << "the fileblock is given up all the same";
+    }
+    faulty.ClearFaults();
+    fileblock = OpenShared(station);
+    ASSERT_TRUE(station.EngineOk) << station.EngineError;
+    EXPECT_EQ(Walk(station, fileblock, 1).size(), 40u) << "opened again, the station goes on";
+    station.CloseFileblock(fileblock);
+    EXPECT_TRUE(station.EngineOk) << station.EngineError;
+    station.EngineDone();
+    platform.UseDos(platform.HostDos());
+  }
 }
 
 // A DOS whose every drive is or is not a network drive, and which notes each lock and unlock.

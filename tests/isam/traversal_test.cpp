@@ -246,6 +246,19 @@ TEST_F(TraversalTest, DamagedTreesFailWithFileDefect) {
          testkit::PutInt32(i.Index, root + 6 + 4, testkit::GetInt32(i.Index, root + 2));
        },
        error::kFileDefect},
+      // A torn write leaves zeros where the headers say the tree has pages.
+      {"every page zeroed",
+       [](testkit::FileblockImage& i) {
+         const std::size_t pages = i.PageOffset(1, 1);
+         i.Index.replace(pages, i.Index.size() - pages, i.Index.size() - pages, '\0');
+       },
+       error::kFileDefect},
+      {"a leaf zeroed",
+       [](testkit::FileblockImage& i) {
+         testkit::PutUint16(i.Index, i.PageOffset(1, i.KeyOf(1).TreePages.back()), 0);
+         testkit::PutInt32(i.Index, i.PageOffset(1, i.KeyOf(1).TreePages.back()) + 2, 0);
+       },
+       error::kFileDefect},
       {"root past the end of the file",
        [](testkit::FileblockImage& i) { testkit::PutInt32(i.Index, i.KeyHeaderOffset(1) + 16, 100000); },
        error::kReadError},

@@ -322,6 +322,11 @@ TEST_F(HostDosTest, LinksAndOtherEntriesAreNeitherMissingNorTouched) {
     std::uint8_t attributes = 0;
     EXPECT_EQ(d.GetAttributes(name, attributes), dos::kOk) << "the name is there";
     EXPECT_EQ(attributes, c.Attributes);
+    platform::FoundEntry found;
+    EXPECT_EQ(d.FindFirst(name, 0, found), dos::kFileNotFound) << "listed only when asked for";
+    ASSERT_EQ(d.FindFirst(name, dos::kAttrSystem | dos::kAttrDirectory, found), dos::kOk) << "listed as the name it is";
+    EXPECT_EQ(found.Name, c.Name);
+    EXPECT_EQ(found.Attributes, c.Attributes);
     int h = -1;
     EXPECT_EQ(d.Open(name, dos::kReadWrite | dos::kDenyNone, h), dos::kAccessDenied);
     EXPECT_EQ(d.Open(name, dos::kReadOnly, h), dos::kAccessDenied);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos_host.h"
+#include "testkit/failing_host_calls.h"
 #include "testkit/locking_process.h"
 #include "testkit/scoped_platform.h"
 
@@ -34,6 +35,28 @@ class DosLocksTest : public ::testing::Test {
   int first = -1;
   int second = -1;
 };
+
+// The network client's loss of an open shows as lock calls that fail with a stale handle, an
+// I/O error or a bad descriptor; that is no rival's lock, and a caller that took it for one
+// would wait for nothing.
+TEST_F(DosLocksTest, ALockCallOnAnOpenTheNetworkLostIsNoLockViolation) {
+  struct Case {
+    int Errno;
+    DosError Expected;
+  };
+  for (const Case& c : {Case{ESTALE, dos::kNetworkNameDeleted}, Case{EIO, dos::kNetworkNameDeleted},
+                        Case{EBADF, dos::kNetworkNameDeleted}, Case{EAGAIN, dos::kLockViolation}}) {
+    SCOPED_TRACE(testkit::ErrnoName(c.Errno));
+    ASSERT_EQ(d.LockRegion(first, 3, 10), dos::kOk);
+    testkit::FailingHostCalls calls;
+    calls.Fail(testkit::HostCall::Fcntl, 1, c.Errno, true);
+    EXPECT_EQ(d.LockRegion(first, 20, 1), c.Expected);
+    EXPECT_EQ(d.LastExtendedError().Locus == dos::kLocusNetwork, c.Expected == dos::kNetworkNameDeleted);
+    EXPECT_EQ(d.UnlockRegion(first, 3, 10), c.Expected);
+    calls.Clear();
+    EXPECT_EQ(d.UnlockRegion(first, 3, 10), dos::kOk);
+  }
+}
 
 TEST_F(DosLocksTest, TwoOpensOfOneFileAreRivals) {
   EXPECT_EQ(d.LockRegion(first, 3, 10), dos::kOk);

@@ -106,6 +106,7 @@ TEST_F(HelpStartTest, AFileFoundNowhereNamesEachPlaceLookedInAsGiven) {
     const char* name;
     std::vector<std::string> places;
     std::vector<std::string> shown;
+    const char* locale = "C.UTF-8";
   } cases[] = {
       {"beside the program and installed", {"/opt/vrhatch/bin/VRHATCH.HLP", "/usr/share/vrhatch/VRHATCH.HLP"},
        {"/opt/vrhatch/bin/VRHATCH.HLP", "/usr/share/vrhatch/VRHATCH.HLP", "Help File Not Found. Help Disabled"}},
@@ -114,13 +115,16 @@ TEST_F(HelpStartTest, AFileFoundNowhereNamesEachPlaceLookedInAsGiven) {
       // Too long for the box: its end, behind "...", on a line of its own.
       {"a place wider than the box", {deep, "/usr/share/vrhatch/VRHATCH.HLP"},
        {"..." + deep.substr(deep.size() - 68), "/usr/share/vrhatch/VRHATCH.HLP", "Help File Not Found. Help Disabled"}},
-      // UTF-8 as the screen shows host names (é is 82 in code page 437), a C1 control as one
-      // that has no place there.
+      // Host names in the locale's character set, as the screen shows them (é is 82 in code
+      // page 437), a C1 control as one that has no place there.
       {"a folder spelt in UTF-8", {"/opt/caf\xC3\xA9/\xC2\x9B/VRHATCH.HLP"},
-       {"/opt/caf\x82/?/VRHATCH.HLP", "Help File Not Found. Help Disabled"}},
+       {"/opt/caf\x82/?/VRHATCH.HLP", "Help File Not Found. Help Disabled"}, "C.UTF-8"},
+      {"a folder spelt in ISO-8859-1", {"/opt/caf\xE9/\xC3\xA9/VRHATCH.HLP"},
+       {"/opt/caf\x82/?" "?/VRHATCH.HLP", "Help File Not Found. Help Disabled"}, "de_DE.ISO-8859-1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    screen_.Platform().Environment().SetVariable("LANG", c.locale);
     Terminal().PushKey(keys::kSpace);
     StartHelp(c.places);
     ASSERT_FALSE(Terminal().Snapshots().empty());

@@ -161,6 +161,19 @@ TEST_F(InteractiveModeEndToEnd, HatchesAFileTypedIntoTheEntryScreen) {
   EXPECT_TRUE(tic.ends_with("NoUpdate\r\n")) << tic;
 }
 
+TEST_F(InteractiveModeEndToEnd, CtrlCInTheFormEndsItWithNothingHatched) {
+  ASSERT_TRUE(run_.Start());
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+  tmux.SendText("v:\\files\\nodediff.a23");
+  tmux.SendKeys("Enter");
+  tmux.SendText("nodediff");
+  ASSERT_TRUE(tmux.WaitFor("NODEDIFF")) << tmux.Capture();
+  tmux.SendKeys("C-c");
+  ExpectTerminalRestored(tmux, 0);
+  EXPECT_TRUE(ControlFiles(run_.Folder()).empty());
+}
+
 TEST_F(InteractiveModeEndToEnd, SavingWithoutATagSaysSoAndGoesBackToTheTag) {
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();

@@ -85,15 +85,19 @@ TEST_F(YesNoPromptTest, PromptStandsInTheMiddleOfTheScreen) {
   EXPECT_EQ(on_no[14].substr(41, 10), "\x10   NO   \x11");
 }
 
-TEST_F(YesNoPromptTest, ButtonsAndShadowHaveTheirColours) {
+TEST_F(YesNoPromptTest, OnlyTheFocusedButtonHasItsColour) {
   Terminal().PushKeys({keys::kTab, keys::kEsc});
   EXPECT_FALSE(AskYesNo("Question", 'Y', 0));
-  const std::vector<std::string>& attrs = Terminal().Snapshots().at(1).Attributes;  // NO focused
-  EXPECT_EQ(attrs[12][38], '\x1F');                               // the question in the title colour
-  EXPECT_EQ(attrs[11][38], '\x1A');                               // the window's body
-  EXPECT_EQ(attrs[14].substr(28, 10), std::string(10, '\x2F'));  // YES
-  EXPECT_EQ(attrs[14][38], '\x10');                               // black on the body's blue
-  EXPECT_EQ(attrs[15].substr(29, 10), std::string(10, '\x10'));
+  const std::vector<std::string>& on_yes = Terminal().Snapshots().at(0).Attributes;
+  const std::vector<std::string>& on_no = Terminal().Snapshots().at(1).Attributes;
+  EXPECT_EQ(on_no[12][38], '\x1F');                               // the question in the title colour
+  EXPECT_EQ(on_no[11][38], '\x1A');                               // the window's body
+  EXPECT_EQ(on_yes[14].substr(28, 10), std::string(10, '\x2F'));  // YES focused: green
+  EXPECT_EQ(on_yes[14].substr(41, 10), std::string(10, '\x70'));  // NO: grey
+  EXPECT_EQ(on_no[14].substr(28, 10), std::string(10, '\x70'));   // YES: grey
+  EXPECT_EQ(on_no[14].substr(41, 10), std::string(10, '\x4F'));   // NO focused: red
+  EXPECT_EQ(on_no[14][38], '\x10');                               // shadows black on the body's blue
+  EXPECT_EQ(on_no[15].substr(29, 10), std::string(10, '\x10'));
 }
 
 TEST_F(YesNoPromptTest, ShowPromptSplitsALongFirstText) {

@@ -69,6 +69,7 @@ TEST_F(TicWriterTest, TheDirectoryIsReadOncePerWindowAndEachNameClaimedByALink) 
   for (int i = 0; i < 50; ++i) platform_.WriteFile("TIC/OLD" + std::to_string(i) + ".TIC", "");
   platform_.WriteFile("TIC/vr614401.tic", "lower case");
   platform_.WriteFile("TIC/Vr614403.Tmp", "another hatcher's, being written");
+  fs::create_symlink(platform_.HostPath("NOWHERE"), platform_.HostPath("TIC/vr614405.tmp"));  // leads nowhere
   testkit::FaultyDos faulty(platform_.HostDos());
   platform_.UseDos(faulty);
   for (int i = 0; i < 20; ++i) ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
@@ -82,7 +83,8 @@ TEST_F(TicWriterTest, TheDirectoryIsReadOncePerWindowAndEachNameClaimedByALink) 
   ASSERT_EQ(files.size(), 20u);
   EXPECT_EQ(files.front(), "VR614402.TIC");
   EXPECT_EQ(files[1], "VR614404.TIC");
-  EXPECT_EQ(files.back(), "VR61440M.TIC");
+  EXPECT_EQ(files[2], "VR614406.TIC");
+  EXPECT_EQ(files.back(), "VR61440N.TIC");
   EXPECT_EQ(platform_.ReadFile("TIC/vr614401.tic"), "lower case");
   EXPECT_EQ(platform_.ReadFile("TIC/VR614402.TIC"), ControlFileText(request_, 0xCBF43926));
 

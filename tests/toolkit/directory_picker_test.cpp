@@ -160,6 +160,7 @@ TEST_F(DirectoryPickerTest, AFullNameLongerThanADosPathCannotBeChosen) {
 // A control character shows as the file field shows it once picked: the letter of its Ctrl
 // key in the control-character colour.
 TEST_F(DirectoryPickerTest, HostNamesShowInCodePage437AndAreGivenAsTheHostSpellsThem) {
+  Platform().Environment().SetVariable("LANG", "de_DE.UTF-8");
   Platform().WriteFile("INTL/caf\xC3\xA9.txt", "x");
   Platform().WriteFile("INTL/bad\xFF.txt", "x");
   Platform().WriteFile("INTL/ctl\x1B\x7F.txt", "x");

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charset.h"
+#include "text/cp437.h"
+
 namespace platform {
 namespace {
 
+// What a UTF-8 terminal gets for code-page-437 cells.
+CellGlyphs Utf8Glyphs() { return GlyphsFor(text::kCp437Characters, Utf8Charset(), {}); }
+
 // A grid the writer has already sent once, so that only later changes count.
 struct Shown {
-  explicit Shown(ColourDepth depth) : writer(depth) {
+  explicit Shown(ColourDepth depth) : writer(depth, Utf8Glyphs()) {
     std::string out;
     writer.Compose(grid, 1, 1, CursorShape::Hidden, out);
   }
@@ -17,12 +23,12 @@ struct Shown {
     return out;
   }
   ScreenGrid grid{25, 80};
-  AnsiWriter writer;
+  AnsiWriter writer{ColourDepth::Sixteen, Utf8Glyphs()};
 };
 
 TEST(AnsiWriter, FirstFlushClearsAndPaintsEveryCell) {
   ScreenGrid grid(25, 80);
-  AnsiWriter writer(ColourDepth::Sixteen);
+  AnsiWriter writer(ColourDepth::Sixteen, Utf8Glyphs());
   std::string out;
   writer.Compose(grid, 1, 1, CursorShape::Hidden, out);
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
@@ -49,13 +55,13 @@ TEST(AnsiWriter, CellsSetBackToWhatIsShownAreSkipped) {
 }
 
 TEST(AnsiWriter, DosColoursMapToAnsiWithRedAndBlueSwapped) {
-  AnsiWriter sixteen(ColourDepth::Sixteen);
+  AnsiWriter sixteen(ColourDepth::Sixteen, Utf8Glyphs());
   EXPECT_EQ(sixteen.ColourCode(0x07), "\x1b[37;40m");
   EXPECT_EQ(sixteen.ColourCode(0x4F), "\x1b[97;41m");   // bright white on red
   EXPECT_EQ(sixteen.ColourCode(0x31), "\x1b[34;46m");   // blue on cyan
   EXPECT_EQ(sixteen.ColourCode(0x08), "\x1b[90;40m");   // dark grey: the shadow
   EXPECT_EQ(sixteen.ColourCode(0xE6), "\x1b[33;103m");  // brown on bright yellow
-  AnsiWriter eight(ColourDepth::Eight);
+  AnsiWriter eight(ColourDepth::Eight, Utf8Glyphs());
   EXPECT_EQ(eight.ColourCode(0x1E), "\x1b[0;1;33;44m");  // bright foreground as bold
   EXPECT_EQ(eight.ColourCode(0x17), "\x1b[0;37;44m");
   EXPECT_EQ(eight.ColourCode(0xC0), "\x1b[0;30;41m");    // bright background: its dark twin
@@ -79,6 +85,20 @@ TEST(AnsiWriter, InvalidateRepaintsAll) {
   std::string out = s.Flush();
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
   EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 25 * 80);
+}
+
+TEST(AnsiWriter, LinesInTheTerminalsLineDrawingLeftBeforeTheEnd) {
+  const Charset latin1("ISO-8859-1");
+  const LineDrawingSet xterm{"jjkkllmmqqxx", "\x1b(0", "\x1b(B", ""};
+  AnsiWriter writer(ColourDepth::Sixteen, GlyphsFor(text::kCp437Characters, latin1, xterm));
+  ScreenGrid grid(25, 80);
+  std::string out;
+  writer.Compose(grid, 1, 1, CursorShape::Hidden, out);
+  out.clear();
+  const std::uint8_t row[] = {0xC9, 0xCD, 0xBB, 0x81, 0xC8};
+  for (int i = 0; i < 5; ++i) grid.Put(2, 1 + i, Cell{row[i], 0x07});
+  writer.Compose(grid, 1, 1, CursorShape::Hidden, out);
+  EXPECT_EQ(out, "\x1b[2;1H\x1b(0lqk\x1b(B\xFC\x1b(0m\x1b(B");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charset.h"
+#include "text/cp437.h"
+
 #include <string>
 #include <vector>
 
@@ -24,8 +27,11 @@ std::string Printable(std::string_view bytes) {
   return text;
 }
 
+// A UTF-8 terminal's decoder of code-page-437 cells.
+KeyDecoder Utf8Decoder() { return KeyDecoder(text::kCp437Characters, Utf8Charset()); }
+
 // Feeds the bytes as they came in one read, lets the escape delay pass, and collects keys.
-std::vector<KeyWord> Decode(std::string_view bytes, KeyDecoder decoder = {}) {
+std::vector<KeyWord> Decode(std::string_view bytes, KeyDecoder decoder = Utf8Decoder()) {
   decoder.Feed(bytes);
   decoder.Expire();
   std::vector<KeyWord> keys;
@@ -113,7 +119,7 @@ TEST(KeyDecoder, SequencesGiveDosKeyWords) {
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheDelayButFullSequencesDoNot) {
-  KeyDecoder decoder;
+  KeyDecoder decoder = Utf8Decoder();
   KeyWord key;
   decoder.Feed("\x1b");
   EXPECT_TRUE(decoder.Pending());
@@ -129,8 +135,27 @@ TEST(KeyDecoder, LoneEscWaitsForTheDelayButFullSequencesDoNot) {
   EXPECT_EQ(key, keys::kEsc);
 }
 
+// A terminal of another character set sends its own bytes for the same letters.
+TEST(KeyDecoder, LettersInTheTerminalsSetBecomeTheCellsThatShowThem) {
+  const Charset latin1("ISO-8859-1");
+  const Charset koi8("KOI8-R");
+  const struct {
+    const Charset& Set;
+    std::string Bytes;
+    std::vector<KeyWord> Keys;
+  } cases[] = {
+      {latin1, "Gr\xFC\xDF" "e \xE9", {0x2247, 0x1372, 0x0081, 0x00E1, 0x1265, 0x3920, 0x0082}},
+      {latin1, "\xA4" "a", {0x1E61}},  // ¤ has no place in code page 437
+      {latin1, "\xC3\xBC", {0x00AC}},   // UTF-8's ü is Ã, which 437 lacks, and ¼ here
+      {koi8, "\xC1" "a", {0x1E61}},       // Cyrillic а has no place in code page 437
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.Bytes, KeyDecoder(text::kCp437Characters, c.Set)), c.Keys) << Printable(c.Bytes);
+  }
+}
+
 TEST(KeyDecoder, UnfinishedUtf8WaitsThenFallsBackToMeta) {
-  KeyDecoder decoder;
+  KeyDecoder decoder = Utf8Decoder();
   KeyWord key;
   decoder.Feed("\xc3");
   EXPECT_FALSE(decoder.Next(key));
@@ -145,7 +170,7 @@ TEST(KeyDecoder, UnfinishedUtf8WaitsThenFallsBackToMeta) {
 }
 
 TEST(KeyDecoder, TerminfoSequencesOverrideAndAdd) {
-  KeyDecoder decoder;
+  KeyDecoder decoder = Utf8Decoder();
   decoder.AddSequence("\x1b[11^", 0x3B00);  // a terminal with its own F1
   decoder.AddSequence("\x1b[A", 0x5000);    // overriding a built-in form
   EXPECT_EQ(Decode("\x1b[11^\x1b[A", decoder), (std::vector<KeyWord>{0x3B00, 0x5000}));
@@ -186,7 +211,7 @@ TEST(KeyDecoder, ForeignSequencesAreConsumedWhole) {
       {"a key before the noise", "\x1b[B\x1b]0;t\x07", {0x5000}},
   };
   for (const Case& c : cases) {
-    KeyDecoder decoder;
+    KeyDecoder decoder = Utf8Decoder();
     decoder.Feed(c.Bytes);
     decoder.Expire();
     std::vector<KeyWord> expected = c.Keys;
@@ -199,7 +224,7 @@ TEST(KeyDecoder, ForeignSequencesAreConsumedWhole) {
 // never holds more than a sequence's worth of bytes, and once the escape delay passes
 // without its end, the next bytes are keys again.
 TEST(KeyDecoder, ForeignSequencesAcrossReadsAndUnended) {
-  KeyDecoder decoder;
+  KeyDecoder decoder = Utf8Decoder();
   KeyWord key;
   for (const char* part : {"\x1b]0;a long", " title", "\x07"}) decoder.Feed(part);
   decoder.Feed("\x1b[M");
