@@ -47,6 +47,9 @@ void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
 // loses files.
 constexpr int kMostLostTemporaries = 16;
 
+// A minute old, a temporary is another run's to remove: a group is finished well before.
+constexpr std::int64_t kLongestWaitForFlushMs = 10000;
+
 }  // namespace
 
 // One control file on its way: written under its temporary name (or, without links, its
@@ -57,6 +60,8 @@ struct ControlFileGroup::Pending {
   std::string Name;     // the name claimed for it
   int Handle = -1;      // open until its data are flushed
   bool Named = false;   // under its name, waiting for the folder's flush
+  bool NextWindow = false;  // its temporary removed, to be written again once the window is over
+  std::int64_t WrittenMs = 0;
   int LostTemporaries = 0;
   std::size_t Result = 0;
 };
@@ -104,6 +109,7 @@ void ControlFileGroup::WriteUnderTemporary(Pending& file) {
     }
     file.Written = target;
     file.Named = NameWindow().WithoutLinks;
+    file.WrittenMs = platform::Active().clock->SteadyMs();
     if (WriteWhole(dos, file.Handle, file.Text)) return;
     const std::string reason = dos.LastHostReason();
     static_cast<void>(dos.Close(file.Handle));
@@ -119,12 +125,18 @@ void ControlFileGroup::FlushData(Pending& file) {
   platform::Dos& dos = *platform::Active().dos;
   bool whole = dos.CommitData(file.Handle) == dos::kOk;
   std::string reason = whole ? std::string() : dos.LastHostReason();
+  // Another run that took it for a crash's may have removed it, and a third made a file of
+  // its own under the name since: only the temporary still named is linked.
+  const bool lost = whole && !file.Named && !dos.StillNamed(file.Handle, file.Written);
   if (dos.Close(file.Handle) != dos::kOk && whole) {
     whole = false;
     reason = dos.LastHostReason();
   }
   file.Handle = -1;
-  if (whole) return;
+  if (whole) {
+    if (lost) file.Written.clear();
+    return;
+  }
   Removed(file);
   Fail(file, HatchOutcome::CannotWriteControlFile, reason);
 }
@@ -142,7 +154,7 @@ void ControlFileGroup::Removed(Pending& file) {
 void ControlFileGroup::Link(Pending& file) {
   platform::Dos& dos = *platform::Active().dos;
   while (!file.Named && !Failed(file)) {
-    switch (dos.LinkNew(file.Written, file.Name)) {
+    switch (file.Written.empty() ? dos::kFileNotFound : dos.LinkNew(file.Written, file.Name)) {
       case dos::kOk:
         // Linked, the file has two names, which no run's clean-up removes: this name is still
         // the temporary's own.
@@ -153,7 +165,11 @@ void ControlFileGroup::Link(Pending& file) {
       case dos::kFileExists:
         switch (ClaimNextTicName(tic_dir_, file.Name)) {
           case NameClaim::Claimed: continue;
-          case NameClaim::WindowFull: RemoveTemporary(dos, file.Written); break;  // kept, it would age
+          case NameClaim::WindowFull:
+            // Kept through the wait, it would grow old: written again after the others.
+            RemoveTemporary(dos, file.Written);
+            file.NextWindow = true;
+            return;
           case NameClaim::TooLong:
             RemoveTemporary(dos, file.Written);
             return Fail(file, HatchOutcome::ControlFileNameTooLong, {});
@@ -193,11 +209,13 @@ std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view 
   file.Text = ControlFileText(request, result.Crc);
   file.Result = place;
   WriteUnderTemporary(file);
+  // Temporaries kept while large files are read would grow old enough for other runs to take
+  // them for a crash's: a group finishes once its first one is some seconds old.
+  if (platform::Active().clock->SteadyMs() - pending_.front().WrittenMs >= kLongestWaitForFlushMs) Commit();
   return place;
 }
 
 void ControlFileGroup::FinishAllBut(const Pending* unfinished) {
-  platform::Dos& dos = *platform::Active().dos;
   finishing_ = true;
   std::vector<Pending*> files;
   for (Pending& file : pending_)
@@ -206,22 +224,37 @@ void ControlFileGroup::FinishAllBut(const Pending* unfinished) {
   // takes the others' along.
   for (Pending* file : files) FlushData(*file);
   for (Pending* file : files) Link(*file);
-  // Every name on the disk before any is reported: one flush of the folder for all.  A
-  // name that cannot be flushed is taken back (the tosser may take it meanwhile: a hatch
-  // twice beats one reported and lost).
-  const Pending* named = nullptr;
-  for (const Pending* file : files)
-    if (file->Named && !Failed(*file)) named = file;
-  if (named != nullptr && dos.CommitFolder(named->Name) != dos::kOk) {
-    const std::string reason = dos.LastHostReason();
-    for (Pending* file : files) {
-      if (!file->Named || Failed(*file)) continue;
-      Removed(*file);
-      Fail(*file, HatchOutcome::CannotWriteControlFile, reason);
+  NamesOnDisk(files);
+  // What met a full window is written again, one at a time, so that no temporary waits
+  // through the next wait.
+  for (Pending* file : files) {
+    while (file->NextWindow && !Failed(*file)) {
+      file->NextWindow = false;
+      WriteUnderTemporary(*file);
+      if (!Failed(*file)) FlushData(*file);
+      Link(*file);
+      NamesOnDisk({file});
     }
   }
   std::erase_if(pending_, [&](const Pending& file) { return &file != unfinished; });
   finishing_ = false;
+}
+
+// Every name on the disk before any is reported: one flush of the folder for all.  A name
+// that cannot be flushed is taken back (the tosser may take it meanwhile: a hatch twice
+// beats one reported and lost).
+void ControlFileGroup::NamesOnDisk(const std::vector<Pending*>& files) {
+  platform::Dos& dos = *platform::Active().dos;
+  const Pending* named = nullptr;
+  for (const Pending* file : files)
+    if (file->Named && !Failed(*file)) named = file;
+  if (named == nullptr || dos.CommitFolder(named->Name) == dos::kOk) return;
+  const std::string reason = dos.LastHostReason();
+  for (Pending* file : files) {
+    if (!file->Named || Failed(*file)) continue;
+    Removed(*file);
+    Fail(*file, HatchOutcome::CannotWriteControlFile, reason);
+  }
 }
 
 void ControlFileGroup::Commit() { FinishAllBut(nullptr); }

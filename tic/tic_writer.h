@@ -69,6 +69,7 @@ class ControlFileGroup {
   void Fail(Pending& file, HatchOutcome outcome, std::string reason);
   bool Failed(const Pending& file) const;
   void FinishAllBut(const Pending* unfinished);
+  void NamesOnDisk(const std::vector<Pending*>& files);
 
   std::string tic_dir_;
   std::vector<Result> results_;

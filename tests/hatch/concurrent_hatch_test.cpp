@@ -203,7 +203,10 @@ TEST_F(RealProgramTest, BatchesThatRunOutOfNamesWaitForTheNextWindowAndRefuseNon
     else ++in_next_window[batch_of[file]];
   }
   EXPECT_EQ(hatched.size(), batch_of.size());
-  EXPECT_EQ(in_window, static_cast<int>(kFreeNames));  // every name the window had left
+  // The names the window had left, but for those whose temporary, aged above while a batch
+  // was still writing its group, another batch removed: the name's claimant went on to the next.
+  EXPECT_LE(in_window, static_cast<int>(kFreeNames));
+  EXPECT_GE(in_window, static_cast<int>(kFreeNames) - kBatches);
 
   for (int b = 0; b <= kBatches; ++b) {
     const std::string n = std::to_string(b);
