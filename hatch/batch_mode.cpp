@@ -51,6 +51,11 @@ std::string OpenList(const std::string& name, int& handle) {
 
 int RunBatchMode(std::string_view tic_dir) {
   platform::Services& services = platform::Active();
+  // One name to replace cannot stand for every file of a list.
+  if (SwitchGiven("/R")) {
+    services.output->Line("Nothing hatched: /R <name> is not taken with a list; give each file its own hatch");
+    return kExitNotDone;
+  }
   const std::string list_name = text::ParamStr(1).substr(1);
   int handle = -1;
   if (const std::string refusal = OpenList(list_name, handle); !refusal.empty()) {

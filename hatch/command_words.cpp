@@ -6,6 +6,7 @@
 #include "hatch/switches.h"
 #include "platform/charset.h"
 #include "platform/control_characters.h"
+#include "platform/services.h"
 #include "text/counted_text.h"
 #include "text/cp437_conversion.h"
 #include "text/parameters.h"
@@ -59,6 +60,10 @@ ReplacesSwitch ReplacesValue() {
     replaces.Problem = "Nothing hatched: /R <name> is longer than 80 characters";
   } else if (platform::HasControlCharacter(replaces.Name)) {
     replaces.Problem = "Nothing hatched: /R <name> holds a control character";
+  } else if (std::size_t position = 0;
+             text::FindSwitch("/R", 0, position) && !platform::Active().environment->WholeArgument(position + 1)) {
+    // The rest of the argument would have become words of the description.
+    replaces.Problem = "Nothing hatched: /R <name> is not one word (it holds a blank or a control character)";
   }
   return replaces;
 }

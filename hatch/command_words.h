@@ -27,8 +27,9 @@ struct ReplacesSwitch {
   bool Missing = false;  // "/R" without a value
   std::string Problem;   // the "Nothing hatched: ..." line of a value that cannot be written
 };
-// "/R" with no value is missing like the other switches' values; a value is one word of at
-// most 80 characters without a control character (DEL is the one a word can hold).
+// "/R" with no value is missing like the other switches' values; a value is one host
+// argument as it stands (one that a blank, a tab or an ESC split into words is refused), of at
+// most 80 characters, without a control character (DEL is the one a word can hold).
 [[nodiscard]] ReplacesSwitch ReplacesValue();
 
 }  // namespace hatch

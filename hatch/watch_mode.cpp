@@ -20,6 +20,7 @@
 #include "platform/folder_files.h"
 #include "platform/folder_watch.h"
 #include "platform/services.h"
+#include "platform/stop_request.h"
 #include "text/counted_text.h"
 #include "text/cp437_conversion.h"
 #include "text/text_ops.h"
@@ -218,6 +219,12 @@ void Watcher::Hatch(const platform::FolderFile& file, const Arrival& arrival) {
   const std::string host_path = host_folder_ + "/" + file.Name;
   const std::string description =
       request_.Description.empty() ? ArchiveDescription(host_path, file.Name) : request_.Description;
+  // A search for the description that a stop cut short is no description: hatched next run.
+  if (platform::StopAsked()) {
+    platform::Active().output->Line(" ! " + file_name + " not hatched: " +
+                                    std::string(OutcomeReason(HatchOutcome::Stopped)));
+    return;
+  }
   const RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces,
                            host_path};
   std::uint32_t crc = 0;
@@ -382,6 +389,9 @@ int RunWatchMode(std::string_view tic_dir) {
     return kExitNotDone;
   }
   output.Line("Watching " + request.Folder + " for " + request.AreaTag);
+  // A long step (the search for a description, a CRC pass, the wait for the next window of
+  // names) gives up within a second of a stop instead of holding it off.
+  const platform::ScopedStopCheck stop_check([&watch] { return watch->StopPending(); });
   return watcher.Run(*watch);
 }
 

@@ -13,7 +13,30 @@ constexpr unsigned char kLastC1 = 0x9F;
 
 unsigned char ByteAt(std::string_view text, std::size_t at) { return static_cast<unsigned char>(text[at]); }
 
+constexpr char kEscape = '\x1b';
+
+bool InRange(char c, unsigned char low, unsigned char high) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= low && byte <= high;
+}
+
 }  // namespace
+
+std::string DropEscapeSequences(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] != kEscape || at + 1 >= text.size() || text[at + 1] != '[') {
+      kept += text[at++];
+      continue;
+    }
+    at += 2;
+    while (at < text.size() && InRange(text[at], 0x30, 0x3F)) ++at;
+    while (at < text.size() && InRange(text[at], 0x20, 0x2F)) ++at;
+    if (at < text.size() && InRange(text[at], 0x40, 0x7E)) ++at;
+  }
+  return kept;
+}
 
 bool IsControlCharacter(char c) {
   const auto byte = static_cast<unsigned char>(c);

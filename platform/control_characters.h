@@ -12,6 +12,12 @@ namespace platform {
 // The text with every control character written as a blank.
 [[nodiscard]] std::string BlankControlCharacters(std::string_view text);
 
+// The text without its ANSI control sequences (ESC "[", parameter bytes 30 to 3F,
+// intermediate bytes 20 to 2F, a final byte 40 to 7E hexadecimal), each dropped whole: the
+// colours of a BBS's description files.  A sequence cut off by the end is dropped to the end;
+// any other ESC stays.
+[[nodiscard]] std::string DropEscapeSequences(std::string_view text);
+
 // The text as a terminal may be given it: besides the control characters, the C1 controls
 // (80 to 9F hexadecimal, which a terminal may obey as ESC sequences: 9B is CSI) are blanks,
 // whether a byte outside any valid UTF-8 character or U+0080 to U+009F written in UTF-8.

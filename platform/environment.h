@@ -1,6 +1,7 @@
 // The program's parameters, its path and its environment, as DOS hands them over.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@ class Environment {
   virtual ~Environment() = default;
   // The words of the command tail: split at runs of characters up to 20 hexadecimal.
   virtual const std::vector<std::string>& Parameters() = 0;
+  // Whether parameter number (from 1) was a host argument as it stands, not a piece of one
+  // that a blank or a control character split into words.
+  virtual bool WholeArgument(std::size_t number) = 0;
   // Parameter 0: the program's full path in DOS form.
   virtual std::string ProgramPath() = 0;
   // The value after "=" of the entry whose name matches exactly; for the variables the

@@ -26,30 +26,39 @@ std::string ExecutablePath(const char* argv0) {
 
 }  // namespace
 
-std::vector<std::string> CommandTailWords(int argc, const char* const* argv) {
-  std::vector<std::string> words;
+CommandTail SplitCommandTail(int argc, const char* const* argv) {
+  CommandTail tail;
   for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
     std::string word;
-    for (const char* c = argv[i]; *c; ++c) {
-      if (static_cast<unsigned char>(*c) <= 0x20) {
-        if (!word.empty()) words.push_back(std::move(word));
-        word.clear();
-      } else {
-        word += *c;
-      }
+    const auto take = [&] {
+      if (word.empty()) return;
+      tail.Whole.push_back(word.size() == argument.size());
+      tail.Words.push_back(std::move(word));
+      word.clear();
+    };
+    for (const char c : argument) {
+      if (static_cast<unsigned char>(c) <= 0x20) take();
+      else word += c;
     }
-    if (!word.empty()) words.push_back(std::move(word));
+    take();
   }
-  return words;
+  return tail;
 }
 
+std::vector<std::string> CommandTailWords(int argc, const char* const* argv) { return SplitCommandTail(argc, argv).Words; }
+
 HostEnvironment::HostEnvironment(int argc, const char* const* argv, DriveTable drives)
-    : parameters_(CommandTailWords(argc, argv)) {
+    : tail_(SplitCommandTail(argc, argv)) {
   std::string path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   program_path_ = path.empty() || path.front() != '/' ? path : DosForm(path, drives);
 }
 
-const std::vector<std::string>& HostEnvironment::Parameters() { return parameters_; }
+const std::vector<std::string>& HostEnvironment::Parameters() { return tail_.Words; }
+
+bool HostEnvironment::WholeArgument(std::size_t number) {
+  return number >= 1 && number <= tail_.Whole.size() && tail_.Whole[number - 1];
+}
 
 std::string HostEnvironment::ProgramPath() { return program_path_; }
 

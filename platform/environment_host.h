@@ -14,11 +14,19 @@ namespace platform {
 // "/D big file" gives three words.
 std::vector<std::string> CommandTailWords(int argc, const char* const* argv);
 
+// The words, and for each whether it was an argument as it stands.
+struct CommandTail {
+  std::vector<std::string> Words;
+  std::vector<bool> Whole;
+};
+CommandTail SplitCommandTail(int argc, const char* const* argv);
+
 class HostEnvironment final : public Environment {
  public:
   HostEnvironment(int argc, const char* const* argv, DriveTable drives);
 
   const std::vector<std::string>& Parameters() override;
+  bool WholeArgument(std::size_t number) override;
   // /proc/self/exe in DOS form; argv[0] made absolute when that cannot be read.
   std::string ProgramPath() override;
   std::string Variable(std::string_view name) override;
@@ -26,7 +34,7 @@ class HostEnvironment final : public Environment {
   const SettingsFile& Settings() override;
 
  private:
-  std::vector<std::string> parameters_;
+  CommandTail tail_;
   std::string program_path_;
 };
 

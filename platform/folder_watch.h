@@ -31,6 +31,10 @@ class FolderWatch {
   // happened) and returns what happened meanwhile.  A wait never spins: it sleeps until news
   // or the timeout, and the watch mode's timers are measured on the Clock's SteadyMs.
   [[nodiscard]] virtual WatchNews Wait(int timeout_ms) = 0;
+  // Whether a request to stop has come and not yet been handed out by Wait: asked between
+  // the parts of a long step, so that it ends within a second.  Takes nothing away: the next
+  // Wait still reports StopAsked.
+  [[nodiscard]] virtual bool StopPending() = 0;
 };
 
 // Starts watches: the host's set of services holds the kernel's.

@@ -59,6 +59,11 @@ class KernelWatch final : public FolderWatch {
   KernelWatch& operator=(const KernelWatch&) = delete;
 
   WatchNews Wait(int timeout_ms) override;
+  bool StopPending() override {
+    // Blocked, the signals wait in the process's pending set until the signalfd reads them.
+    sigset_t pending;
+    return sigpending(&pending) == 0 && (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1);
+  }
 
  private:
   std::string folder_;

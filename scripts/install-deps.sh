@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libisal-dev libncurses-dev zlib1g-dev libarchive-dev
-  tmux rhash libarchive-zip-perl zip p7zip-full
+  tmux rhash libarchive-zip-perl zip p7zip-full zstd xz-utils
   dpkg-dev lintian man-db locales
 )
 missing=()

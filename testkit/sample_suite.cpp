@@ -48,6 +48,13 @@ int SampleSuite::Run(std::vector<std::string> words) {
   return hatch::RunProgram();
 }
 
+int SampleSuite::RunHostArguments(const std::vector<std::string>& arguments) {
+  ResetProgramState();
+  platform_.Output().Clear();
+  platform_.Environment().SetHostArguments(arguments);
+  return hatch::RunProgram();
+}
+
 std::vector<std::string> SampleSuite::TicFiles() const {
   std::vector<std::string> names;
   std::error_code error;

@@ -25,6 +25,9 @@ class SampleSuite {
 
   // Runs the program on the words with the output cleared first; the exit code.
   int Run(std::vector<std::string> words);
+  // Runs the program on the words the host makes of these arguments (split at blanks and
+  // control characters).
+  int RunHostArguments(const std::vector<std::string>& arguments);
   const std::vector<std::string>& Lines() const { return platform_.Output().Lines(); }
 
   // The names of the files in TIC/, sorted, and the bytes of one of them.

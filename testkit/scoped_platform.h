@@ -1,7 +1,8 @@
 // A test's own platform: a fresh temporary directory that is drive C: and the current
 // directory, the host Dos over it, a fake clock, captured output, a fake environment and a
 // heap with a budget, all installed as the active services for the object's lifetime.
-// Afterwards the previous services and current directory are back and the directory is gone.
+// Afterwards the previous services, current directory and signal mask are back and the
+// directory is gone.
 //
 //   testkit::ScopedPlatform platform;
 //   platform.WriteFile("SYSTEM/VRCFG1.DAT", bytes);     // host path below the directory
@@ -21,6 +22,7 @@
 #include "testkit/captured_output.h"
 #include "testkit/fake_clock.h"
 #include "testkit/fake_environment.h"
+#include "testkit/scoped_signal_mask.h"
 
 namespace testkit {
 
@@ -58,6 +60,7 @@ class ScopedPlatform {
   void UseFolderWatches(platform::FolderWatches& watches) { platform::Active().folder_watches = &watches; }
 
  private:
+  ScopedSignalMask signal_mask_;  // first made, last gone
   std::string previous_directory_;
   std::string directory_;
   std::optional<platform::HostDos> dos_;

@@ -28,10 +28,17 @@ platform::WatchNews Gone(const std::string& name) {
   return news;
 }
 
+platform::WatchNews Stop() {
+  platform::WatchNews news;
+  news.StopAsked = true;
+  return news;
+}
+
 class ScriptedFolderWatches::Watch final : public platform::FolderWatch {
  public:
   explicit Watch(ScriptedFolderWatches& owner) : owner_(owner) {}
   platform::WatchNews Wait(int timeout_ms) override { return owner_.Wait(timeout_ms); }
+  bool StopPending() override { return owner_.StopPending(); }
 
  private:
   ScriptedFolderWatches& owner_;
@@ -52,6 +59,10 @@ std::unique_ptr<platform::FolderWatch> ScriptedFolderWatches::Start(const std::s
   folder_ = host_folder;
   started_ms_ = clock_.SteadyMs();
   return std::make_unique<Watch>(*this);
+}
+
+bool ScriptedFolderWatches::StopPending() const {
+  return !script_.empty() && script_.front().News.StopAsked && started_ms_ + script_.front().At <= clock_.SteadyMs();
 }
 
 platform::WatchNews ScriptedFolderWatches::Wait(int timeout_ms) {

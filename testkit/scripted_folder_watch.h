@@ -25,6 +25,8 @@ namespace testkit {
 platform::WatchNews Written(const std::string& name);
 platform::WatchNews Writing(const std::string& name);
 platform::WatchNews Gone(const std::string& name);
+// A request to stop (SIGTERM on the host): StopPending says so once it is due.
+platform::WatchNews Stop();
 
 class ScriptedFolderWatches final : public platform::FolderWatches {
  public:
@@ -56,6 +58,7 @@ class ScriptedFolderWatches final : public platform::FolderWatches {
     std::function<void()> Act;
   };
   platform::WatchNews Wait(int timeout_ms);
+  bool StopPending() const;
 
   FakeClock& clock_;
   std::deque<Step> script_;

@@ -14,6 +14,7 @@
 #include "platform/crc32.h"
 #include "platform/processors.h"
 #include "platform/services.h"
+#include "platform/stop_request.h"
 #include "platform/wait_hook.h"
 
 namespace hatch {
@@ -108,7 +109,15 @@ struct PassState {
   std::uint32_t BlockSize;
   std::atomic<std::uint64_t> Done{0};
   std::atomic<bool> Failed{false};
+  bool Stopped = false;  // the program was asked to end (the calling thread's alone)
 };
+
+// Asked by the calling thread between its blocks: a stop ends the pass as a failure does.
+void LookForStop(PassState& pass) {
+  if (pass.Stopped || !platform::StopAsked()) return;
+  pass.Stopped = true;
+  pass.Failed.store(true, std::memory_order_relaxed);
+}
 
 // Reads and checksums one chunk block by block.  A read error and a short read (the file
 // ended early) fail the chunk and the pass.  between_blocks runs after each block.
@@ -156,12 +165,17 @@ class Workers {
         left_over.push_back(i);
       }
     }
-    const auto between_blocks = [&] { progress.Update(pass_.Done.load(std::memory_order_relaxed)); };
+    const auto between_blocks = [&] {
+      progress.Update(pass_.Done.load(std::memory_order_relaxed));
+      LookForStop(pass_);
+    };
     ReadChunk(pass_, chunks_[0], buffers_[0]->Data(), between_blocks);
     for (std::size_t i : left_over) ReadChunk(pass_, chunks_[i], buffers_[0]->Data(), between_blocks);
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!ended_.wait_for(lock, std::chrono::milliseconds(250), [&] { return finished_ == threads_.size(); }))
+    while (!ended_.wait_for(lock, std::chrono::milliseconds(250), [&] { return finished_ == threads_.size(); })) {
       progress.Update(pass_.Done.load(std::memory_order_relaxed));
+      LookForStop(pass_);
+    }
   }
 
  private:
@@ -226,6 +240,7 @@ CrcPass ReadAll(platform::Services& services, int handle, std::string_view path,
     ProgressLine progress(services, size);
     Workers(pass, chunks, buffers).Run(progress);
   }
+  if (pass.Stopped) return CrcPass::Stopped;
   if (pass.Failed.load() || !Unchanged(dos, handle, path, at_start, buffers[0]->Data())) return CrcPass::CannotRead;
   crc = chunks[0].Crc;
   for (std::size_t i = 1; i < chunks.size(); ++i)

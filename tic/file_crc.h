@@ -7,7 +7,7 @@
 
 namespace hatch {
 
-enum class CrcPass { Done, CannotRead, NotEnoughMemory };
+enum class CrcPass { Done, CannotRead, NotEnoughMemory, Stopped };
 
 // One positioned read of the pass: large enough that the system calls are few, small enough
 // to stay in the processor's caches while it is checksummed.

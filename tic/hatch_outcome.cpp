@@ -16,6 +16,7 @@ std::string_view OutcomeReason(HatchOutcome outcome) {
     case HatchOutcome::ControlFileNameTooLong: return "control file name longer than 79 characters";
     case HatchOutcome::CannotCreateControlFile: return "cannot create the control file";
     case HatchOutcome::CannotWriteControlFile: return "cannot write the control file";
+    case HatchOutcome::Stopped: return "the program was asked to end first";
   }
   return "unknown";
 }

@@ -19,6 +19,7 @@ enum class HatchOutcome {
   ControlFileNameTooLong,
   CannotCreateControlFile,
   CannotWriteControlFile,
+  Stopped,  // the program was asked to end first (platform/stop_request.h)
 };
 
 // The reason of a hatch that was not written, as shown after "not hatched: ".

@@ -6,6 +6,7 @@
 #include "tic/name_wait_notice.h"
 #include "platform/dos_names.h"
 #include "platform/services.h"
+#include "platform/stop_request.h"
 
 namespace hatch {
 namespace {
@@ -106,16 +107,18 @@ NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name) {
   return name.size() > Text79::kCapacity ? NameClaim::TooLong : NameClaim::Claimed;
 }
 
-void WaitForNextWindow() {
+bool WaitForNextWindow() {
   const CountedText<4> full = NameWindow().Digits;
   std::int32_t now = TicTimeNumber();
-  if (!(TicNameDigits(now) == full)) return;
-  const std::unique_ptr<NameWaitNotice> notice = OpenNameWaitNotice(SecondsToNextWindow(now));
+  if (!(TicNameDigits(now) == full)) return true;
+  unsigned shown = SecondsToNextWindow(now);
+  const std::unique_ptr<NameWaitNotice> notice = OpenNameWaitNotice(shown);
   for (;;) {
-    platform::Active().clock->Sleep(1000);
+    if (platform::StopAsked()) return false;
+    platform::Active().clock->Sleep(250);
     now = TicTimeNumber();
-    if (!(TicNameDigits(now) == full)) return;
-    notice->Update(SecondsToNextWindow(now));
+    if (!(TicNameDigits(now) == full)) return true;
+    if (const unsigned left = SecondsToNextWindow(now); left != shown) notice->Update(shown = left);
   }
 }
 

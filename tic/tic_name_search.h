@@ -44,9 +44,10 @@ enum class NameClaim {
 // name holds the name, which counts as taken from now on.
 [[nodiscard]] NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name);
 
-// Sleeps, a second at a time, until the time digits are no longer those of the window last
-// read, and tells the user so meanwhile (the name wait notice).
-void WaitForNextWindow();
+// Sleeps until the time digits are no longer those of the window last read, and tells the
+// user so meanwhile (the name wait notice, each second).  False when the program was asked
+// to end meanwhile (platform/stop_request.h), which it looks for every quarter of a second.
+[[nodiscard]] bool WaitForNextWindow();
 
 // The temporary that a control file is written under before it gets its name.
 [[nodiscard]] std::string TemporaryName(std::string_view name);

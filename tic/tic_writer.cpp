@@ -97,7 +97,7 @@ void ControlFileGroup::WriteUnderTemporary(Pending& file) {
           others_finished = true;
           continue;
         }
-        WaitForNextWindow();
+        if (!WaitForNextWindow()) return Fail(file, HatchOutcome::Stopped, {});
         continue;
       case NameClaim::TooLong: return Fail(file, HatchOutcome::ControlFileNameTooLong, {});
     }
@@ -204,6 +204,7 @@ std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view 
     case CrcPass::Done: break;
     case CrcPass::CannotRead: result.Outcome = HatchOutcome::CannotReadFile; return place;
     case CrcPass::NotEnoughMemory: result.Outcome = HatchOutcome::NotEnoughMemory; return place;
+    case CrcPass::Stopped: result.Outcome = HatchOutcome::Stopped; return place;
   }
   Pending& file = pending_.emplace_back();
   file.Text = ControlFileText(request, result.Crc);

@@ -60,6 +60,13 @@ TEST_F(BatchModeTest, HatchesEveryLineAndSkipsComments) {
   EXPECT_EQ(AreasAndDescriptions(), (Lines{"FILES", "new  tools", "OTHER", ""}));
 }
 
+// One name to replace cannot stand for every file of a list: refused, nothing hatched.
+TEST_F(BatchModeTest, AReplacesSwitchIsRefusedWithAList) {
+  EXPECT_EQ(RunList("A.ZIP FILES new\r\n", {"/R", "OLD.*"}), 3);
+  EXPECT_EQ(suite_.Lines(), Lines{"Nothing hatched: /R <name> is not taken with a list; give each file its own hatch"});
+  EXPECT_TRUE(suite_.TicFiles().empty());
+}
+
 TEST_F(BatchModeTest, LinesThatHatchNothingSayWhy) {
   const std::string list =
       "  ;A.ZIP TAG text\r\n"  // a blank first: no comment, the file ;A.ZIP

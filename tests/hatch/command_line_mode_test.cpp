@@ -149,6 +149,37 @@ TEST_F(CommandLineModeTest, RefusalsGetTheirReason) {
   EXPECT_EQ(suite_.TicFiles().size(), 1u);
 }
 
+// The name to replace is one argument as it stands: one that a blank, a tab or an ESC would
+// split, the rest becoming words of the description, is refused, in the command-line and the
+// watch modes alike.
+TEST_F(CommandLineModeTest, AReplacesValueIsOneWordWithoutControls) {
+  platform_.WriteFile("IN/.keep", "");
+  const std::string split = "Nothing hatched: /R <name> is not one word (it holds a blank or a control character)";
+  const std::string control = "Nothing hatched: /R <name> holds a control character";
+  struct Case {
+    std::string value;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"NODE\x1b[2J.*", split},
+      {"NODE\t.*", split},
+      {"NODE DIFF", split},
+      {" NODE", split},
+      {"NODE\x7f", control},
+  };
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"/F", "X.ZIP"}, {"/W", "C:\\IN"}}) {
+      std::vector<std::string> arguments = mode;
+      arguments.insert(arguments.end(), {"/T", "ABC", "/R", c.value, "/D", "desc"});
+      EXPECT_EQ(suite_.RunHostArguments(arguments), 3) << c.value;
+      EXPECT_EQ(suite_.Lines(), Lines{c.line}) << c.value;
+    }
+  }
+  EXPECT_TRUE(suite_.TicFiles().empty());
+  EXPECT_EQ(suite_.RunHostArguments({"/F", "X.ZIP", "/T", "ABC", "/R", "NODEDIFF.A*", "/D", "desc"}), 0);
+  EXPECT_EQ(ControlFileLine(OnlyControlFile(), "Replaces "), "NODEDIFF.A*");
+}
+
 TEST_F(CommandLineModeTest, ControlCharactersInArgumentsSeparateWords) {
   // As the host hands the arguments over: each is split at characters up to 20 hexadecimal.
   const char* argv[] = {"vrhatch", "/F", "X.ZIP", "/T", "A\x01" "B", "/D", "x\ty\r\nCrc 0", nullptr};

@@ -53,8 +53,9 @@ class WatchProcess {
     close(out[1]);
     out_ = out[0];
   }
+  using Environment = std::vector<std::pair<std::string, std::string>>;
   WatchProcess(const std::string& binary, const std::string& directory, const std::vector<std::string>& words,
-               const std::string& locale) {
+               const std::string& locale, const Environment& environment = {}) {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -66,6 +67,7 @@ class WatchProcess {
       setenv("VRDRIVES", ("V=" + directory).c_str(), 1);
       setenv("VRSYS", "V:\\SYSTEM", 1);
       setenv("LC_ALL", locale.c_str(), 1);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(binary.c_str())};
       for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
       argv.push_back(nullptr);
@@ -140,16 +142,18 @@ class WatchModeTest : public ::testing::Test {
     fs::create_directory(platform_.HostPath("TIC"));
     fs::create_directory(platform_.HostPath("IN"));
   }
-  std::unique_ptr<WatchProcess> Start(const std::vector<std::string>& words) {
-    auto watcher = std::make_unique<WatchProcess>(binary_, platform_.Directory(), words, locale_);
+  std::unique_ptr<WatchProcess> Start(const std::vector<std::string>& words,
+                                      const WatchProcess::Environment& environment = {}) {
+    auto watcher = std::make_unique<WatchProcess>(binary_, platform_.Directory(), words, locale_, environment);
     return watcher;
   }
-  std::unique_ptr<WatchProcess> StartWatching(const std::vector<std::string>& more = {"/D", "weekly", "files"}) {
+  std::unique_ptr<WatchProcess> StartWatching(const std::vector<std::string>& more = {"/D", "weekly", "files"},
+                                              const WatchProcess::Environment& environment = {}) {
     // The folder last: neither "/W" nor its value is part of a description.
     std::vector<std::string> words{"/T", "AREA"};
     words.insert(words.end(), more.begin(), more.end());
     words.insert(words.end(), {"/W", "V:\\IN"});
-    auto watcher = Start(words);
+    auto watcher = Start(words, environment);
     EXPECT_TRUE(watcher->WaitFor("Watching V:\\IN for AREA")) << ::testing::PrintToString(watcher->Output());
     return watcher;
   }
@@ -290,10 +294,12 @@ TEST_F(WatchModeTest, AFileThatCouldNotBeHatchedIsTriedAgainWhenItChanges) {
   EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\A.ZIP", {CrcText("second")}}}));
 }
 
-TEST_F(WatchModeTest, SigtermDuringAHatchEndsAfterItWithTheStateWritten) {
+// SIGTERM in the CRC pass of a large file ends the mode at once, the file not hatched and
+// not in the state: the next run hatches it.
+TEST_F(WatchModeTest, SigtermDuringTheCrcPassEndsTheModeAndTheNextRunHatchesTheFile) {
   // Sparse: gigabytes of holes, read for a while, and no disk taken.
   { std::ofstream file(platform_.HostPath("IN/BIG.BIN")); }
-  fs::resize_file(platform_.HostPath("IN/BIG.BIN"), std::uintmax_t{8} << 30);
+  fs::resize_file(platform_.HostPath("IN/BIG.BIN"), std::uintmax_t{16} << 30);
   auto watcher = StartWatching();
   // The hatch is in progress while the program has the file open.
   bool open = false;
@@ -305,15 +311,38 @@ TEST_F(WatchModeTest, SigtermDuringAHatchEndsAfterItWithTheStateWritten) {
   }
   ASSERT_TRUE(open) << ::testing::PrintToString(watcher->Output());
   EXPECT_EQ(watcher->End(SIGTERM), 0);
-  EXPECT_EQ(watcher->Output().back(), " ! V:\\IN\\BIG.BIN hatched to AREA");
-  EXPECT_EQ(Hatched().at("V:\\IN\\BIG.BIN").size(), 1u);
+  EXPECT_EQ(watcher->Output().back(), " ! V:\\IN\\BIG.BIN not hatched: the program was asked to end first");
+  EXPECT_TRUE(Hatched().empty());
 
-  // The state holds it: the next run does not read it again.
-  platform_.WriteFile("IN/SMALL.ZIP", "small");
+  // The next run hatches it, and the state then holds it: the run after does not read it again.
+  fs::resize_file(platform_.HostPath("IN/BIG.BIN"), std::uintmax_t{1} << 30);
   auto next = StartWatching();
-  ASSERT_TRUE(next->WaitFor("SMALL.ZIP hatched"));
+  ASSERT_TRUE(next->WaitFor("BIG.BIN hatched")) << ::testing::PrintToString(next->Output());
   EXPECT_EQ(next->End(SIGTERM), 0);
+  platform_.WriteFile("IN/SMALL.ZIP", "small");
+  auto last = StartWatching();
+  ASSERT_TRUE(last->WaitFor("SMALL.ZIP hatched"));
+  EXPECT_EQ(last->End(SIGTERM), 0);
   EXPECT_EQ(Hatched().at("V:\\IN\\BIG.BIN").size(), 1u);
+}
+
+// An archive that unpacks to a gigabyte of zeros before its FILE_ID.DIZ is described by its
+// name once the search has read its share, and the files after it are hatched.
+TEST_F(WatchModeTest, ADecompressionBombIsDescribedByItsName) {
+  if (std::system("command -v zstd >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "zstd is not installed (scripts/install-deps.sh installs it)";
+  platform_.WriteFile("MAKE/FILE_ID.DIZ", "Not to be read\r\n");
+  ASSERT_EQ(std::system(("cd '" + platform_.HostPath("MAKE") + "' && truncate -s 1G A.BIN && tar --zstd -cf ../BOMB.TZS " +
+                         "A.BIN FILE_ID.DIZ && rm A.BIN").c_str()), 0);
+  const std::string bomb = platform_.ReadFile("BOMB.TZS");
+  ASSERT_LT(bomb.size(), 1u << 20);
+  auto watcher = StartWatching({});
+  platform_.WriteFile("IN/BOMB.TZS", bomb);
+  ASSERT_TRUE(watcher->WaitFor("BOMB.TZS hatched")) << ::testing::PrintToString(watcher->Output());
+  platform_.WriteFile("IN/AFTER.TXT", "after");
+  ASSERT_TRUE(watcher->WaitFor("AFTER.TXT hatched"));
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\BOMB.TZS"), "Desc "), "BOMB.TZS");
 }
 
 TEST_F(WatchModeTest, ASecondWatcherOfTheFolderIsRefused) {
@@ -367,6 +396,31 @@ TEST_F(WatchModeTest, ArchivesAreDescribedByTheirDizAndOtherFilesByTheirName) {
   EXPECT_TRUE(tools.ends_with("\r\nNoUpdate\r\n"));
   EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\BROKEN.ZIP"), "Desc "), "BROKEN.ZIP");
   EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\NOTES.TXT"), "Desc "), "NOTES.TXT");
+}
+
+// Files that begin as the archives of outside decompressors do: the archive library would
+// start lrzip, lzop or grzip from PATH for them.  Programs of those names put first in PATH
+// never run, and each file is described by its name.
+TEST_F(WatchModeTest, AnUploadNeverStartsAProgram) {
+  const std::string trap = "#!/bin/sh\necho \"$0 $*\" >> '" + platform_.HostPath("RAN") + "'\ncat >/dev/null\n";
+  for (const std::string program : {"lrzip", "lzop", "grzip", "lz4", "zstd", "xz", "gzip", "bzip2", "lzip", "unzip"}) {
+    platform_.WriteFile("TRAPS/" + program, trap);
+    fs::permissions(platform_.HostPath("TRAPS/" + program), fs::perms::owner_all);
+  }
+  const std::pair<std::string, std::string> uploads[] = {
+      {"A.LRZ", std::string("LRZI\x00\x06", 6) + std::string(200, '\x01')},
+      {"B.LZO", std::string("\x89LZO\x00\r\n\x1a\n", 9) + std::string(200, '\x02')},
+      {"C.GRZ", std::string("GRZipII\x00\x02\x04:)", 12) + std::string(200, '\x03')},
+  };
+  auto watcher = StartWatching({}, {{"PATH", platform_.HostPath("TRAPS") + ":" + std::getenv("PATH")}});
+  for (const auto& [name, bytes] : uploads) platform_.WriteFile("IN/" + name, bytes);
+  for (const auto& [name, bytes] : uploads) ASSERT_TRUE(watcher->WaitFor(name + " hatched")) << name;
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_FALSE(platform_.Exists("RAN")) << platform_.ReadFile("RAN");
+  for (const auto& [name, bytes] : uploads) {
+    EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\" + name), "Desc "), name);
+    EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\" + name), "Crc "), CrcText(bytes));
+  }
 }
 
 // A DIZ is code page 437 unless it is UTF-8 beyond ASCII, whatever the locale; a name that

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stop_request.h"
 #include "testkit/scoped_platform.h"
 
 namespace platform {
@@ -50,6 +51,7 @@ TEST_F(ArchiveDescriptionTest, TheFirstLineThatHoldsText) {
       {"DIZ after the program", {{"TOOL.EXE", std::string(5000, 'x')}, {"FILE_ID.DIZ", kDiz}}, "  Great tools v1.2  "},
       {"name in lower case", {{"file_id.diz", "one line"}}, "one line"},
       {"lines ended by LF or CR", {{"FILE_ID.DIZ", "\n\r\x01\x02\rsecond"}}, "second"},
+      {"ANSI colours", {{"FILE_ID.DIZ", "\x1b[0m\x1b[2J\r\n\x1b[1;33mGreat\x1b[0m tools\r\n"}}, "Great tools"},
       {"only in a subfolder", {{"SUB/FILE_ID.DIZ", kDiz}, {"A.TXT", "a"}}, std::nullopt},
       {"blank DIZ", {{"FILE_ID.DIZ", " \r\n\t\r\n"}}, std::nullopt},
       {"no DIZ", {{"README.TXT", "Great"}}, std::nullopt},
@@ -112,6 +114,43 @@ TEST_F(ArchiveDescriptionTest, LhaOfAnInstalledArchiver) {
   if (!HaveTool("lha")) GTEST_SKIP() << "no lha archiver that writes archives is installed";
   const std::string archive = Make("lha aq", {{"FILE_ID.DIZ", kDiz}}, "A.LZH");
   if (archive.empty()) GTEST_SKIP() << "the installed lha cannot create an archive";
+  EXPECT_EQ(ArchiveDizLine(archive), "  Great tools v1.2  ");
+}
+
+// A small archive that unpacks to much before its DIZ: the search reads a bounded amount,
+// decompressed, and a bounded number of entries, and then gives up.
+TEST_F(ArchiveDescriptionTest, TheSearchReadsABoundedAmountAndNumberOfEntries) {
+  if (!HaveTool("zstd")) GTEST_SKIP() << "zstd is not installed (scripts/install-deps.sh installs it)";
+  struct Case {
+    std::string what;
+    std::string before;  // the command that puts the entries before FILE_ID.DIZ
+    std::optional<std::string> line;
+  };
+  static_assert(kArchiveReadBudget == 64u << 20 && kArchiveEntryLimit == 10000);
+  const Case cases[] = {
+      {"60 MiB of zeros", "truncate -s 60M A.BIN", "  Great tools v1.2  "},
+      {"70 MiB of zeros", "truncate -s 70M A.BIN", std::nullopt},
+      {"three files of 30 MiB", "truncate -s 30M A.BIN B.BIN C.BIN", std::nullopt},
+      {"9000 empty files", "seq -f 'E%05g' 9000 | xargs touch", "  Great tools v1.2  "},
+      {"10000 empty files", "seq -f 'E%05g' 10000 | xargs touch", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string archive =
+        Make(c.before + " && tar --zstd -cf", {{"FILE_ID.DIZ", kDiz}}, "B" + std::to_string(made_) + ".TZS");
+    ASSERT_FALSE(archive.empty()) << c.what;
+    EXPECT_EQ(ArchiveDizLine(archive), c.line) << c.what;
+  }
+}
+
+TEST_F(ArchiveDescriptionTest, AStopEndsTheSearch) {
+  const std::string archive = Make("truncate -s 1M A.BIN && tar czf", {{"FILE_ID.DIZ", kDiz}}, "S.TGZ");
+  ASSERT_FALSE(archive.empty());
+  int asked = 0;
+  {
+    const ScopedStopCheck stop([&] { return ++asked > 3; });
+    EXPECT_EQ(ArchiveDizLine(archive), std::nullopt);
+  }
+  EXPECT_EQ(asked, 4) << "looked for a stop after every block until one came";
   EXPECT_EQ(ArchiveDizLine(archive), "  Great tools v1.2  ");
 }
 

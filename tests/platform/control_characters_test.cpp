@@ -49,5 +49,26 @@ TEST(BlankTerminalControlsTest, EveryByteAloneAndAfterEveryLead) {
   }
 }
 
+// The colours of a BBS's description files go whole, parameters and final byte with them.
+TEST(DropEscapeSequencesTest, EachSequenceGoesWhole) {
+  struct Case {
+    std::string text;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"\x1b[1;33mGreat\x1b[0m tools", "Great tools"},
+      {"\x1b[2J\x1b[H\x1b[38;5;208mv2", "v2"},
+      {"a\x1b[?25lb", "ab"},           // a private parameter byte
+      {"a\x1b[1 qb", "ab"},            // an intermediate byte
+      {"cut \x1b[1;3", "cut "},         // cut off by the end
+      {"a\x1b[", "a"},
+      {"lone \x1b here", "lone \x1b here"},  // no CSI: the ESC is left to be blanked
+      {"\x1b" "c reset", "\x1b" "c reset"},
+      {"[1;33m no ESC", "[1;33m no ESC"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DropEscapeSequences(c.text), c.kept) << ::testing::PrintToString(c.text);
+}
+
 }  // namespace
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include "tic/tic_name.h"
 #include "tic/tic_name_search.h"
 #include "platform/dos_wrapper.h"
+#include "platform/stop_request.h"
 #include "testkit/faulty_dos.h"
 #include "testkit/scoped_platform.h"
 #include "testkit/watched_clock.h"
@@ -199,6 +200,17 @@ TEST_F(TicWriterTest, ANameTakenByAnotherProcessAfterTheReadIsSkipped) {
     EXPECT_EQ(platform_.ReadFile(std::string("TIC/") + c.ours), ControlFileText(request_, 0xCBF43926));
     platform_.UseDos(platform_.HostDos());
   }
+}
+
+// Asked to end during the wait, the hatch gives up within a quarter of a second and leaves
+// nothing behind.
+TEST_F(TicWriterTest, AStopDuringTheWaitForTheNextWindowEndsTheHatch) {
+  for (unsigned counter = 0; counter < kNamesPerWindow; ++counter)
+    platform_.WriteFile("TIC/" + TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
+  const platform::ScopedStopCheck stop([&] { return platform_.Clock().SleptMs() >= 10u * 1000; });
+  EXPECT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Stopped);
+  EXPECT_LE(platform_.Clock().SleptMs(), 10u * 1000 + 250);
+  EXPECT_EQ(TicFiles().size(), kNamesPerWindow);
 }
 
 // The last free name of the window goes to another process between the read and the link:
