@@ -14,6 +14,7 @@
 #include "hatch/usage.h"
 #include "isam/program_engine.h"
 #include "platform/dos_names.h"
+#include "platform/place_reason.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -57,6 +58,8 @@ int RunStartAndMode() {
       output.Line("NAME LONGER THAN THE HOST TAKES : " + config_name);
     } else {
       output.Line("MISSING CONTROL FILE. " + config_name + " PLEASE RUN VRSETUP");
+      // The line scripts know, then where the file is looked for and what the host says.
+      output.Line(platform::PlaceAndReason(config_name, platform::PlaceUse::ReadFile, config::system_record::kSize));
     }
     return kExitNotDone;
   }
@@ -67,6 +70,10 @@ int RunStartAndMode() {
   }
   if (!config::ReadBbsConfig(config::SystemConfig().BbsDir())) {
     output.Line("ERROR READING MAKEKELV.DAT");
+    const std::string bbs_config = config::SystemConfig().BbsDir().Str() + "MAKEKELV.DAT";
+    output.Line(bbs_config.size() > Text79::kCapacity
+                    ? "PATH LONGER THAN 79 CHARACTERS: " + bbs_config
+                    : platform::PlaceAndReason(bbs_config, platform::PlaceUse::ReadFile, config::bbs_record::kSize));
     return kExitBbsConfig;
   }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/utf8.h"
+#include "platform/charset.h"
 
 namespace platform {
 namespace {
@@ -52,6 +52,9 @@ std::string BlankControlCharacters(std::string_view text) {
 }
 
 std::string BlankTerminalControls(std::string_view text) {
+  // The terminal reads the bytes in the locale's set: in ISO-8859-1 every byte 80-9F is a C1
+  // control, in UTF-8 only the characters U+0080 to U+009F are.
+  const Charset& charset = LocaleCharset();
   std::string shown;
   shown.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -60,7 +63,7 @@ std::string BlankTerminalControls(std::string_view text) {
     if (byte < 0x80) {
       shown += IsControlCharacter(text[at]) ? ' ' : text[at];
       ++at;
-    } else if (const int decoded = DecodeUtf8(text.substr(at), code); decoded > 0) {
+    } else if (const int decoded = charset.Decode(text.substr(at), code); decoded > 0) {
       const auto length = static_cast<std::size_t>(decoded);
       if (code >= kFirstC1 && code <= kLastC1) shown += ' ';
       else shown.append(text.substr(at, length));

@@ -18,10 +18,11 @@ namespace platform {
 // any other ESC stays.
 [[nodiscard]] std::string DropEscapeSequences(std::string_view text);
 
-// The text as a terminal may be given it: besides the control characters, the C1 controls
-// (80 to 9F hexadecimal, which a terminal may obey as ESC sequences: 9B is CSI) are blanks,
-// whether a byte outside any valid UTF-8 character or U+0080 to U+009F written in UTF-8.
-// Every other valid UTF-8 character (é, ě, ß) stays whole, as does any other byte.
+// The text as a terminal of the locale's character set may be given it: besides the control
+// characters, the C1 controls (80 to 9F hexadecimal, which a terminal may obey as ESC
+// sequences: 9B is CSI) are blanks, whether a byte outside any character of the set or a
+// character U+0080 to U+009F of it (in UTF-8 two bytes, in ISO-8859-1 one).  Every other
+// character of the set (é, ě, ß in UTF-8; é in ISO-8859-1) stays whole, as does any other byte.
 [[nodiscard]] std::string BlankTerminalControls(std::string_view text);
 
 }  // namespace platform

@@ -37,13 +37,17 @@ TmuxSession::~TmuxSession() {
   if (started_) Tmux("kill-server");
 }
 
+// tmux and what runs in it speak UTF-8 whatever the locale of the test: the server shows
+// and captures the panes in its own locale, and the programs inherit it.
+std::string TmuxSession::Command() const { return "LC_ALL=C.UTF-8 tmux -L " + socket_ + " "; }
+
 int TmuxSession::Tmux(const std::string& arguments) {
-  return std::system(("tmux -L " + socket_ + " " + arguments + " >/dev/null 2>&1").c_str());
+  return std::system((Command() + arguments + " >/dev/null 2>&1").c_str());
 }
 
 std::string TmuxSession::TmuxOutput(const std::string& arguments) {
   const auto file = std::filesystem::temp_directory_path() / (socket_ + ".out");
-  std::system(("tmux -L " + socket_ + " " + arguments + " >" + file.string() + " 2>/dev/null").c_str());
+  std::system((Command() + arguments + " >" + file.string() + " 2>/dev/null").c_str());
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();

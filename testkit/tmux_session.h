@@ -44,6 +44,8 @@ class TmuxSession {
   bool WaitFor(std::string_view text, int timeout_ms = 10000);
 
  private:
+  // The start of every tmux command line of the session.
+  std::string Command() const;
   int Tmux(const std::string& arguments);
   std::string TmuxOutput(const std::string& arguments);
 

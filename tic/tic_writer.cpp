@@ -9,6 +9,7 @@
 #include "text/number_text.h"
 #include "tic/tic_name_search.h"
 #include "platform/control_characters.h"
+#include "platform/place_reason.h"
 #include "platform/services.h"
 
 namespace hatch {
@@ -41,6 +42,13 @@ bool WriteWhole(platform::Dos& dos, int handle, const std::string& text) {
 void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
   if (!temporary.empty()) static_cast<void>(dos.DeletePlainFile(temporary, 0));
   temporary.clear();
+}
+
+// The TIC directory by its DOS name and host path, and why the host will not let a file be
+// made in it; an empty TIC directory is the current one.
+std::string TicDirectoryReason(std::string_view tic_dir) {
+  const std::string folder = tic_dir.empty() ? platform::Active().dos->CurrentDirectory() : std::string(tic_dir);
+  return "TIC directory " + platform::PlaceAndReason(folder, platform::PlaceUse::WriteInFolder);
 }
 
 // Vanishing again and again, a temporary is no other run's clean-up but a file system that
@@ -105,7 +113,7 @@ void ControlFileGroup::WriteUnderTemporary(Pending& file) {
     switch (dos.CreateNewAsSpelt(target, 0, file.Handle)) {
       case dos::kOk: break;
       case dos::kFileExists: continue;
-      default: return Fail(file, HatchOutcome::CannotCreateControlFile, {});
+      default: return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(tic_dir_));
     }
     file.Written = target;
     file.Named = NameWindow().WithoutLinks;
@@ -187,7 +195,7 @@ void ControlFileGroup::Link(Pending& file) {
         break;
       default:
         RemoveTemporary(dos, file.Written);
-        return Fail(file, HatchOutcome::CannotCreateControlFile, {});
+        return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(tic_dir_));
     }
     WriteUnderTemporary(file);
     if (!Failed(file)) FlushData(file);
@@ -200,9 +208,13 @@ std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view 
   Result& result = results_.back();
   result.Outcome = RequestRefusal(request.FileName.View(), request.AreaTag.View());
   if (result.Outcome != HatchOutcome::Hatched) return place;
-  switch (FileCrc32(read_from.empty() ? request.FileName.View() : read_from, result.Crc)) {
+  const std::string_view file_name = read_from.empty() ? request.FileName.View() : read_from;
+  switch (FileCrc32(file_name, result.Crc)) {
     case CrcPass::Done: break;
-    case CrcPass::CannotRead: result.Outcome = HatchOutcome::CannotReadFile; return place;
+    case CrcPass::CannotRead:
+      result.Outcome = HatchOutcome::CannotReadFile;
+      result.HostReason = platform::HostPathAndReason(file_name, platform::PlaceUse::ReadFile);
+      return place;
     case CrcPass::NotEnoughMemory: result.Outcome = HatchOutcome::NotEnoughMemory; return place;
     case CrcPass::Stopped: result.Outcome = HatchOutcome::Stopped; return place;
   }

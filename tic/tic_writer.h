@@ -42,7 +42,7 @@ class ControlFileGroup {
   struct Result {
     HatchOutcome Outcome = HatchOutcome::Hatched;
     std::uint32_t Crc = 0;   // the CRC the control file carries, once its file was read
-    std::string HostReason;  // the host's words for a control file that could not be written
+    std::string HostReason;  // what the host said of a failure: the place and its reason
   };
 
   explicit ControlFileGroup(std::string_view tic_dir);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/place_reason.h"
 #include "platform/services.h"
 #include "screens/colour_set.h"
 #include "screens/message_box.h"
@@ -48,6 +49,13 @@ std::vector<std::string> DatabaseErrorLines(const areadb::DatabaseErrorReport& r
       DeviceLine("COMMENT   : ", report.Comment),
   };
   if (!report.Cause.empty()) lines.push_back("CAUSE     : " + report.Cause);
+  // Where the file is on the host, and what the host has against it (rights above all,
+  // which no retry cures).
+  if (!file.Empty()) {
+    const std::string host_path = platform::Active().dos->HostPath(file.View());
+    const std::string why = platform::WhyNotWritable(host_path);
+    lines.push_back("HOST PATH : " + host_path + (why.empty() ? "" : ": " + why));
+  }
   lines.push_back(DeviceLine("MEMORY    : ", free_heap));
   return lines;
 }

@@ -74,7 +74,9 @@ TEST_F(BatchModeTest, LinesThatHatchNothingSayWhy) {
       "A.ZIP\r\n"
       "A.ZIP FILES ok\r\n";
   EXPECT_EQ(RunList(list), 3);
-  EXPECT_EQ(suite_.Lines(), (Lines{" ! ;A.ZIP not hatched: cannot read the file", " !  not hatched: no file name",
+  EXPECT_EQ(suite_.Lines(), (Lines{" ! ;A.ZIP not hatched: cannot read the file (" + platform_.HostPath(";A.ZIP") +
+                                       ": missing)",
+                                   " !  not hatched: no file name",
                                    " ! A.ZIP not hatched: no area tag", " ! A.ZIP hatched to FILES"}));
   EXPECT_EQ(suite_.TicFiles().size(), 1u);
 }

@@ -131,8 +131,14 @@ TEST_F(CommandLineModeTest, RefusalsGetTheirReason) {
       {{"/F", long_name, "/T", "ABC", "/D", "d"}, " ! " + long_name + " not hatched: file name longer than 79 characters"},
       {{"/F", "X.ZIP", "/T", std::string(31, 'T'), "/D", "d"},
        " ! X.ZIP not hatched: area tag longer than 30 characters"},
-      {{"/F", "MISSING.ZIP", "/T", "ABC", "/D", "d"}, " ! MISSING.ZIP not hatched: cannot read the file"},
-      {{"/F", "DIR", "/T", "ABC", "/D", "d"}, " ! DIR not hatched: cannot read the file"},
+      // The host's path and reason after the line of the program's own words.
+      {{"/F", "MISSING.ZIP", "/T", "ABC", "/D", "d"},
+       " ! MISSING.ZIP not hatched: cannot read the file (" + platform_.HostPath("MISSING.ZIP") + ": missing)"},
+      {{"/F", "NO\\MISSING.ZIP", "/T", "ABC", "/D", "d"},
+       " ! NO\\MISSING.ZIP not hatched: cannot read the file (" + platform_.HostPath("NO/MISSING.ZIP") +
+           ": its folder " + platform_.HostPath("NO") + " is missing)"},
+      {{"/F", "DIR", "/T", "ABC", "/D", "d"},
+       " ! DIR not hatched: cannot read the file (" + platform_.HostPath("DIR") + ": a folder, not a file)"},
       {{"/F", "X.ZIP", "/T", "A\x7f" "B", "/D", "d"}, " ! X.ZIP not hatched: area tag holds a control character"},
       {{"/F", "X\x7f.ZIP", "/T", "ABC", "/D", "d"}, " ! X .ZIP not hatched: file name holds a control character"},
   };
@@ -198,9 +204,15 @@ TEST_F(CommandLineModeTest, ATicDirectoryWithoutItsBackslashReceivesTheControlFi
 }
 
 TEST_F(CommandLineModeTest, TicDirectoryMissingOrNotCreatable) {
-  std::filesystem::remove_all(platform_.HostPath("TIC"));
+  const std::string tic = platform_.HostPath("TIC");
+  const std::string line = " ! X.ZIP not hatched: cannot create the control file (TIC directory C:\\TIC\\ -> ";
+  std::filesystem::remove_all(tic);
   EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 3);
-  EXPECT_EQ(suite_.Lines(), Lines{" ! X.ZIP not hatched: cannot create the control file"});
+  EXPECT_EQ(suite_.Lines(), Lines{line + tic + ": missing)"});
+
+  platform_.WriteFile("TIC", "a file");
+  EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 3);
+  EXPECT_EQ(suite_.Lines(), Lines{line + tic + ": not a folder)"});
 }
 
 // Whatever fails at the host while the control file is written, flushed, closed or named (a

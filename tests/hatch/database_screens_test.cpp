@@ -1,6 +1,8 @@
 // The lock window and the database error window on a headless screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -83,11 +85,19 @@ areadb::DatabaseErrorReport Report(std::string comment) {
 }
 
 TEST_F(DatabaseScreensTest, TheErrorWindowListsWhatIsKnown) {
+  ASSERT_TRUE(screen_.Platform().WriteFile("SYSTEM/VRFECHO.DAT", "x"));
+  const std::string host_path = screen_.Platform().HostPath("SYSTEM/VRFECHO.DAT");
   EXPECT_EQ(DatabaseErrorLines(Report("COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT"), 654321),
             (std::vector<std::string>{
                 "FILEBLOCK : C:\\SYSTEM\\VRFECHO.DAT", "NETWORK   : 2", "SAVE MODE : 1", "READ ONLY : 0",
                 "ISAM ERROR: 10010", "ISAM CLASS: 4", "MESSAGE   : File defect, that can be corrected by rebuild",
-                "COMMENT   : COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT", "MEMORY    : 654321"}));
+                "COMMENT   : COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT", "HOST PATH : " + host_path,
+                "MEMORY    : 654321"}));
+  // Where the file is missing, the line says so, and why it cannot be made where that is so.
+  std::filesystem::remove_all(screen_.Platform().HostPath("SYSTEM"));
+  EXPECT_EQ(DatabaseErrorLines(Report("X"), 1)[8],
+            "HOST PATH : " + host_path + ": its folder " + screen_.Platform().HostPath("SYSTEM") + " is missing");
+  ASSERT_TRUE(screen_.Platform().WriteFile("SYSTEM/VRFECHO.DAT", "x"));
 
   const std::vector<std::string> before = Terminal().Lines();
   Terminal().PushKey('x');
@@ -100,7 +110,8 @@ TEST_F(DatabaseScreensTest, TheErrorWindowListsWhatIsKnown) {
   EXPECT_NE(seen.Lines[4].find("[ UNEXPECTED DATABASE ERROR ]"), std::string::npos);
   EXPECT_EQ(seen.Lines[5].substr(6, 33), "FILEBLOCK : C:\\SYSTEM\\VRFECHO.DAT");
   EXPECT_EQ(seen.Lines[12].substr(6, 17), "COMMENT   : SHORT");
-  EXPECT_EQ(seen.Lines[13].substr(6, 12), "MEMORY    : ");
+  EXPECT_EQ(seen.Lines[13].substr(6, 12 + host_path.size()), "HOST PATH : " + host_path);
+  EXPECT_EQ(seen.Lines[14].substr(6, 12), "MEMORY    : ");
   EXPECT_EQ(seen.Attributes[12][6], '\x4F');
   EXPECT_NE(seen.Lines[22].find("<< Press Anykey or Wait  60 Seconds >>"), std::string::npos) << seen.Lines[22];
   for (int row = 1; row < 25; ++row) EXPECT_EQ(Terminal().RowText(row), before[row - 1]);
@@ -109,12 +120,14 @@ TEST_F(DatabaseScreensTest, TheErrorWindowListsWhatIsKnown) {
 // A cause runs on to the rows it needs after the comment, and the window grows to keep the
 // memory line and its frame whole.
 TEST_F(DatabaseScreensTest, ACauseHasItsLineAndTheWindowGrowsForIt) {
+  ASSERT_TRUE(screen_.Platform().WriteFile("SYSTEM/VRFECHO.DAT", "x"));  // its host line one row
   areadb::DatabaseErrorReport report = Report("COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT");
   report.Cause = std::string(60, 'A') + std::string(100, 'B');
   const std::vector<std::string> lines = DatabaseErrorLines(report, 1);
-  ASSERT_EQ(lines.size(), 10u);
+  ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[8], "CAUSE     : " + report.Cause);
-  EXPECT_EQ(lines[9], "MEMORY    : 1");
+  EXPECT_TRUE(lines[9].starts_with("HOST PATH : ")) << lines[9];
+  EXPECT_EQ(lines[10], "MEMORY    : 1");
 
   Terminal().PushKey('x');
   ShowDatabaseErrorWindow(report);
@@ -122,21 +135,22 @@ TEST_F(DatabaseScreensTest, ACauseHasItsLineAndTheWindowGrowsForIt) {
   EXPECT_EQ(seen.Lines[13].substr(6, 68), "CAUSE     : " + std::string(56, 'A'));
   EXPECT_EQ(seen.Lines[14].substr(6, 68), std::string(4, 'A') + std::string(64, 'B'));
   EXPECT_EQ(seen.Lines[15].substr(6, 36), std::string(36, 'B'));
-  EXPECT_EQ(seen.Lines[16].substr(6, 12), "MEMORY    : ") << "a row more inside";
-  EXPECT_EQ(seen.Lines[16][74], '\xBA');
-  EXPECT_EQ(seen.Lines[17][4], '\xC8');
+  EXPECT_EQ(seen.Lines[17].substr(6, 12), "MEMORY    : ") << "rows more inside";
+  EXPECT_EQ(seen.Lines[17][74], '\xBA');
+  EXPECT_EQ(seen.Lines[18][4], '\xC8');
 }
 
 // The whole name of a database that does not fit is what the sysop must see: the comment
 // runs on to the next row instead of being cut at the frame.
 TEST_F(DatabaseScreensTest, ALongCommentRunsOnToTheNextRow) {
+  ASSERT_TRUE(screen_.Platform().WriteFile("SYSTEM/VRFECHO.DAT", "x"));  // its host line one row
   const std::string name = "C:\\" + std::string(70, 'D') + "\\VRFECHO.DAT";
   Terminal().PushKey('x');
   ShowDatabaseErrorWindow(Report("COULD NOT OPEN DATABASE FILE: " + name));
   const testkit::KeySnapshot& seen = Terminal().Snapshots().at(0);
   const std::string shown = seen.Lines[12].substr(6, 68) + seen.Lines[13].substr(6, 68);
   EXPECT_EQ(shown.substr(0, 12 + 30 + name.size()), "COMMENT   : COULD NOT OPEN DATABASE FILE: " + name);
-  EXPECT_EQ(seen.Lines[14].substr(6, 12), "MEMORY    : ");
+  EXPECT_EQ(seen.Lines[15].substr(6, 12), "MEMORY    : ");
   EXPECT_EQ(seen.Lines[12][74], '\xBA') << "the frame stays whole";
 }
 

@@ -310,7 +310,9 @@ TEST_F(ProgramStreamsTest, EveryWordCountsPastTheTwoHundredAndFiftyFifth) {
       {{"w", "/F", "C:\\X.ZIP"}, 0, " ! C:\\X.ZIP hatched to FNEWS\n", "C:\\X.ZIP"},
       {{"/F"}, 3, "Nothing hatched: /F <filename> is missing\n", "<0 control files>"},  // no word after it
       {{"/C", "C:\\SYSTEM\\OTHER.DAT", "/F", "C:\\X.ZIP"}, 3,
-       "MISSING CONTROL FILE. C:\\SYSTEM\\OTHER.DAT PLEASE RUN VRSETUP\n", "<0 control files>"},
+       "MISSING CONTROL FILE. C:\\SYSTEM\\OTHER.DAT PLEASE RUN VRSETUP\nC:\\SYSTEM\\OTHER.DAT -> " +
+           platform_.HostPath("SYSTEM/OTHER.DAT") + ": missing\n",
+       "<0 control files>"},
   };
   for (const Case& c : cases) {
     EmptyTicDirectory();
@@ -358,7 +360,8 @@ TEST_F(ProgramStreamsTest, SettingsComeFromTheSettingsFileWhereTheEnvironmentHas
       {"all from the file, quoted as systemd reads them", "# the suite\n" + drives + "VRSYS='C:\\SYSTEM'\nKVNODEID=1\n",
        false, false, {}, 0, hatched},
       {"the node from the file", drives + "VRSYS='C:\\SYSTEM'\nKVNODEID=7\n", false, false, {}, 3,
-       "MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG7.DAT PLEASE RUN VRSETUP\n"},
+       "MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG7.DAT PLEASE RUN VRSETUP\nC:\\SYSTEM\\VRCFG7.DAT -> " +
+           platform_.HostPath("SYSTEM/VRCFG7.DAT") + ": missing\n"},
       {"the environment wins", drives + "VRSYS='C:\\NOSUCH\\SYSTEM'\nKVNODEID=7\n", false, true, {"KVNODEID=1"}, 0,
        hatched},
       {"set empty in the environment, it still wins", drives + "KVNODEID=7\n", false, true, {"KVNODEID="}, 0, hatched},

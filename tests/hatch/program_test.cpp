@@ -106,26 +106,33 @@ TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
     std::string bbs;          // MAKEKELV.DAT; "-" for none
     int exit_code;
     std::vector<std::string> lines;
+    const char* file = "";  // the file named on the last line: "SYSTEM" or "BBS" for the file there
+    std::string why;        // what the last line says of it after its host path
   };
   const std::string good = testkit::SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir("C:\\TIC\\").Bytes();
   const std::string bbs = testkit::BbsConfigBuilder().Bytes();
   const std::string missing = "MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG1.DAT PLEASE RUN VRSETUP";
+  const std::string makekelv = "ERROR READING MAKEKELV.DAT";
   const Case cases[] = {
-      {"no configuration", "-", bbs, 3, {missing}},
-      {"empty configuration", "", bbs, 3, {missing}},
-      {"short configuration", good.substr(0, 5000), bbs, 3, {missing}},
+      {"no configuration", "-", bbs, 3, {missing}, "SYSTEM", ": missing"},
+      {"empty configuration", "", bbs, 3, {missing}, "SYSTEM", ": damaged or too short: 0 bytes, at least 5858 expected"},
+      {"short configuration", good.substr(0, 5000), bbs, 3, {missing}, "SYSTEM",
+       ": damaged or too short: 5000 bytes, at least 5858 expected"},
       {"version 4", testkit::SystemConfigBuilder().Version(4).Bytes(), bbs, 3,
-       {"Version MisMatch. Please Run Update Program", missing}},
-      {"no MAKEKELV.DAT", good, "-", 1, {"ERROR READING MAKEKELV.DAT"}},
-      {"short MAKEKELV.DAT", good, bbs.substr(0, 689), 1, {"ERROR READING MAKEKELV.DAT"}},
+       {"Version MisMatch. Please Run Update Program", missing}, "SYSTEM", ""},
+      {"no MAKEKELV.DAT", good, "-", 1, {makekelv}, "BBS", ": missing"},
+      {"short MAKEKELV.DAT", good, bbs.substr(0, 689), 1, {makekelv}, "BBS",
+       ": damaged or too short: 689 bytes, at least 4561 expected"},
       {"TIC directory on an unmapped drive", testkit::SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir("V:\\TIC\\").Bytes(),
        bbs, 3,
        {"The TIC directory of C:\\SYSTEM\\VRCFG1.DAT is V:\\TIC\\, on drive V:, which VRDRIVES does not map "
-        "(VRDRIVES is not set)"}},
+        "(VRDRIVES is not set)"},
+       "", ""},
       {"BBS directory on an unmapped drive", testkit::SystemConfigBuilder().BbsDir("Q:\\BBS\\").TicDir("C:\\TIC\\").Bytes(),
        bbs, 3,
        {"The BBS directory of C:\\SYSTEM\\VRCFG1.DAT is Q:\\BBS\\, on drive Q:, which VRDRIVES does not map "
-        "(VRDRIVES is not set)"}},
+        "(VRDRIVES is not set)"},
+       "", ""},
   };
   for (const Case& c : cases) {
     testkit::ScopedPlatform platform;
@@ -135,8 +142,12 @@ TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
     if (c.config != "-") platform.WriteFile("SYSTEM/VRCFG1.DAT", c.config);
     if (c.bbs != "-") platform.WriteFile("BBS/MAKEKELV.DAT", c.bbs);
     platform.WriteFile("X.ZIP", "x");
+    std::vector<std::string> lines = c.lines;
+    const std::string file = c.file;
+    if (file == "SYSTEM") lines.push_back("C:\\SYSTEM\\VRCFG1.DAT -> " + platform.HostPath("SYSTEM/VRCFG1.DAT") + c.why);
+    if (file == "BBS") lines.push_back("C:\\BBS\\MAKEKELV.DAT -> " + platform.HostPath("BBS/MAKEKELV.DAT") + c.why);
     EXPECT_EQ(suite.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), c.exit_code) << c.what;
-    EXPECT_EQ(suite.Lines(), c.lines) << c.what;
+    EXPECT_EQ(suite.Lines(), lines) << c.what;
     EXPECT_TRUE(suite.TicFiles().empty()) << c.what;
   }
 }
@@ -168,7 +179,9 @@ TEST(ProgramTest, ConfigurationThatIsADirectoryIsMissing) {
   std::filesystem::create_directory(platform.HostPath("SYSTEM/VRCFG1.DAT"));
   EXPECT_EQ(suite.Run({"/NU"}), 3);
   EXPECT_EQ(suite.Lines(),
-            std::vector<std::string>{"MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG1.DAT PLEASE RUN VRSETUP"});
+            (std::vector<std::string>{"MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG1.DAT PLEASE RUN VRSETUP",
+                                      "C:\\SYSTEM\\VRCFG1.DAT -> " + platform.HostPath("SYSTEM/VRCFG1.DAT") +
+                                          ": a folder, not a file"}));
 }
 
 }  // namespace

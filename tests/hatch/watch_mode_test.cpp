@@ -136,6 +136,8 @@ class WatchModeTest : public ::testing::Test {
     const char* binary = std::getenv("VRHATCH_BINARY");
     if (binary == nullptr || *binary == '\0') GTEST_SKIP() << "VRHATCH_BINARY is not set (run through ctest)";
     binary_ = binary;
+    // What the test expects of the watcher's lines, it works out in the watcher's locale.
+    platform_.Environment().SetVariable("LC_ALL", locale_);
     platform_.WriteFile("SYSTEM/VRCFG1.DAT",
                         testkit::SystemConfigBuilder().BbsDir("V:\\BBS\\").TicDir("V:\\TIC\\").Bytes());
     platform_.WriteFile("BBS/MAKEKELV.DAT", testkit::BbsConfigBuilder().Bytes());

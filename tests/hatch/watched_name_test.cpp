@@ -6,10 +6,19 @@
 
 #include <string>
 
+#include "platform/services.h"
+#include "testkit/fake_environment.h"
+
 namespace hatch {
 namespace {
 
 TEST(WatchedNameTest, NamesThatAreNoPlainName) {
+  // A control character is one to a terminal of the locale's set: here UTF-8's.
+  testkit::FakeEnvironment environment;
+  environment.SetVariable("LC_ALL", "C.UTF-8");
+  platform::Services services = platform::Active();
+  services.environment = &environment;
+  const platform::ScopedServices scope(services);
   struct Case {
     std::string name;
     std::string_view refusal;

@@ -4,10 +4,27 @@
 
 #include <string>
 
+#include "platform/services.h"
+#include "testkit/fake_environment.h"
+
 namespace platform {
 namespace {
 
-TEST(BlankTerminalControlsTest, ControlsOfEveryKindBecomeBlanksAndCharactersStayWhole) {
+// The terminal's character set is the locale's.
+class BlankTerminalControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseLocale("C.UTF-8"); }
+  void UseLocale(const char* locale) { environment_.SetVariable("LC_ALL", locale); }
+
+  testkit::FakeEnvironment environment_;
+  ScopedServices services_{[this] {
+    Services services = Active();
+    services.environment = &environment_;
+    return services;
+  }()};
+};
+
+TEST_F(BlankTerminalControlsTest, ControlsOfEveryKindBecomeBlanksAndCharactersStayWhole) {
   struct Case {
     std::string text;
     std::string shown;
@@ -33,7 +50,15 @@ TEST(BlankTerminalControlsTest, ControlsOfEveryKindBecomeBlanksAndCharactersStay
   for (const Case& c : cases) EXPECT_EQ(BlankTerminalControls(c.text), c.shown) << c.text;
 }
 
-TEST(BlankTerminalControlsTest, EveryByteAloneAndAfterEveryLead) {
+// In ISO-8859-1 every byte 80-9F is a C1 control, inside what UTF-8 would take for a letter too.
+TEST_F(BlankTerminalControlsTest, ASingleByteSetBlanksEveryC1Byte) {
+  UseLocale("de_DE.ISO-8859-1");
+  EXPECT_EQ(BlankTerminalControls("caf\xe9 \xc4\x9b" "2J \xc2\x85"), "caf\xe9 \xc4 2J \xc2 ");
+  UseLocale("C");
+  EXPECT_EQ(BlankTerminalControls("caf\xc3\xa9 \x9b" "2J"), "caf\xc3\xa9  2J");
+}
+
+TEST_F(BlankTerminalControlsTest, EveryByteAloneAndAfterEveryLead) {
   for (int byte = 0; byte < 256; ++byte) {
     const std::string one(1, static_cast<char>(byte));
     const bool control = byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
