@@ -127,26 +127,32 @@ void ControlFileGroup::WriteUnderTemporary(Pending& file) {
   }
 }
 
-// A file written whole and still open: its data flushed to the disk and closed.  A network
-// client writes back at close what it kept, so a failed close loses the data too.
+// A file written whole and still open: its data flushed to the disk.
 void ControlFileGroup::FlushData(Pending& file) {
   platform::Dos& dos = *platform::Active().dos;
-  bool whole = dos.CommitData(file.Handle) == dos::kOk;
-  std::string reason = whole ? std::string() : dos.LastHostReason();
-  // Another run that took it for a crash's may have removed it, and a third made a file of
-  // its own under the name since: only the temporary still named is linked.
-  const bool lost = whole && !file.Named && !dos.StillNamed(file.Handle, file.Written);
-  if (dos.Close(file.Handle) != dos::kOk && whole) {
-    whole = false;
-    reason = dos.LastHostReason();
-  }
+  if (dos.CommitData(file.Handle) == dos::kOk) return;
+  const std::string reason = dos.LastHostReason();
+  static_cast<void>(dos.Close(file.Handle));
   file.Handle = -1;
-  if (whole) {
-    if (lost) file.Written.clear();
-    return;
-  }
   Removed(file);
   Fail(file, HatchOutcome::CannotWriteControlFile, reason);
+}
+
+// A flushed file closed just before it is named.  A network client writes back at close what
+// it kept, so a failed close loses the data too.  Another run that took the temporary for a
+// crash's may have removed it, and a third made a file of its own under its name since:
+// only a temporary still named is linked, else it is written again.
+void ControlFileGroup::CloseForNaming(Pending& file) {
+  platform::Dos& dos = *platform::Active().dos;
+  const bool lost = !file.Named && !dos.StillNamed(file.Handle, file.Written);
+  const bool closed = dos.Close(file.Handle) == dos::kOk;
+  file.Handle = -1;
+  if (!closed) {
+    const std::string reason = dos.LastHostReason();
+    Removed(file);
+    return Fail(file, HatchOutcome::CannotWriteControlFile, reason);
+  }
+  if (lost) file.Written.clear();
 }
 
 // The file written is removed again: the hatch is reported as not written either way, and
@@ -161,6 +167,7 @@ void ControlFileGroup::Removed(Pending& file) {
 // next one); a temporary that another run removed is written again.
 void ControlFileGroup::Link(Pending& file) {
   platform::Dos& dos = *platform::Active().dos;
+  if (file.Handle >= 0) CloseForNaming(file);
   while (!file.Named && !Failed(file)) {
     switch (file.Written.empty() ? dos::kFileNotFound : dos.LinkNew(file.Written, file.Name)) {
       case dos::kOk:
@@ -199,6 +206,7 @@ void ControlFileGroup::Link(Pending& file) {
     }
     WriteUnderTemporary(file);
     if (!Failed(file)) FlushData(file);
+    if (!Failed(file)) CloseForNaming(file);
   }
 }
 

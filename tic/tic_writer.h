@@ -64,6 +64,7 @@ class ControlFileGroup {
   struct Pending;
   void WriteUnderTemporary(Pending& file);
   void FlushData(Pending& file);
+  void CloseForNaming(Pending& file);
   void Link(Pending& file);
   void Removed(Pending& file);
   void Fail(Pending& file, HatchOutcome outcome, std::string reason);
