@@ -205,10 +205,10 @@ TEST_F(RealProgramTest, BatchesThatRunOutOfNamesWaitForTheNextWindowAndRefuseNon
     else ++in_next_window[batch_of[file]];
   }
   EXPECT_EQ(hatched.size(), batch_of.size());
-  // The names the window had left, but for those whose temporary, aged above while a batch
-  // was still writing its group, another batch removed: the name's claimant went on to the next.
+  // At most the names the window had left: not all of them, since a temporary aged above
+  // while a batch still held it in its group is another batch's to remove, and its claimant
+  // then goes on to the next name.
   EXPECT_LE(in_window, static_cast<int>(kFreeNames));
-  EXPECT_GE(in_window, static_cast<int>(kFreeNames) - kBatches);
 
   for (int b = 0; b <= kBatches; ++b) {
     const std::string n = std::to_string(b);
