@@ -60,7 +60,7 @@ SuiteEnvironment& Suite() {
   return environment;
 }
 
-bool SetUpEnvironment() {
+bool SetUpEnvironment(bool make_system_dir) {
   platform::Services& services = platform::Active();
   SuiteEnvironment& suite = Suite();
   std::size_t position = 0;
@@ -106,7 +106,7 @@ bool SetUpEnvironment() {
 
   // Only a missing parent stops the run; another failure (access denied, a second node
   // creating it at the same moment) shows itself later on the files inside.
-  if (MakeDirIfMissing(suite.SystemDir) == platform::dos::kPathNotFound) {
+  if (make_system_dir && MakeDirIfMissing(suite.SystemDir) == platform::dos::kPathNotFound) {
     WriteLine("Error Creating " + suite.SystemDir.Str());
     return false;
   }

@@ -38,7 +38,8 @@ SuiteEnvironment& Suite();
 // directory's parent is missing ("Error Creating " + SystemDir is written) or the system
 // directory or a DOS name of the configuration file is longer than the 79 characters a DOS
 // path may have.
-[[nodiscard]] bool SetUpEnvironment();
+// make_system_dir false (a check of the set-up) leaves a missing system directory missing.
+[[nodiscard]] bool SetUpEnvironment(bool make_system_dir = true);
 
 // Writes why and answers true when a DOS name the sysop gave for one of the suite's places
 // is on a drive that VRDRIVES does not map, which would put it at the host root.  what

@@ -86,14 +86,16 @@ int RunBatchMode(std::string_view tic_dir) {
     for (const ControlFileGroup::Result& result : hatches.Report())
       if (result.Outcome != HatchOutcome::Hatched) all_hatched = false;
   };
-  // Standard input may be a terminal: each line typed is hatched and reported at once.
-  const std::size_t hatches_per_flush = list_name.empty() ? 1 : kHatchesPerFlush;
+  // Standard input may be a terminal: each line typed is hatched and reported at once, as is
+  // each line of a dry run, whose control file is shown before its line.
+  const std::size_t hatches_per_flush = list_name.empty() || DryRun() ? 1 : kHatchesPerFlush;
   Text255 line;
   while (reader.NextLine(line)) {
     if (IsSkippedListLine(line)) continue;
     const ListEntry entry = ParseListLine(line);
-    // A line in the locale's character set is read so; one written in DOS days is 437 already.
-    const platform::Charset& charset = platform::LocaleCharset();
+    // A line in the locale's character set (UTF-8, when the list says so with its byte order
+    // mark) is read so; one written in DOS days is 437 already.
+    const platform::Charset& charset = reader.MarkedUtf8() ? platform::Utf8Charset() : platform::LocaleCharset();
     const std::string area_tag = text::OutsideTextToCp437(entry.AreaTag.View(), charset);
     const std::string description = text::OutsideTextToCp437(entry.Description.View(), charset);
     const RequestTexts texts{entry.FileName.View(), area_tag, description, update_file_base, {}, {}};

@@ -35,7 +35,10 @@ void ListReader::SkipByteOrderMark() {
     if (failed_ || more == 0) break;
     count_ += more;
   }
-  if (count_ >= mark.size() && holds_start_of_mark()) position_ = mark.size();
+  if (count_ >= mark.size() && holds_start_of_mark()) {
+    position_ = mark.size();
+    marked_utf8_ = true;
+  }
 }
 
 int ListReader::NextByte() {

@@ -24,6 +24,8 @@ class ListReader {
   [[nodiscard]] bool NextLine(Text255& line);
   // Whether the list ended at a read error rather than at its end.
   bool ReadFailed() const { return failed_; }
+  // Whether the list started with a UTF-8 byte order mark: it says the list is UTF-8.
+  bool MarkedUtf8() const { return marked_utf8_; }
 
  private:
   // The next byte, or -1 at the end of the list.
@@ -41,6 +43,7 @@ class ListReader {
   bool ended_ = false;
   bool failed_ = false;
   bool at_start_ = true;
+  bool marked_utf8_ = false;
   bool pending_cr_ = false;  // a CR ended the last line; an LF right after it belongs to it
 };
 

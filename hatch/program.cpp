@@ -1,6 +1,7 @@
 #include "hatch/program.h"
 
 #include <string>
+#include <vector>
 
 #include "areadb/database_settings.h"
 #include "areadb/engine_start.h"
@@ -11,6 +12,8 @@
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"
 #include "text/parameters.h"
+#include "text/text_ops.h"
+#include "tic/tic_writer.h"
 #include "hatch/usage.h"
 #include "isam/program_engine.h"
 #include "platform/dos_names.h"
@@ -47,9 +50,14 @@ int RunStartAndMode() {
   // Before anything is read: a switch mistyped would otherwise hatch to every link
   // without what it asked for.
   if (const std::string unknown = UnknownSwitch(); !unknown.empty()) {
-    output.Line("unknown switch " + unknown + ": vrhatch /? lists the switches");
+    if (text::UpperCase(unknown) == "--DRY-RUN") {
+      output.Line("--dry-run counts only as the first word: vrhatch --dry-run /F ... or @list");
+    } else {
+      output.Line("unknown switch " + unknown + ": vrhatch /? lists the switches");
+    }
     return kExitNotDone;
   }
+  if (OnlyParameterIs("--CHECK")) return RunCheck();
   if (!config::SetUpEnvironment()) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {
@@ -95,10 +103,45 @@ int RunStartAndMode() {
   return exit_code;
 }
 
+// The program's environment with its first word taken off: a leading option that the run
+// has read, so that the modes see the words they know, "@list" first among them.
+class WithoutFirstWord final : public platform::Environment {
+ public:
+  explicit WithoutFirstWord(platform::Environment& words)
+      : words_(words), rest_(words.Parameters().begin() + 1, words.Parameters().end()) {}
+  const std::vector<std::string>& Parameters() override { return rest_; }
+  bool WholeArgument(std::size_t number) override { return words_.WholeArgument(number + 1); }
+  std::string ProgramPath() override { return words_.ProgramPath(); }
+  std::string Variable(std::string_view name) override { return words_.Variable(name); }
+  platform::SettingOrigin VariableOrigin(std::string_view name) override { return words_.VariableOrigin(name); }
+  const platform::SettingsFile& Settings() override { return words_.Settings(); }
+
+ private:
+  platform::Environment& words_;
+  std::vector<std::string> rest_;
+};
+
+// "--dry-run" as the first word: the command-line or batch mode of the words after it, each
+// control file shown instead of written.
+int RunDryRun() {
+  WithoutFirstWord rest(*platform::Active().environment);
+  platform::Services services = platform::Active();
+  services.environment = &rest;
+  const platform::ScopedServices scope(services);
+  if (text::ParamCount() == 0 || (!text::ParamStr(1).starts_with('@') && SwitchGiven("/W"))) {
+    services.output->Line("--dry-run goes with the command-line and batch modes: vrhatch --dry-run /F ... or @list");
+    return kExitNotDone;
+  }
+  DryRun() = true;
+  const int exit_code = RunStartAndMode();
+  DryRun() = false;
+  return exit_code;
+}
+
 }  // namespace
 
 int RunProgram() {
-  const int exit_code = RunStartAndMode();
+  const int exit_code = OnlyFirstParameterIs("--DRY-RUN") ? RunDryRun() : RunStartAndMode();
   // A report nobody could read is no success, whatever was hatched.
   if (exit_code == kExitDone && platform::Active().output->LinesLost()) return kExitNotDone;
   return exit_code;

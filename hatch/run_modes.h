@@ -12,6 +12,10 @@ int RunCommandLineMode(std::string_view tic_dir);
 int RunBatchMode(std::string_view tic_dir);
 // "/W <folder>": every file that arrives in the folder, until SIGINT or SIGTERM.
 int RunWatchMode(std::string_view tic_dir);
+// "--check" alone: the settings in force and where each came from, and every folder and
+// file a hatch uses with its state; 0 when a hatch could run, 3 otherwise, the first thing to
+// fix on the last line.  It creates and changes nothing.
+int RunCheck();
 // No parameters: the full-screen hatcher.
 int RunInteractiveMode(std::string_view tic_dir);
 

@@ -16,6 +16,10 @@ bool OnlyParameterIs(std::string_view switch_text) {
   return text::ParamCount() == 1 && text::UpperCase(text::ParamStr(1)) == switch_text;
 }
 
+bool OnlyFirstParameterIs(std::string_view switch_text) {
+  return text::ParamCount() >= 1 && text::UpperCase(text::ParamStr(1)) == switch_text;
+}
+
 bool IsSwitch(std::string_view word) {
   if (word.size() > 3) return false;
   const Text255 upper = text::UpperCase(word);
@@ -35,7 +39,7 @@ bool LooksLikeASwitch(std::string_view word) {
 // ("/Fname"), are words the modes pass over.
 bool PassedOver(std::string_view word) {
   const Text255 upper = text::UpperCase(word);
-  if (upper == "-H" || upper == "--HELP" || upper == "--VERSION") return true;
+  if (upper == "-H" || upper == "--HELP" || upper == "--VERSION" || upper == "--CHECK") return true;
   for (std::string_view known : {"/F", "/T", "/D", "/C", "/R", "/W", "/NU"})
     if (upper.View().starts_with(known)) return true;
   return false;

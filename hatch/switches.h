@@ -12,6 +12,8 @@ namespace hatch {
 // Whether the switch (given in upper case) is the one and only parameter, in any case: the
 // Linux-style words (--help, --version) are switches only so, and words anywhere else.
 [[nodiscard]] bool OnlyParameterIs(std::string_view switch_text);
+// Whether the first parameter is the switch (given in upper case), in any case.
+[[nodiscard]] bool OnlyFirstParameterIs(std::string_view switch_text);
 // Whether the word is one of the program's switches: /F, /T, /D, /C, /R, /W or /NU in any case.
 [[nodiscard]] bool IsSwitch(std::string_view word);
 // The first word before "/D" (whose words are the description) that looks like a switch

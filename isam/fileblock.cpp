@@ -420,7 +420,11 @@ bool Engine::ReadDialogState(EngineFile& dialog, std::int32_t dialog_size, bool 
   std::int32_t size = 0;
   if (!files_.FileSize(dialog, size)) return false;
   clean = false;
-  if (size == dialog_size) {
+  // A network client may answer the size it learnt at the open, before the open lock waited
+  // out a writer whose journal made the file longer for a while (SMB keeps it for a second).
+  // The marker is also the journal's end word: with it in place nothing is to be replayed, and
+  // a station that only reads finds the sets where they always are.
+  if (size == dialog_size || (read_only && size > dialog_size)) {
     std::uint8_t marker[2];
     if (!files_.ReadBlock(dialog, 1, 2, marker)) return false;
     if (text::GetUint16(marker) == kDialogMarker) {

@@ -8,6 +8,7 @@
 #include "screens/colour_set.h"
 #include "screens/message_box.h"
 #include "screens/pick_help_topic.h"
+#include "screens/screen_frame.h"
 #include "text/cp437_conversion.h"
 #include "text/number_text.h"
 #include "timing/idle_key_reader.h"
@@ -24,12 +25,12 @@ namespace screens {
 namespace {
 
 constexpr int kHelpLeft = 2;
+// The help window's rows on the DOS screen; moved up on a shorter one.
 constexpr int kHelpTop = 3;
 constexpr int kHelpBottom = 23;
 constexpr int kHelpIndexColumns = 2;
 constexpr int kTopicListLayout = 3;  // columns filled top to bottom
 constexpr std::uint32_t kStartFailureMs = 20000;
-constexpr int kStatusRow = 24;
 constexpr std::uint8_t kStatusAttr = 0x7F;
 constexpr int kHelpKindPickList = 1;
 constexpr int kHelpKindEntryField = 4;
@@ -72,7 +73,8 @@ void ShowHelp(int section, int topic) {
   status += text::LongToText(section, 5).View();
   status += " idx: ";
   status += text::LongToText(topic, 5).View();
-  toolkit::WriteAt(status, kStatusRow, 1, kStatusAttr);
+  // The row above the status line.
+  toolkit::WriteAt(status, toolkit::ScreenRows() - 1, 1, kStatusAttr);
   HelpState& help = Help();
   if (topic == 0 || help.Handle == nullptr) return;
 
@@ -97,7 +99,8 @@ void StartHelp(const std::vector<std::string>& places) {
   HelpState& help = Help();
   int error = platform::dos::kFileNotFound;
   for (const std::string& place : places) {
-    error = toolkit::LoadHelpFile(help.Handle, place, kHelpLeft, kHelpTop, kHelpBottom, kHelpIndexColumns,
+    error = toolkit::LoadHelpFile(help.Handle, place, kHelpLeft, kHelpTop - RowsShortOfDosScreen(),
+                                  kHelpBottom - RowsShortOfDosScreen(), kHelpIndexColumns,
                                   Colours().HelpColours);
     if (!NotThere(error)) break;
   }

@@ -1,5 +1,6 @@
 #include "screens/screen_frame.h"
 
+#include <algorithm>
 #include <string>
 
 #include "toolkit/screen_write.h"
@@ -11,6 +12,7 @@ namespace screens {
 namespace {
 
 constexpr std::size_t kTitleWidth = 80;
+constexpr int kDosScreenRows = 25;
 
 }  // namespace
 
@@ -52,5 +54,7 @@ void DrawHelpHint() {
   const std::string hint = separator + std::string(kHelpHintText) + separator;
   toolkit::WriteAt(hint, toolkit::ScreenRows(), colours.HelpHintColumn, colours.StatusLineAttr);
 }
+
+int RowsShortOfDosScreen() { return std::max(0, kDosScreenRows - toolkit::ScreenRows()); }
 
 }  // namespace screens

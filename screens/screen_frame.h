@@ -15,4 +15,8 @@ void DrawScreenFrame(std::string_view title, std::string_view second_line, bool 
 void DrawStatusLine();
 void DrawHelpHint();
 
+// The rows the screen lacks of the 25 of the DOS screen (1 on 80 x 24, else 0): a window that
+// stands low on the DOS screen moves up by them, so that nothing of it is lost.
+[[nodiscard]] int RowsShortOfDosScreen();
+
 }  // namespace screens

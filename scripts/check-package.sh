@@ -107,10 +107,22 @@ CONF
   cat "$work/watch.out"
 }
 
+# What the install check puts on the machine goes again, also when the check is interrupted:
+# a later run would find the package installed and leave the install check out.
+settings_made="" settings_folder_made=""
+remove_package() {
+  tmux kill-session -t vrhatch-package 2>/dev/null
+  [ -z "$settings_made" ] || rm -f /etc/vrhatch/vrhatch.conf
+  [ -z "$settings_folder_made" ] || rmdir /etc/vrhatch
+  settings_made="" settings_folder_made=""
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq vrhatch >/dev/null 2>&1
+}
 installed_check() {
   local work
   work=$(mktemp -d)
   trap 'tmux kill-session -t vrhatch-package 2>/dev/null; rm -rf "$work"' RETURN
+  trap 'echo "interrupted: removing the package"; remove_package; rm -rf "$work"; exit 130' INT
+  trap 'echo "ended: removing the package"; remove_package; rm -rf "$work"; exit 143' TERM HUP
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$package" >/dev/null 2>&1
   check "apt-get install of the package" bash -c 'dpkg-query -W -f="\${Status}" vrhatch | grep -q "ok installed"'
   local files
@@ -125,13 +137,14 @@ installed_check() {
       'env -u VRSYS -u VRDRIVES vrhatch /F X.ZIP /T FNEWS /D text >out.txt; status=$?
        [ "$status" -eq 3 ] && [ ! -e /usr/bin/SYSTEM ] &&
        grep -qx "VRSYS is not set: set it in /etc/vrhatch/vrhatch.conf or the environment (the suite.s system folder)" out.txt'
-    local made_folder=""
-    [ -d /etc/vrhatch ] || { mkdir /etc/vrhatch && made_folder=yes; }
+    [ -d /etc/vrhatch ] || { mkdir /etc/vrhatch && settings_folder_made=yes; }
+    settings_made=yes
     printf '%s\n' "VRDRIVES=V=$work/sample" "VRSYS='V:\SYSTEM'" >/etc/vrhatch/vrhatch.conf
     check "a hatch with its settings in /etc/vrhatch/vrhatch.conf" bash -c \
       'env -u VRSYS -u VRDRIVES vrhatch /F "V:\\FILES\\FIDONEWS.TXT" /T FNEWS /D FidoNews | grep -q "hatched to FNEWS"'
     rm -f /etc/vrhatch/vrhatch.conf sample/TIC/*.TIC
-    [ -z "$made_folder" ] || rmdir /etc/vrhatch
+    [ -z "$settings_folder_made" ] || rmdir /etc/vrhatch
+    settings_made="" settings_folder_made=""
   fi
   export VRDRIVES="V=$work/sample" VRSYS='V:\SYSTEM'
   check "a command-line hatch on the sample system" bash -c \
@@ -163,7 +176,8 @@ installed_check() {
   check "man vrhatch" bash -c 'man -P cat vrhatch 2>/dev/null | grep -q "Vantrel TIC Hatcher"'
   cd - >/dev/null
 
-  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq vrhatch >/dev/null 2>&1
+  remove_package
+  trap - INT TERM HUP
   check "apt-get remove" bash -c '! dpkg-query -W -f="\${Status}" vrhatch 2>/dev/null | grep -q "ok installed"'
   check "nothing of the package left behind" bash -c \
     'for f in $1; do [ ! -e "$f" ] || { echo "left: $f"; exit 1; }; done; [ ! -e /usr/share/vrhatch ]' _ "$files"

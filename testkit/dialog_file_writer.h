@@ -63,4 +63,11 @@ class Journal {
   std::string bytes_ = std::string(1, '\0');
 };
 
+// The save-mode journal a writer of the suite records before it changes a fileblock whose
+// files hold data and index: the images of every page of every key's tree and of every
+// header, as they are now, then the end word.  Replayed, it puts the fileblock back as it was
+// before the change, however much of the change was written; broken off, it only rewrites
+// pages the change had not touched yet.  Pages that cannot be reached or read are left out.
+std::string JournalOf(const std::string& data, const std::string& index);
+
 }  // namespace testkit

@@ -10,6 +10,7 @@
 #include "config/suite_environment.h"
 #include "config/system_config.h"
 #include "tic/hatch_request.h"
+#include "tic/tic_writer.h"
 #include "hatch/program.h"
 #include "tic/tic_name_search.h"
 #include "screens/help_start.h"
@@ -22,6 +23,7 @@ namespace testkit {
 void ResetProgramState() {
   hatch::Request() = {};
   hatch::NameWindow() = {};
+  hatch::DryRun() = false;
   config::Suite() = {};
   config::SystemConfig() = {};
   config::Bbs() = {};

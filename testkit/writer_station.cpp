@@ -97,9 +97,9 @@ void WriterStation::Release(Region region) {
   for (const Span& span : Spans(region)) (void)dos_.UnlockRegion(dialog_, span.Offset, span.Length);
 }
 
-bool WriterStation::WriteFile(int handle, const std::string& bytes) {
+bool WriterStation::WriteAt(int handle, std::uint32_t offset, std::string_view bytes, bool ends_file) {
   std::uint32_t position = 0;
-  if (dos_.Seek(handle, 0, dos::kFromStart, position) != dos::kOk) return false;
+  if (dos_.Seek(handle, static_cast<std::int32_t>(offset), dos::kFromStart, position) != dos::kOk) return false;
   for (std::size_t done = 0; done < bytes.size();) {
     auto piece = static_cast<std::uint16_t>(std::min<std::size_t>(kPiece, bytes.size() - done));
     std::uint16_t written = 0;
@@ -107,29 +107,38 @@ bool WriterStation::WriteFile(int handle, const std::string& bytes) {
     done += piece;
   }
   std::uint16_t none = 0;
-  return dos_.Write(handle, bytes.data(), 0, none) == dos::kOk;  // the file ends here
+  return !ends_file || dos_.Write(handle, bytes.data(), 0, none) == dos::kOk;  // the file ends here
 }
 
-bool WriterStation::MarkOtherStations() {
-  std::string sets(static_cast<std::size_t>((workstations_ + 1) * set_size_), '\0');
-  const auto size = static_cast<std::uint16_t>(sets.size());
+bool WriterStation::WriteFile(int handle, const std::string& bytes) { return WriteAt(handle, 0, bytes, true); }
+
+bool WriterStation::ReadFile(int handle, std::string& bytes) {
+  bytes.clear();
   std::uint32_t position = 0;
-  std::uint16_t moved = 0;
-  if (dos_.Seek(dialog_, kChangeSetsOffset, dos::kFromStart, position) != dos::kOk ||
-      dos_.Read(dialog_, sets.data(), size, moved) != dos::kOk || moved != size) {
-    return false;
+  if (dos_.Seek(handle, 0, dos::kFromStart, position) != dos::kOk) return false;
+  for (;;) {
+    char piece[kPiece];
+    std::uint16_t moved = 0;
+    if (dos_.Read(handle, piece, kPiece, moved) != dos::kOk) return false;
+    bytes.append(piece, moved);
+    if (moved < kPiece) return true;
   }
+}
+
+void WriterStation::MarkOtherStations(std::string& dialog) const {
   for (int s = 1; s <= workstations_; ++s) {
     if (s == slot_) continue;
     for (int bit = 0; bit <= key_count_ + 1; ++bit) {
-      sets[static_cast<std::size_t>(s * set_size_ + bit / 8)] |= static_cast<char>(1 << (bit % 8));
+      dialog[kChangeSetsOffset + static_cast<std::size_t>(s * set_size_ + bit / 8)] |= static_cast<char>(1 << (bit % 8));
     }
   }
-  return dos_.Seek(dialog_, kChangeSetsOffset, dos::kFromStart, position) == dos::kOk &&
-         dos_.Write(dialog_, sets.data(), size, moved) == dos::kOk && moved == size;
 }
 
-bool WriterStation::Rewrite(const FileblockImage& image) {
+bool WriterStation::Rewrite(const FileblockImage& image) { return RewriteWithin(image, std::string::npos); }
+
+bool WriterStation::RewriteHalf(const FileblockImage& image) { return RewriteWithin(image, image.Index.size() / 2); }
+
+bool WriterStation::RewriteWithin(const FileblockImage& image, std::size_t index_bytes) {
   // Under the exclusive lock only a reader's look for locks can meet a write of this station:
   // on a network file system that look takes a lock for a moment.  As a program of the suite
   // answers the critical error, the write is tried again after a pause, for a while.
@@ -140,17 +149,54 @@ bool WriterStation::Rewrite(const FileblockImage& image) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kRetryStepMs));
     return platform::CriticalAnswer::Retry;
   });
-  const bool rewritten = RewriteFiles(image);
+  const bool rewritten = RewriteFiles(image, index_bytes);
   dos_.SetCriticalErrorHandler(before);
   return rewritten;
 }
 
-bool WriterStation::RewriteFiles(const FileblockImage& image) {
+bool WriterStation::RewriteFiles(const FileblockImage& image, std::size_t index_bytes) {
+  std::string dialog;
+  std::string data;
+  std::string index;
+  if (!ReadFile(dialog_, dialog) || !ReadFile(data_, data) || (key_count_ > 0 && !ReadFile(index_, index))) {
+    return false;
+  }
+  // The journal goes to the server before any page: from then on a station killed in the
+  // middle leaves what the next writer puts back.  A journal already there (a change of this
+  // station that failed, a station that died) stays, as the files may be half written: its
+  // stations' sets are gone under it, so each of them re-reads everything.
+  const std::string clean = ChangeSets(key_count_, workstations_);
+  const bool pending = dialog.size() != clean.size() || dialog.compare(1, 2, clean, 1, 2) != 0;
+  if (pending) {
+    dialog = clean;
+  } else if (!WriteJournal(JournalOf(data, index))) {
+    return false;
+  }
+  MarkOtherStations(dialog);
   // Committed before the change is marked: a network client may otherwise keep the pages
   // until after the exclusive lock is gone, and a station that sees the mark reads old ones.
-  return WriteFile(data_, image.Data) && (key_count_ == 0 || WriteFile(index_, image.Index)) &&
-         dos_.Commit(data_) == dos::kOk && (key_count_ == 0 || dos_.Commit(index_) == dos::kOk) &&
-         MarkOtherStations();
+  // The index never gets shorter: pages a change gives up stay in the file, as a writer of the
+  // suite keeps them on its free list, and a journal's page written back lands inside it.
+  const std::string_view index_part = std::string_view(image.Index).substr(0, index_bytes);
+  if (!WriteFile(data_, image.Data) || (key_count_ > 0 && !WriteAt(index_, 0, index_part, false)) ||
+      dos_.Commit(data_) != dos::kOk || (key_count_ > 0 && dos_.Commit(index_) != dos::kOk)) {
+    return false;
+  }
+  if (index_part.size() < image.Index.size()) return true;  // a station that stops here
+  // The marker, which is also the journal's end word, empties the journal: then the sets.
+  const std::string_view sets(dialog);
+  return WriteAt(dialog_, 1, sets.substr(1, 2), false) && dos_.Commit(dialog_) == dos::kOk &&
+         WriteAt(dialog_, kChangeSetsOffset, sets.substr(kChangeSetsOffset), true);
+}
+
+// Each step reaches the server before the next, as a client may send the pages of one file in
+// any order: the entries behind the marker, then the first type word over the marker.  Until
+// then the journal is empty, after it whole.  A write of the first three bytes is one the disk
+// does not tear.
+bool WriterStation::WriteJournal(std::string_view journal) {
+  return WriteAt(dialog_, kChangeSetsOffset, journal.substr(kChangeSetsOffset), true) &&
+         dos_.Commit(dialog_) == dos::kOk && WriteAt(dialog_, 0, journal.substr(0, kChangeSetsOffset), false) &&
+         dos_.Commit(dialog_) == dos::kOk;
 }
 
 bool WriterStation::Change(const FileblockImage& image, std::uint32_t wait_ms) {

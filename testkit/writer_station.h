@@ -1,7 +1,7 @@
 // A station of one of the suite's other programs, which change a shared fileblock: it takes a
 // workstation slot and the dialog file's locks as the engine does, and under the exclusive lock
-// it rewrites the data and index files (a record added, one removed, pages split or joined)
-// and marks the change in every other station's change set.  Its opens are open file
+// it journals and rewrites the data and index files (a record added, one removed, pages split
+// or joined) and marks the change in every other station's change set.  Its opens are open file
 // descriptions of their own, so in one process it is a real rival of an engine's station;
 // tools/writer_station runs it as a process of its own.
 //
@@ -48,10 +48,15 @@ class WriterStation {
   bool HoldWaiting(Region region, std::uint32_t wait_ms);
   void Release(Region region);
 
-  // REQUIRES: the exclusive lock is held.  Writes the image's files over the fileblock's and
-  // sets the data, key and "changed" bits of every other station's set.  A transfer that meets
-  // another open's lock is tried again every 20 ms for a second.
+  // REQUIRES: the exclusive lock is held.  As a writer of the suite in save mode: records the
+  // save-mode journal of the files as they are in the dialog file (see JournalOf), writes the
+  // image's files over them, then puts the change sets back with the data, key and "changed"
+  // bits of every other station's set.  A transfer that meets another open's lock is tried
+  // again every 20 ms for a second; a change that fails leaves its journal.
   bool Rewrite(const FileblockImage& image);
+  // Rewrite up to half of the index file, then stops as a station that dies there: the journal
+  // in place, the files half written, the locks held.
+  bool RewriteHalf(const FileblockImage& image);
   // The exclusive lock (waiting up to wait_ms), Rewrite, release.
   bool Change(const FileblockImage& image, std::uint32_t wait_ms);
 
@@ -61,9 +66,14 @@ class WriterStation {
     std::uint32_t Length;
   };
   std::vector<Span> Spans(Region region) const;
-  bool RewriteFiles(const FileblockImage& image);
+  bool RewriteWithin(const FileblockImage& image, std::size_t index_bytes);
+  bool RewriteFiles(const FileblockImage& image, std::size_t index_bytes);
+  bool ReadFile(int handle, std::string& bytes);
+  // Writes bytes from offset on; with ends_file the file ends after them.
+  bool WriteAt(int handle, std::uint32_t offset, std::string_view bytes, bool ends_file);
   bool WriteFile(int handle, const std::string& bytes);
-  bool MarkOtherStations();
+  bool WriteJournal(std::string_view journal);
+  void MarkOtherStations(std::string& dialog) const;
 
   platform::Dos& dos_;
   std::string name_;

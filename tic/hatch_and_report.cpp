@@ -23,7 +23,7 @@ std::vector<ControlFileGroup::Result> ReportedHatches::Report() {
         hatch.Refusal == HatchOutcome::Hatched ? group_[hatch.Place] : ControlFileGroup::Result{hatch.Refusal, 0, {}};
     std::string line = " ! " + hatch.FileName;
     if (result.Outcome == HatchOutcome::Hatched)
-      line += " hatched to " + hatch.AreaTag;
+      line += (DryRun() ? " would be hatched to " : " hatched to ") + hatch.AreaTag;
     else
       line += " not hatched: " + OutcomeReason(result.Outcome, result.HostReason);
     platform::Active().output->Line(line);

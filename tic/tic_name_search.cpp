@@ -67,7 +67,7 @@ std::int32_t AgeInSeconds(const platform::FoundEntry& entry) {
 // The one read of the directory for a window.  A directory that cannot be read leaves every
 // name free: the claim of a name still fails on one that exists.  Only a plain file is
 // removed, never a link or what it leads to, nor a directory or device.
-void ReadWindow(std::string_view tic_dir, TicNameWindow& window) {
+void ReadWindow(std::string_view tic_dir, TicNameWindow& window, bool tidy) {
   platform::Dos& dos = *platform::Active().dos;
   const std::string directory(tic_dir);
   platform::FoundEntry entry;
@@ -76,7 +76,7 @@ void ReadWindow(std::string_view tic_dir, TicNameWindow& window) {
        found = dos.FindNext(entry)) {
     OwnName own;
     if (!ParseOwnName(entry.Name, own)) continue;
-    if (IsOwnTemporary(entry.Name) && AgeInSeconds(entry) > kStaleTemporarySeconds &&
+    if (tidy && IsOwnTemporary(entry.Name) && AgeInSeconds(entry) > kStaleTemporarySeconds &&
         dos.DeletePlainFile(directory + entry.Name, kStaleTemporarySeconds) == dos::kOk)
       continue;
     if (platform::EqualIgnoringCase(own.Digits, window.Digits.View()))
@@ -91,13 +91,13 @@ TicNameWindow& NameWindow() {
   return window;
 }
 
-NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name) {
+NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name, bool tidy) {
   TicNameWindow& window = NameWindow();
   const CountedText<4> digits = TicNameDigits(TicTimeNumber());
   if (!(window.Directory == tic_dir) || !(window.Digits == digits)) {
     const bool without_links = window.Directory == tic_dir && window.WithoutLinks;
     window = {Text255(tic_dir), digits, {}, 0, without_links};
-    ReadWindow(tic_dir, window);
+    ReadWindow(tic_dir, window, tidy);
   }
   if (window.Taken.all()) return NameClaim::WindowFull;
   do ++window.Counter;

@@ -42,7 +42,8 @@ enum class NameClaim {
 // window (or directory) is read once, and temporaries of this program's own spelling that a
 // crash left, plain files older than kStaleTemporarySeconds, are removed then.  On Claimed,
 // name holds the name, which counts as taken from now on.
-[[nodiscard]] NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name);
+// With tidy false (a dry run) nothing is removed.
+[[nodiscard]] NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name, bool tidy = true);
 
 // Sleeps until the time digits are no longer those of the window last read, and tells the
 // user so meanwhile (the name wait notice, each second).  False when the program was asked

@@ -58,6 +58,32 @@ constexpr int kMostLostTemporaries = 16;
 // A minute old, a temporary is another run's to remove: a group is finished well before.
 constexpr std::int64_t kLongestWaitForFlushMs = 10000;
 
+// A dry run's control file: the name it would get and its lines, on standard output; what
+// the real hatch would meet in the TIC directory fails it the same way.
+HatchOutcome ShowControlFile(std::string_view tic_dir, const std::string& text, std::string& reason) {
+  const std::string folder = tic_dir.empty() ? platform::Active().dos->CurrentDirectory() : std::string(tic_dir);
+  if (!platform::WhyUnusable(platform::Active().dos->HostPath(folder), platform::PlaceUse::WriteInFolder).empty()) {
+    reason = TicDirectoryReason(tic_dir);
+    return HatchOutcome::CannotCreateControlFile;
+  }
+  std::string name;
+  for (;;) {
+    const NameClaim claim = ClaimNextTicName(tic_dir, name, false);
+    if (claim == NameClaim::TooLong) return HatchOutcome::ControlFileNameTooLong;
+    if (claim == NameClaim::Claimed) break;
+    if (!WaitForNextWindow()) return HatchOutcome::CannotCreateControlFile;
+  }
+  platform::Output& output = *platform::Active().output;
+  output.Line("Would write " + name + ":");
+  std::string_view lines = text;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find("\r\n");
+    output.Line(lines.substr(0, end));
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
+  }
+  return HatchOutcome::Hatched;
+}
+
 }  // namespace
 
 // One control file on its way: written under its temporary name (or, without links, its
@@ -226,6 +252,10 @@ std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view 
     case CrcPass::NotEnoughMemory: result.Outcome = HatchOutcome::NotEnoughMemory; return place;
     case CrcPass::Stopped: result.Outcome = HatchOutcome::Stopped; return place;
   }
+  if (DryRun()) {
+    result.Outcome = ShowControlFile(tic_dir_, ControlFileText(request, result.Crc), result.HostReason);
+    return place;
+  }
   Pending& file = pending_.emplace_back();
   file.Text = ControlFileText(request, result.Crc);
   file.Result = place;
@@ -279,6 +309,11 @@ void ControlFileGroup::NamesOnDisk(const std::vector<Pending*>& files) {
 }
 
 void ControlFileGroup::Commit() { FinishAllBut(nullptr); }
+
+bool& DryRun() {
+  static bool dry_run = false;
+  return dry_run;
+}
 
 std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   std::string text;

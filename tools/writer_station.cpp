@@ -14,6 +14,9 @@
 //       tries for the exclusive lock once every 20 ms for SECONDS, as a writer of the suite
 //       that polls; each time it gets it, changes the area database NAME and releases it;
 //       says "tries N got M" at the end;
+//   writer_station NAME 2 hang AREAS
+//       takes a slot and the exclusive lock and starts a change of the area database NAME:
+//       writes its journal and half of the index, says "hung" and waits to be killed there;
 //   writer_station NAME 2 create AREAS
 //       writes the area database NAME as the soak starts from, with a clean dialog file (host
 //       files NAME.DAT, NAME.IX, NAME.DIA).
@@ -44,7 +47,7 @@ constexpr auto kBetweenChanges = std::chrono::milliseconds(20);
 int Usage() {
   std::fprintf(stderr,
                "usage: writer_station NAME KEYS hold-slots | hold-exclusive MS | soak SECONDS AREAS"
-               " | poll SECONDS AREAS | create AREAS\n");
+               " | poll SECONDS AREAS | hang AREAS | create AREAS\n");
   return 2;
 }
 
@@ -128,6 +131,14 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(argv[4])));
     station.Release(Region::Exclusive);
     return 0;
+  }
+  if (command == "hang" && argc == 5) {
+    if (!station.Join() || !station.HoldWaiting(Region::Exclusive, kLockWaitMs) ||
+        !station.RewriteHalf(testkit::ChangingAreaDatabase(std::atoi(argv[4]), 1))) {
+      return 1;
+    }
+    Say("hung");
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
   if (command == "soak" && argc == 6) {
     if (!station.Join()) return 1;

@@ -18,7 +18,6 @@ constexpr int kLeft = 5;
 constexpr int kTop = 5;
 constexpr int kRight = 75;
 constexpr int kBottom = 17;
-constexpr int kLowestBottom = 22;  // the key prompt's row is below
 constexpr int kTextColumn = 2;
 constexpr std::size_t kTextWidth = kRight - kLeft - kTextColumn;
 constexpr std::uint32_t kLongestWaitMs = 60000;
@@ -64,7 +63,9 @@ void ShowDatabaseErrorWindow(const areadb::DatabaseErrorReport& report) {
   const std::vector<std::string> lines = DatabaseErrorLines(report, platform::Active().heap->FreeHeap());
   int rows = 0;
   for (const std::string& line : lines) rows += static_cast<int>(std::max<std::size_t>(1, (line.size() + kTextWidth - 1) / kTextWidth));
-  const int bottom = std::clamp(kTop + 1 + rows, kBottom, kLowestBottom);
+  // The key prompt's window takes the three rows above the status line.
+  const int lowest_bottom = toolkit::ScreenRows() - 3;
+  const int bottom = std::clamp(kTop + 1 + rows, kBottom, lowest_bottom);
   toolkit::WindowHandle window = nullptr;
   if (!toolkit::CreateWindow(window, kLeft, kTop, kRight, bottom, true, true, false, screens::kMessageAttr,
                              screens::kMessageAttr, screens::kMessageAttr, "[ UNEXPECTED DATABASE ERROR ]") ||

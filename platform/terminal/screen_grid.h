@@ -25,8 +25,9 @@ struct DamageRange {
 
 class ScreenGrid {
  public:
-  // The toolkit's screen is never smaller than the DOS screen it was written for.
-  static constexpr int kMinRows = 25;
+  // The toolkit's screen is never narrower than the DOS screen it was written for, and at
+  // most one row shorter: 80 x 24 is the default of xterm, PuTTY, GNOME Terminal and tmux.
+  static constexpr int kMinRows = 24;
   static constexpr int kMinColumns = 80;
 
   // REQUIRES: rows >= 1 and columns >= 1.  Every cell starts as a grey blank and damaged.

@@ -27,7 +27,7 @@ class Terminal {
   virtual ~Terminal() = default;
 
   // The grid of the screen.  Its size is fixed when the terminal is opened (at least
-  // 80 x 25) and stays so for the run, whatever the terminal does later.
+  // 80 x 24) and stays so for the run, whatever the terminal does later.
   virtual ScreenGrid& Grid() = 0;
 
   // Brings the screen up to date: the cells damaged since the last Present, then the

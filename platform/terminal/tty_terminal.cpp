@@ -439,7 +439,7 @@ std::unique_ptr<Terminal> OpenHostTerminal(const CellCharacters& cells, std::str
   if (rows < ScreenGrid::kMinRows || columns < ScreenGrid::kMinColumns) {
     close(fd);
     message = "THE TERMINAL IS " + std::to_string(columns) + " X " + std::to_string(rows) +
-              "; THE INTERACTIVE MODE NEEDS 80 X 25 OR MORE.";
+              "; THE INTERACTIVE MODE NEEDS 80 X 24 OR MORE.";
     return nullptr;
   }
   const TerminalDescription description = LoadTerminalDescription(fd);

@@ -23,6 +23,11 @@ tools = os.path.join(build, "tools")
 AREAS = 100
 TIMING_AREAS = 3000
 HOLD_MS = 15000
+# The setups the faults are tried on: hosts that die or freeze.  The freeze past the NFS lease
+# runs only when VRHATCH_CROSS_HOST_FREEZE is set: the resumed writer's change reaches the
+# files after this host's (see the README), which no station can prevent.
+FAULT_SETUPS = ("nfs", "smb3")
+FREEZE_SETUPS = ("nfs",) if os.environ.get("VRHATCH_CROSS_HOST_FREEZE") else ()
 LOCK_CLASS = {9900, 10065, 10110, 10306, 10330, 10332, 10335, 10355, 10397, 10399}
 
 SETUPS = [
@@ -70,8 +75,10 @@ def walk_verdict(code, output, lasting):
             return "whole"
         return f"exit 0 with {len(without)} of {len(lasting)} areas"
     error = engine_error(output)
-    if code == 1 and error in LOCK_CLASS:
+    if code == 1 and (error in LOCK_CLASS or "--repair refused" in output):
         return "lock"
+    if code == 1 and error in (10430, 10440) and "left its journal" in output:
+        return "journal"
     said = re.search(r"fileblock_list: ([^:]*): engine error", output)
     return f"exit {code}, engine error {error}" + (f" at {said.group(1)}" if said else "")
 
@@ -221,6 +228,117 @@ def run_setup(guest, title, folder, mount):
     guest.run("cd /; umount /mnt/share")
 
 
+def dialog_clean(path):
+    """Whether the dialog file holds the change sets and no journal."""
+    with open(path + ".DIA", "rb") as dialog:
+        content = dialog.read()
+    return len(content) == 3 + 251 and content[1:3] == b"\xd0\x07"
+
+
+def writing_walks_until_whole(path, seconds):
+    """Walks of this host's stations that open for writing (and so replay a journal), every half
+    second until one lists the whole database; returns (verdicts, seconds until it did or None)."""
+    start = time.monotonic()
+    verdicts = []
+    while time.monotonic() - start < seconds:
+        run = subprocess.run([os.path.join(tools, "fileblock_list"), "--network", "2", "--repair", path],
+                             capture_output=True, text=True)
+        verdicts.append(walk_verdict(run.returncode, run.stdout + run.stderr, lasting_tags()))
+        if verdicts[-1] == "whole":
+            return verdicts, time.monotonic() - start
+        time.sleep(0.5)
+    return verdicts, None
+
+
+def host_writes(path):
+    """One change by a writer on this host: whether it got the lock and changed the files."""
+    return subprocess.run([os.path.join(tools, "writer_station"), path, "2", "soak", "1", str(AREAS)],
+                          capture_output=True, text=True).returncode == 0
+
+
+def guest_dies_in_mid_change(guest, title, folder, mount):
+    """(a) The guest is killed while its writer changes the database: this host's stations wait
+    out its locks, the first that opens for writing replays its journal, and all is whole."""
+    host_areas = os.path.join(folder, "AREAS")
+    subprocess.run([os.path.join(tools, "writer_station"), host_areas, "2", "create", str(AREAS)], check=True)
+    guest.start(f"writer_station /mnt/share/AREAS 2 hang {AREAS}", "/tmp/hang")
+    hung = "hung" in guest.wait_for("/tmp/hang", "hung", 60)
+    guest.kill()
+    journal = not dialog_clean(host_areas)
+    verdicts, back = writing_walks_until_whole(host_areas, 120)
+    wrong = [v for v in verdicts if v not in ("whole", "lock")]
+    print(f"     {title}: guest killed {'with' if journal else 'without'} a journal left; this host's "
+          f"first whole walk after {back if back is None else round(back, 1)} s, {len(verdicts)} tries", flush=True)
+    check(f"{title}: the guest killed in mid-change: this host waits out its locks, then all is whole",
+          hung and journal and back is not None and not wrong, "; ".join(sorted(set(wrong))[:4]) or "no whole walk in 120 s")
+    check(f"{title}: the guest killed in mid-change: journal replayed, no slot left held, this host writes",
+          dialog_clean(host_areas) and host_writes(host_areas), "")
+    guest = Guest(kernel, initramfs, work)
+    code, output = guest.run(f"mkdir -p /mnt/share && {mount}", timeout=120)
+    return guest
+
+
+def host_writer_dies_in_mid_change(guest, title, folder):
+    """(d) This host's writer is killed in mid-change while the guest walks, as a station that
+    opens for writing: every walk whole or a lock, and the journal replayed."""
+    host_areas = os.path.join(folder, "AREAS")
+    subprocess.run([os.path.join(tools, "writer_station"), host_areas, "2", "create", str(AREAS)], check=True)
+    seconds = 20
+    guest.start(f"end=$(( $(date +%s) + {seconds} )); while [ $(date +%s) -lt $end ]; do "
+                f"fileblock_list --network 2 --repair /mnt/share/AREAS > /tmp/walk 2>&1; echo \"@@WALK $?\"; "
+                f"cat /tmp/walk; done", "/tmp/walks")
+    time.sleep(3)
+    writer = host("writer_station", host_areas, "2", "hang", str(AREAS))
+    hung = writer.stdout.readline().strip() == "hung"
+    time.sleep(3)
+    writer.kill()
+    writer.wait()
+    journal = not dialog_clean(host_areas)
+    output = guest.wait_for("/tmp/walks", "@@EXIT", seconds + 60)
+    walks = []
+    for piece in output.split("@@EXIT")[0].split("@@WALK ")[1:]:
+        head, _, body = piece.partition("\n")
+        walks.append((int(head), body))
+    verdicts = [walk_verdict(code, body, lasting_tags()) for code, body in walks]
+    wrong = [v for v in verdicts if v not in ("whole", "lock")]
+    print(f"     {title}: host writer killed {'with' if journal else 'without'} a journal left; guest: "
+          f"{len(walks)} walks, {verdicts.count('whole')} whole, {verdicts.count('lock')} met a lock", flush=True)
+    check(f"{title}: this host's writer killed in mid-change: every guest walk whole or a lock, the last whole",
+          hung and journal and bool(verdicts) and not wrong and verdicts[-1] == "whole", "; ".join(sorted(set(wrong))[:4]) or
+          f"verdicts {verdicts[-3:]}")
+    check(f"{title}: this host's writer killed in mid-change: the journal replayed", dialog_clean(host_areas), "")
+
+
+def guest_frozen_past_the_lease(guest, title, folder):
+    """(b) The guest is frozen past the lease while its writer holds the lock: this host gets the
+    lock, and the resumed writer's changes fail, never a silent write."""
+    host_areas = os.path.join(folder, "AREAS")
+    subprocess.run([os.path.join(tools, "writer_station"), host_areas, "2", "create", str(AREAS)], check=True)
+    guest.start(f"writer_station /mnt/share/AREAS 2 soak 60 {AREAS}", "/tmp/soak")
+    guest.wait_for("/tmp/soak", "started", 30)
+    time.sleep(4)
+    guest.freeze()
+    start = time.monotonic()
+    got = None
+    while time.monotonic() - start < 90:
+        if host_writes(host_areas):
+            got = time.monotonic() - start
+            break
+    guest.resume()
+    output = guest.wait_for("/tmp/soak", "@@EXIT", 120)
+    summary = re.search(r"changes (\d+) long (\d+) failed (\d+)", output)
+    resumed_failed = int(summary.group(3)) if summary else 0
+    verdicts, back = writing_walks_until_whole(host_areas, 60)
+    print(f"     {title}: guest frozen; this host changed the database after "
+          f"{got if got is None else round(got, 1)} s; the resumed writer: {output.split('@@EXIT')[0].strip()}",
+          flush=True)
+    check(f"{title}: the guest frozen past the lease: this host gets the lock within 60 s",
+          got is not None and got < 60, f"after {got}")
+    check(f"{title}: the guest frozen past the lease: its resumed writer fails, the database is whole",
+          resumed_failed > 0 and back is not None and dialog_clean(host_areas),
+          f"resumed writer: {output.strip()[-200:]}; walks {verdicts[-3:]}")
+
+
 def main():
     try:
         guest = Guest(kernel, initramfs, work)
@@ -231,6 +349,13 @@ def main():
         for key, title, folder, mount in SETUPS:
             if not chosen or key in chosen:
                 run_setup(guest, title, folder, mount)
+                if key in FAULT_SETUPS:
+                    guest.run(f"mkdir -p /mnt/share && {mount}", timeout=120)
+                    guest = guest_dies_in_mid_change(guest, title, folder, mount)
+                    host_writer_dies_in_mid_change(guest, title, folder)
+                    if key in FREEZE_SETUPS:
+                        guest_frozen_past_the_lease(guest, title, folder)
+                    guest.run("cd /; umount /mnt/share")
     finally:
         guest.stop()
     print(f"{passed} passed, {failed} failed")

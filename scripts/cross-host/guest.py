@@ -1,5 +1,6 @@
 """The second host: a QEMU guest that runs shell commands sent over a virtio serial port."""
 import os
+import signal
 import socket
 import subprocess
 import time
@@ -62,6 +63,20 @@ class Guest:
         tries = int(seconds * 5)
         return self.run(f"for i in $(seq {tries}); do grep -q '{text}' {log} && break; sleep 0.2; done;"
                         f" cat {log}", timeout=seconds + 60)[1]
+
+    def kill(self):
+        """The guest dies at once, as a host that loses its power: the emulator gets SIGKILL."""
+        self.process.kill()
+        self.process.wait()
+        self.link.close()
+        self.console.close()
+
+    def freeze(self):
+        """The guest stops where it is, its connections open, until resume."""
+        self.process.send_signal(signal.SIGSTOP)
+
+    def resume(self):
+        self.process.send_signal(signal.SIGCONT)
 
     def stop(self):
         try:

@@ -7,6 +7,7 @@
 
 #include "platform/environment_host.h"
 #include "testkit/failing_host_calls.h"
+#include "testkit/other_user.h"
 #include "testkit/sample_suite.h"
 #include "testkit/system_config_builder.h"
 #include "tests/tic/control_file_text.h"
@@ -213,6 +214,33 @@ TEST_F(CommandLineModeTest, TicDirectoryMissingOrNotCreatable) {
   platform_.WriteFile("TIC", "a file");
   EXPECT_EQ(suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 3);
   EXPECT_EQ(suite_.Lines(), Lines{line + tic + ": not a folder)"});
+}
+
+// As a user whose rights count, the host's refusal is named with the place: a TIC folder the
+// node may not write in, a configuration it may not read.
+TEST_F(CommandLineModeTest, WhatTheHostDeniesAnotherUserIsNamedWithItsPlace) {
+  testkit::OpenToOtherUsers(platform_.Directory());
+  std::filesystem::permissions(platform_.HostPath("TIC"), testkit::kNoWritingForAll);
+  const std::string tic = platform_.HostPath("TIC");
+  testkit::OtherUserRun run = testkit::RunAsOtherUser([this] {
+    const int exit_code = suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"});
+    return std::to_string(exit_code) + "|" + (suite_.Lines().empty() ? std::string() : suite_.Lines()[0]);
+  });
+  if (!run.Unavailable.empty()) GTEST_SKIP() << run.Unavailable;
+  ASSERT_TRUE(run.Ended);
+  EXPECT_EQ(run.Answer, "3| ! X.ZIP not hatched: cannot create the control file (TIC directory C:\\TIC\\ -> " + tic +
+                            ": access denied)");
+
+  std::filesystem::permissions(platform_.HostPath("SYSTEM/VRCFG1.DAT"), std::filesystem::perms::owner_read);
+  run = testkit::RunAsOtherUser([this] {
+    const int exit_code = suite_.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"});
+    std::string answer = std::to_string(exit_code);
+    for (const std::string& line : suite_.Lines()) answer += "|" + line;
+    return answer;
+  });
+  ASSERT_TRUE(run.Ended);
+  EXPECT_EQ(run.Answer, "3|MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG1.DAT PLEASE RUN VRSETUP|C:\\SYSTEM\\VRCFG1.DAT -> " +
+                            platform_.HostPath("SYSTEM/VRCFG1.DAT") + ": access denied");
 }
 
 // Whatever fails at the host while the control file is written, flushed, closed or named (a

@@ -178,11 +178,13 @@ TEST_F(RealProgramTest, BatchesThatRunOutOfNamesWaitForTheNextWindowAndRefuseNon
     if (!waiting) sleep_a_little();
   }
   ASSERT_TRUE(waiting) << "no batch ran out of names";
-  // The running batches' temporaries too, which may be linked and gone meanwhile.
-  std::error_code gone;
-  for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC")))
+  // The batches that still have names go on meanwhile: a temporary listed here may be linked
+  // and gone before its time is set.
+  for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC"))) {
+    std::error_code gone;
     if (entry.path().extension() == ".TMP")
       fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1), gone);
+  }
   start(kBatches);
 
   for (int b = 0; b <= kBatches; ++b) {

@@ -154,6 +154,22 @@ TEST_F(DatabaseScreensTest, ALongCommentRunsOnToTheNextRow) {
   EXPECT_EQ(seen.Lines[12][74], '\xBA') << "the frame stays whole";
 }
 
+// On 80 x 24 the window grows only down to the row above the key prompt, which stands above
+// the status line.
+TEST(DatabaseScreens24Rows, TheWindowEndsAboveTheKeyPromptAboveTheStatusLine) {
+  testkit::InteractiveScreen screen(24);
+  screen.SetUpLikeTheProgram();
+  areadb::DatabaseErrorReport report = Report("X");
+  report.Cause = std::string(68 * 6, 'C');  // rows enough to reach the bottom
+  screen.Terminal().PushKey('x');
+  ShowDatabaseErrorWindow(report);
+  const testkit::KeySnapshot& seen = screen.Terminal().Snapshots().at(0);
+  ASSERT_EQ(seen.Lines.size(), 24u);
+  EXPECT_EQ(seen.Lines[20][4], '\xC8') << "the frame's last row is 21";
+  EXPECT_NE(seen.Lines[21].find("<< Press Anykey or Wait"), std::string::npos) << seen.Lines[21];
+  EXPECT_EQ(seen.Lines[23].find("<< Press"), std::string::npos) << "the status line is not written over";
+}
+
 TEST_F(DatabaseScreensTest, TheErrorWindowWaitsAMinuteAtMost) {
   const std::uint64_t start = screen_.Platform().Clock().SleptMs();
   ShowDatabaseErrorWindow(Report("X"));

@@ -274,6 +274,9 @@ TEST_F(ProgramStreamsTest, TheTextsOfTheControlFileAreCodePage437UnderEveryLocal
        "Gr\x81\xE1" "e \xC9", ""},
       {"C.UTF-8", {"@C:\\LIST.TXT"}, "C:\\X.ZIP AREA Gr\x81\xE1" "e\r\n", "Desc ", "Gr\x81\xE1" "e", ""},
       {"de_DE.ISO-8859-1", {"@C:\\LIST.TXT"}, "C:\\X.ZIP AREA Gr\xFC\xDF" "e\r\n", "Desc ", "Gr\x81\xE1" "e", ""},
+      // A byte order mark says UTF-8, whatever the locale.
+      {"de_DE.ISO-8859-1", {"@C:\\LIST.TXT"}, "\xEF\xBB\xBF" "C:\\X.ZIP AREA Gr\xC3\xBC\xC3\x9F" "e\r\n", "Desc ",
+       "Gr\x81\xE1" "e", ""},
       {"C", {"@C:\\LIST.TXT"}, "C:\\X.ZIP AREA Gr\x81\xE1" "e\r\n", "Desc ", "Gr\x81\xE1" "e", ""},
       {"C.UTF-8", {"@C:\\LIST.TXT"}, "C:\\" + utf8_name + " AREA d\r\n", "File ", "C:\\" + utf8_name, ""},
   };

@@ -366,6 +366,17 @@ TEST_F(FileblockTest, DialogFilesThatNeedWorkAreRefusedReadOnly) {
   engine.OpenFileblock(fileblock, "AREAS", true, false, false, true);
   EXPECT_EQ(engine.EngineError, error::kNoDialogReadOnly);
   EXPECT_FALSE(engine.JournalLeft);
+  // A dialog file longer than its sets whose marker, the journal's end word, is in place holds
+  // nothing to replay: a read-only station reads (a network client may report the size a
+  // writer's journal had a moment ago); one that writes replays the empty journal.
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", std::string("\0\xD0\x07\0", 4) + std::string(300, '\x5A')));
+  fileblock = Open("AREAS", true);
+  EXPECT_TRUE(engine.EngineOk) << engine.EngineError;
+  engine.CloseFileblock(fileblock);
+  fileblock = Open("AREAS", false, true);
+  EXPECT_TRUE(engine.EngineOk) << engine.EngineError;
+  engine.CloseFileblock(fileblock);
+  EXPECT_EQ(platform.ReadFile("AREAS.DIA"), std::string(1, '\0'));
   // A clean dialog file of a single-user fileblock (its marker and one change set).
   ASSERT_TRUE(platform.WriteFile("AREAS.DIA", std::string("\0\xD0\x07\0", 4)));
   fileblock = Open("AREAS", true);

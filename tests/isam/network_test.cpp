@@ -15,6 +15,7 @@
 #include "isam/engine.h"
 #include "platform/dos_wrapper.h"
 #include "tests/isam/engine_fixture.h"
+#include "testkit/changing_area_database.h"
 #include "testkit/dialog_file_writer.h"
 #include "testkit/faulty_dos.h"
 #include "testkit/fileblock_writer.h"
@@ -590,6 +591,69 @@ TEST_F(NetworkTest, AnOpenTheNetworkLostIsReportedAtOnceNotWaitedForAsARivalsLoc
     EXPECT_TRUE(station.EngineOk) << station.EngineError;
     station.EngineDone();
     platform.UseDos(platform.HostDos());
+  }
+}
+
+// A writer of the suite records its journal before it touches a page, so that wherever it
+// stops (here: its disk full at every point of the change, each write cut short there) the
+// next station that opens for writing puts the fileblock back as it was, or finds the change
+// whole; a read-only station is told that a journal waits.  Never a damaged walk.
+TEST_F(NetworkTest, AWriterStoppedAnywhereInAChangeLeavesAJournalThatPutsItBack) {
+  const testkit::FileblockImage before = testkit::ChangingAreaDatabase(40, 1);
+  const testkit::FileblockImage after = testkit::ChangingAreaDatabase(40, 2);
+  // What the writer writes: the journal's entries, its first three bytes over the marker, the
+  // data and index files, the end word (the marker again) and the sets after it.  The writes
+  // of three and two bytes at the start of the dialog file are ones no disk tears.
+  const std::size_t journal_size = testkit::JournalOf(before.Data, before.Index).size();
+  const std::size_t files = journal_size + before.Data.size() + after.Index.size();
+  const std::size_t end_word = files + 2;
+  const std::size_t total = files + testkit::ChangeSets(kKeys).size() - 1;
+  auto torn_small_write = [&](std::size_t cut) {
+    return (cut > journal_size - 3 && cut < journal_size) || (cut > files && cut < end_word);
+  };
+  std::vector<std::uint64_t> cuts = {0, 1, journal_size - 3, journal_size, files - 1, files, end_word, total - 1, total};
+  for (std::size_t step = 1; step < 24; ++step) {
+    if (!torn_small_write(total * step / 24)) cuts.push_back(total * step / 24);
+  }
+  Entries old_entries;
+  Entries new_entries;
+  for (const auto& [image, entries] : {std::pair{&before, &old_entries}, std::pair{&after, &new_entries}}) {
+    Install(*image);
+    ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::ChangeSets(kKeys)));
+    Fileblock* fileblock = OpenShared(a);
+    *entries = Walk(a, fileblock, 1);
+    a.CloseFileblock(fileblock);
+  }
+  ASSERT_NE(old_entries, new_entries);
+  for (const std::uint64_t cut : cuts) {
+    SCOPED_TRACE("disk full after " + std::to_string(cut) + " of " + std::to_string(total) + " bytes");
+    Install(before);
+    ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::ChangeSets(kKeys)));
+    testkit::FaultyDos faulty(platform.HostDos());
+    testkit::WriterStation writer(faulty, "AREAS", kKeys);
+    ASSERT_TRUE(writer.Join());
+    faulty.FillDiskAfter(cut);
+    const bool changed = writer.Change(after, 0);
+    writer.Leave();
+    EXPECT_EQ(changed, cut >= total);
+    const bool whole = cut >= end_word;
+
+    Fileblock* reader = nullptr;
+    b.OpenFileblock(reader, "AREAS", true, false, false, true);
+    if (b.EngineOk) {
+      EXPECT_TRUE(cut < journal_size || whole) << "a whole journal is never passed over";
+      b.CloseFileblock(reader);
+    } else {
+      EXPECT_EQ(b.EngineError, error::kNoDialogReadOnly);
+      EXPECT_TRUE(b.JournalLeft);
+    }
+    Fileblock* fileblock = OpenShared(a);
+    ASSERT_TRUE(a.EngineOk) << a.EngineError;
+    EXPECT_EQ(Walk(a, fileblock, 1), whole ? new_entries : old_entries);
+    EXPECT_EQ(a.EngineError, error::kNoLargerKey);
+    EXPECT_EQ(Walk(a, fileblock, 2).size(), whole ? 40u : 41u);
+    a.CloseFileblock(fileblock);
+    EXPECT_EQ(Dialog().size(), kDialogSize) << "the change sets are back";
   }
 }
 

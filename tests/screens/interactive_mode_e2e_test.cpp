@@ -207,11 +207,44 @@ TEST_F(InteractiveModeEndToEnd, RestoresTheTerminalWhenEndedBySignals) {
 }
 
 TEST_F(InteractiveModeEndToEnd, RefusesASmallTerminalBeforeDrawing) {
-  ASSERT_TRUE(run_.Start(79, 25));
-  ASSERT_TRUE(run_.Tmux().WaitFor("[exited 3]")) << run_.Tmux().Capture();
-  const std::string screen = run_.Tmux().Capture();
-  EXPECT_NE(screen.find("80 X 25"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("╔"), std::string::npos) << screen;
+  for (const auto& [columns, rows] : {std::pair{79, 25}, std::pair{80, 23}}) {
+    testkit::InteractiveRun run;
+    ASSERT_TRUE(run.Start(columns, rows));
+    ASSERT_TRUE(run.Tmux().WaitFor("[exited 3]")) << run.Tmux().Capture();
+    const std::string screen = run.Tmux().Capture();
+    EXPECT_NE(screen.find("NEEDS 80 X 24 OR MORE"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("╔"), std::string::npos) << screen;
+  }
+}
+
+// The default size of xterm, PuTTY, GNOME Terminal and tmux: the desktop a row shorter, the
+// status line on row 24, the help window a row higher, and nothing lost.
+TEST_F(InteractiveModeEndToEnd, WorksInTheDefaultTerminalOf80x24) {
+  ASSERT_TRUE(run_.Start(80, 24));
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
+  std::vector<std::string> rows = Rows(tmux.Capture());
+  ASSERT_EQ(rows.size(), 24u);
+  EXPECT_EQ(rows[0], FrameTop());
+  EXPECT_NE(rows[23].find("│F1 Help│"), std::string::npos) << rows[23];
+  EXPECT_TRUE(rows[22].starts_with("▒▒▒▒")) << rows[22];
+  EXPECT_NE(rows[7].find("[ Hatch a File ]"), std::string::npos);
+
+  tmux.SendKeys("F1");
+  ASSERT_TRUE(tmux.WaitFor("The file to hatch")) << tmux.Capture();
+  rows = Rows(tmux.Capture());
+  EXPECT_NE(rows[1].find("╔"), std::string::npos) << "the help window a row higher: " << rows[1];
+  EXPECT_NE(rows[21].find("╚"), std::string::npos) << "and whole: " << rows[21];
+  EXPECT_NE(rows[23].find("│F1 Help│"), std::string::npos) << "the status line stays: " << rows[23];
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
+
+  tmux.SendKeys("F10");  // a box in the middle of the shorter screen
+  ASSERT_TRUE(tmux.WaitFor("No File Name Defined.")) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(WaitForCursor(tmux, "8,30")) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
 }
 
 

@@ -100,7 +100,7 @@ TEST(HostTerminal, TooSmallATerminalGetsAMessage) {
   testkit::TmuxSession session(testkit::ShellQuote(KeyviewCommand()), 70, 20);
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(session.WaitFor("[exited 3]")) << session.Capture();
-  EXPECT_NE(session.Capture().find("THE TERMINAL IS 70 X 20; THE INTERACTIVE MODE NEEDS 80 X 25 OR MORE."), std::string::npos)
+  EXPECT_NE(session.Capture().find("THE TERMINAL IS 70 X 20; THE INTERACTIVE MODE NEEDS 80 X 24 OR MORE."), std::string::npos)
       << session.Capture();
 }
 
