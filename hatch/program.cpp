@@ -68,6 +68,9 @@ int RunStartAndMode() {
       output.Line("MISSING CONTROL FILE. " + config_name + " PLEASE RUN VRSETUP");
       // The line scripts know, then where the file is looked for and what the host says.
       output.Line(platform::PlaceAndReason(config_name, platform::PlaceUse::ReadFile, config::system_record::kSize));
+      // A Linux host may have no VRSETUP to run.
+      if (platform::WhyUnusable(platform::Active().dos->HostPath(config_name), platform::PlaceUse::ReadFile) == "missing")
+        output.Line("No suite here yet? vrhatch-setup FOLDER writes a new system; vrhatch --check shows the set-up");
     }
     return kExitNotDone;
   }

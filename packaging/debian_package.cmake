@@ -3,6 +3,7 @@
 # package the same from build to build (no time stamp in the archive).
 find_program(GZIP_PROGRAM gzip REQUIRED)
 foreach(doc vrhatch.1:${CMAKE_SOURCE_DIR}/help/vrhatch.1
+            vrhatch-setup.1:${CMAKE_SOURCE_DIR}/help/vrhatch-setup.1
             changelog:${CMAKE_SOURCE_DIR}/packaging/debian/changelog
             README.md:${CMAKE_SOURCE_DIR}/README.md)
   string(REPLACE ":" ";" doc "${doc}")
@@ -15,7 +16,7 @@ foreach(doc vrhatch.1:${CMAKE_SOURCE_DIR}/help/vrhatch.1
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
 
-install(FILES ${CMAKE_BINARY_DIR}/vrhatch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/vrhatch.1.gz ${CMAKE_BINARY_DIR}/vrhatch-setup.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
               ${CMAKE_BINARY_DIR}/README.md.gz
               ${CMAKE_SOURCE_DIR}/packaging/systemd/watch-example.conf

@@ -25,7 +25,7 @@ check "the changelog's newest entry is this version" \
   test "$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)" = "$version"
 
 contents=$(dpkg-deb -c "$package" | awk '{print $6}' | sed 's|^\./|/|')
-for file in /usr/bin/vrhatch /usr/share/vrhatch/VRHATCH.HLP /usr/share/man/man1/vrhatch.1.gz \
+for file in /usr/bin/vrhatch /usr/bin/vrhatch-setup /usr/share/vrhatch/VRHATCH.HLP /usr/share/man/man1/vrhatch.1.gz /usr/share/man/man1/vrhatch-setup.1.gz \
             /usr/share/doc/vrhatch/copyright /usr/share/doc/vrhatch/changelog.gz \
             /usr/lib/systemd/system/vrhatch-watch@.service /usr/share/doc/vrhatch/watch-example.conf; do
   check "holds $file" grep -qx "$file" <<<"$contents"
@@ -131,6 +131,9 @@ installed_check() {
   cd "$work"
   check "vrhatch --version from another folder" bash -c 'vrhatch --version | grep -q "Vantrel TIC Hatcher"'
   "$tools/make_sample_system" sample >/dev/null
+  check "vrhatch-setup writes a new system that vrhatch --check passes" bash -c \
+    'printf "FNEWS FidoNews\n" > areas.txt && vrhatch-setup --areas areas.txt new >/dev/null &&
+     VRHATCH_CONF=/nonexistent VRDRIVES="V=$PWD/new" VRSYS="V:\\SYSTEM" vrhatch --check | tail -1 | grep -qx "A hatch can run."'
   # The settings file of a fresh machine, taken away again; one the machine has stays.
   if [ ! -e /etc/vrhatch/vrhatch.conf ]; then
     check "without VRSYS it names the setting and makes no folder beside the program" bash -c \

@@ -73,11 +73,13 @@ std::string AreaRecord(std::string_view tag_text, bool excluded) {
 
 std::string AreaRecordBytes(const SampleArea& area) { return AreaRecord(AreaTagText(area), area.Excluded); }
 
-FileblockImage SampleAreaDatabase() {
+FileblockImage SampleAreaDatabase() { return AreaDatabase(SampleAreas()); }
+
+FileblockImage AreaDatabase(const std::vector<SampleArea>& areas) {
   FileblockWriter writer(area_record::kSize);
   writer.AddKey(area_record::kKeyLength, false);
   writer.AddKey(area_record::kKeyLength, true);
-  for (const SampleArea& area : SampleAreas()) {
+  for (const SampleArea& area : areas) {
     std::int32_t record = writer.AddRecord(AreaRecordBytes(area));
     writer.AddEntry(1, area.Tag.substr(0, area_record::kKeyLength), record);
     writer.AddEntry(2, area.Group.substr(0, area_record::kKeyLength), record);

@@ -34,6 +34,9 @@ std::string AreaTagText(const SampleArea& area);
 
 // The sample's fileblock.
 FileblockImage SampleAreaDatabase();
+// The fileblock of these areas (none: an empty database).  REQUIRES: the tags differ in their
+// first 27 characters (key 1 takes no duplicates).
+FileblockImage AreaDatabase(const std::vector<SampleArea>& areas);
 // Writes VRFECHO.DAT and VRFECHO.IX into a host directory; false on failure.
 bool WriteSampleAreaDatabase(const std::string& host_directory);
 

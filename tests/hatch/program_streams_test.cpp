@@ -314,7 +314,7 @@ TEST_F(ProgramStreamsTest, EveryWordCountsPastTheTwoHundredAndFiftyFifth) {
       {{"/F"}, 3, "Nothing hatched: /F <filename> is missing\n", "<0 control files>"},  // no word after it
       {{"/C", "C:\\SYSTEM\\OTHER.DAT", "/F", "C:\\X.ZIP"}, 3,
        "MISSING CONTROL FILE. C:\\SYSTEM\\OTHER.DAT PLEASE RUN VRSETUP\nC:\\SYSTEM\\OTHER.DAT -> " +
-           platform_.HostPath("SYSTEM/OTHER.DAT") + ": missing\n",
+           platform_.HostPath("SYSTEM/OTHER.DAT") + ": missing\nNo suite here yet? vrhatch-setup FOLDER writes a new system; vrhatch --check shows the set-up\n",
        "<0 control files>"},
   };
   for (const Case& c : cases) {
@@ -364,7 +364,7 @@ TEST_F(ProgramStreamsTest, SettingsComeFromTheSettingsFileWhereTheEnvironmentHas
        false, false, {}, 0, hatched},
       {"the node from the file", drives + "VRSYS='C:\\SYSTEM'\nKVNODEID=7\n", false, false, {}, 3,
        "MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG7.DAT PLEASE RUN VRSETUP\nC:\\SYSTEM\\VRCFG7.DAT -> " +
-           platform_.HostPath("SYSTEM/VRCFG7.DAT") + ": missing\n"},
+           platform_.HostPath("SYSTEM/VRCFG7.DAT") + ": missing\nNo suite here yet? vrhatch-setup FOLDER writes a new system; vrhatch --check shows the set-up\n"},
       {"the environment wins", drives + "VRSYS='C:\\NOSUCH\\SYSTEM'\nKVNODEID=7\n", false, true, {"KVNODEID=1"}, 0,
        hatched},
       {"set empty in the environment, it still wins", drives + "KVNODEID=7\n", false, true, {"KVNODEID="}, 0, hatched},

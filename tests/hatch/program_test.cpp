@@ -107,14 +107,16 @@ TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
     int exit_code;
     std::vector<std::string> lines;
     const char* file = "";  // the file named on the last line: "SYSTEM" or "BBS" for the file there
-    std::string why;        // what the last line says of it after its host path
+    std::string why;        // what the line naming it says of it after its host path
+    const char* after = nullptr;  // a line after that one
   };
+  const char* hint = "No suite here yet? vrhatch-setup FOLDER writes a new system; vrhatch --check shows the set-up";
   const std::string good = testkit::SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir("C:\\TIC\\").Bytes();
   const std::string bbs = testkit::BbsConfigBuilder().Bytes();
   const std::string missing = "MISSING CONTROL FILE. C:\\SYSTEM\\VRCFG1.DAT PLEASE RUN VRSETUP";
   const std::string makekelv = "ERROR READING MAKEKELV.DAT";
   const Case cases[] = {
-      {"no configuration", "-", bbs, 3, {missing}, "SYSTEM", ": missing"},
+      {"no configuration", "-", bbs, 3, {missing}, "SYSTEM", ": missing", hint},
       {"empty configuration", "", bbs, 3, {missing}, "SYSTEM", ": damaged or too short: 0 bytes, at least 5858 expected"},
       {"short configuration", good.substr(0, 5000), bbs, 3, {missing}, "SYSTEM",
        ": damaged or too short: 5000 bytes, at least 5858 expected"},
@@ -127,12 +129,12 @@ TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
        bbs, 3,
        {"The TIC directory of C:\\SYSTEM\\VRCFG1.DAT is V:\\TIC\\, on drive V:, which VRDRIVES does not map "
         "(VRDRIVES is not set)"},
-       "", ""},
+       "", "", nullptr},
       {"BBS directory on an unmapped drive", testkit::SystemConfigBuilder().BbsDir("Q:\\BBS\\").TicDir("C:\\TIC\\").Bytes(),
        bbs, 3,
        {"The BBS directory of C:\\SYSTEM\\VRCFG1.DAT is Q:\\BBS\\, on drive Q:, which VRDRIVES does not map "
         "(VRDRIVES is not set)"},
-       "", ""},
+       "", "", nullptr},
   };
   for (const Case& c : cases) {
     testkit::ScopedPlatform platform;
@@ -146,6 +148,7 @@ TEST(ProgramTest, StartUpFailuresEndTheRunWithTheirLine) {
     const std::string file = c.file;
     if (file == "SYSTEM") lines.push_back("C:\\SYSTEM\\VRCFG1.DAT -> " + platform.HostPath("SYSTEM/VRCFG1.DAT") + c.why);
     if (file == "BBS") lines.push_back("C:\\BBS\\MAKEKELV.DAT -> " + platform.HostPath("BBS/MAKEKELV.DAT") + c.why);
+    if (c.after != nullptr) lines.push_back(c.after);
     EXPECT_EQ(suite.Run({"/F", "X.ZIP", "/T", "ABC", "/D", "d"}), c.exit_code) << c.what;
     EXPECT_EQ(suite.Lines(), lines) << c.what;
     EXPECT_TRUE(suite.TicFiles().empty()) << c.what;
