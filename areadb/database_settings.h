@@ -24,6 +24,11 @@ struct DatabaseSettings {
   // The system directory + "VRFECHO.DAT", kept whole: a name that does not fit is refused
   // when the database is opened, never cut into the name of another file.
   std::string AreaDatabaseName;
+
+  // How the area database is opened.
+  isam::OpenOptions Open() const {
+    return {.ReadOnly = ReadOnly, .AllReadOnly = AllReadOnly, .SaveMode = SaveMode, .Network = Network};
+  }
 };
 
 // The settings for a BBS of the given network type and save mode, whose suite keeps its

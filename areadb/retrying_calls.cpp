@@ -10,8 +10,7 @@ void OpenFileblockRetrying(isam::Fileblock*& fileblock, std::string_view name) {
   const DatabaseSettings& settings = Settings();
   isam::Engine& engine = isam::ProgramEngine();
   do {
-    engine.OpenFileblock(fileblock, name, settings.ReadOnly, settings.AllReadOnly, settings.SaveMode,
-                         settings.Network);
+    engine.OpenFileblock(fileblock, name, settings.Open());
   } while (!CallOutcomeDone(fileblock));
 }
 

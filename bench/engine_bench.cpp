@@ -96,7 +96,7 @@ long ReadAll(const std::string& name, std::uint8_t network_type, Way way) {
   isam::Engine engine;
   engine.EngineInit(network_type, isam::kMinimalPageBuffers, 0);
   isam::Fileblock* fileblock = nullptr;
-  engine.OpenFileblock(fileblock, name, false, false, false, network_type != 0);
+  engine.OpenFileblock(fileblock, name, {.Network = network_type != 0});
   if (!engine.EngineOk) return -1;
   const long entries = Walk(engine, fileblock, way);
   engine.CloseFileblock(fileblock);
@@ -109,7 +109,7 @@ int WalkRepeatedly(const std::string& name, Way way, long seconds) {
   isam::Engine engine;
   engine.EngineInit(2, isam::kMinimalPageBuffers, 0);
   isam::Fileblock* fileblock = nullptr;
-  engine.OpenFileblock(fileblock, name, false, false, false, true);
+  engine.OpenFileblock(fileblock, name, {.Network = true});
   if (!engine.EngineOk) {
     std::fprintf(stderr, "engine_bench: cannot open %s: %d\n", name.c_str(), engine.EngineError);
     return 1;

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   isam::Engine engine;
   engine.EngineInit(2, isam::kMinimalPageBuffers, 0);
   isam::Fileblock* fileblock = nullptr;
-  engine.OpenFileblock(fileblock, base, false, false, false, true);
+  engine.OpenFileblock(fileblock, base, {.Network = true});
   if (!engine.EngineOk) {
     std::fprintf(stderr, "lock_wait_bench: open: engine error %d\n", engine.EngineError);
     return 1;

@@ -69,8 +69,7 @@ std::optional<std::vector<std::string>> PlainWalk() {
   isam::Engine& engine = isam::ProgramEngine();
   const areadb::DatabaseSettings& settings = areadb::Settings();
   isam::Fileblock* fileblock = nullptr;
-  engine.OpenFileblock(fileblock, settings.AreaDatabaseName, settings.ReadOnly, settings.AllReadOnly,
-                       settings.SaveMode, settings.Network);
+  engine.OpenFileblock(fileblock, settings.AreaDatabaseName, settings.Open());
   if (!engine.EngineOk) return std::nullopt;
   std::vector<std::string> areas;
   // A record longer than the layout cannot be read into it: the first record fails.

@@ -97,7 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine.EngineInit(network ? 2 : 0, isam::kMinimalPageBuffers, 0);
   if (!engine.EngineOk) std::abort();
   isam::Fileblock* fileblock = nullptr;
-  engine.OpenFileblock(fileblock, "C:\\FB", flags & kReadOnly, flags & kAllReadOnly, flags & kSaveMode, network);
+  engine.OpenFileblock(fileblock, "C:\\FB", {.ReadOnly = (flags & kReadOnly) != 0,
+                                                .AllReadOnly = (flags & kAllReadOnly) != 0,
+                                                .SaveMode = (flags & kSaveMode) != 0,
+                                                .Network = network});
   if (engine.EngineOk) {
     std::size_t record_length = static_cast<std::size_t>(fileblock->RecordLength());
     std::vector<std::uint8_t> record(std::min(record_length, kLargestRecordRead));

@@ -30,6 +30,14 @@ using KeySpecs = std::array<KeySpec, kMaxKeys>;
 // Asks EngineInit for only the minimum of 8 page buffers, leaving the value above it free.
 constexpr std::int32_t kMinimalPageBuffers = 0x40000000;
 
+// How a fileblock is opened.
+struct OpenOptions {
+  bool ReadOnly = false;     // this station changes nothing
+  bool AllReadOnly = false;  // no station changes anything: no locks, no change sets (implies ReadOnly)
+  bool SaveMode = false;     // the dialog file journals the changes, for a repair after a crash (not read-only)
+  bool Network = false;      // shared with other stations (under a network type other than 0)
+};
+
 class Engine : public EngineStatus {
  public:
   Engine();
@@ -52,10 +60,9 @@ class Engine : public EngineStatus {
   // name give way only once the new ones are whole: a create that fails leaves them as they were.
   void CreateFileblock(std::string_view name, std::int32_t record_length, std::uint16_t key_count, const KeySpecs& keys);
   // On success fileblock refers to the open fileblock; on failure it is left as it was.  With
-  // network the fileblock is shared with other stations through its dialog file (a slot, the
+  // Network the fileblock is shared with other stations through its dialog file (a slot, the
   // open lock, change sets); a dialog file left with a save-mode journal is repaired.
-  void OpenFileblock(Fileblock*& fileblock, std::string_view name, bool read_only, bool all_read_only, bool save_mode,
-                     bool network);
+  void OpenFileblock(Fileblock*& fileblock, std::string_view name, const OpenOptions& options = {});
   // On success fileblock becomes null.
   void CloseFileblock(Fileblock*& fileblock);
   // Reads record n into the buffer, which must hold the fileblock's record length.  Record 0 is
@@ -166,14 +173,18 @@ class Engine : public EngineStatus {
   bool SetAside(const FileblockFileNames& names, AsideFiles& aside);
   void PutBack(AsideFiles& aside);
   void DropAside(const AsideFiles& aside);
-  void CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, ErrorCode code);
+  // What a create's clean-up takes away: each stage takes the ones before it with it.
+  enum class CreateUndo { Memory, DataFile, IndexFile };
+  void CreateCleanup(Fileblock* fileblock, AsideFiles& aside, CreateUndo undo, ErrorCode code);
   void OpenCleanup(OpenState& open, bool free_fileblock, ErrorCode code);
   bool OpenDialogFile(OpenState& open, std::string_view data_name, bool read_only, bool needs_dialog);
   bool ReadDialogState(EngineFile& dialog, std::int32_t dialog_size, bool read_only, bool needs_dialog, bool& repair,
                        bool& clean);
   bool PrepareDialog(OpenState& open, bool network, bool repair);
   Fileblock* OpenFiles(const FileblockFileNames& names, bool read_only, bool shared);
-  Fileblock* OpenFilesCleanup(Fileblock* fileblock, int level, ErrorCode code);
+  // What a failed OpenFiles takes away: each stage takes the ones before it with it.
+  enum class OpenUndo { Memory, DataFile, Keys, IndexFile };
+  Fileblock* OpenFilesCleanup(Fileblock* fileblock, OpenUndo undo, ErrorCode code);
   void FreeFileblock(Fileblock*& fileblock);
   void CloseOpenFileblock(Fileblock*& fileblock);
 

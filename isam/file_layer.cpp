@@ -120,8 +120,11 @@ FileLayer::~FileLayer() {
   if (handler_) handler_->Status = nullptr;
 }
 
-void FileLayer::NoteFunction(std::uint16_t function) {
+template <typename Call>
+auto FileLayer::DosCall(std::uint16_t function, Call call) {
   if (status_.FirstDosError == 0) status_.FirstDosFunction = function;
+  CallScope scope(*this);
+  return call(*dos_);
 }
 
 void FileLayer::NoteFailedFile(const EngineFile& file, bool sharing) {
@@ -152,26 +155,18 @@ bool FileLayer::Check(platform::DosError result, ErrorMap map, const EngineFile&
 }
 
 bool FileLayer::CreateFile(EngineFile& file) {
-  NoteFunction(fn::kCreate);
   int handle = -1;
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->Create(file.GetFileName(), 0, handle);
-  }
+  const platform::DosError result =
+      DosCall(fn::kCreate, [&](platform::Dos& dos) { return dos.Create(file.GetFileName(), 0, handle); });
   if (!Check(result, MapCreate, file)) return false;
   file.Handle = handle;
   return true;
 }
 
 bool FileLayer::CreateNewFile(EngineFile& file, bool& name_taken) {
-  NoteFunction(fn::kCreateNew);
   int handle = -1;
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->CreateNew(file.GetFileName(), 0, handle);
-  }
+  const platform::DosError result =
+      DosCall(fn::kCreateNew, [&](platform::Dos& dos) { return dos.CreateNew(file.GetFileName(), 0, handle); });
   name_taken = result == platform::dos::kFileExists;
   if (!Check(result, MapCreate, file)) return false;
   file.Handle = handle;
@@ -181,13 +176,10 @@ bool FileLayer::CreateNewFile(EngineFile& file, bool& name_taken) {
 bool FileLayer::OpenFile(EngineFile& file, bool shared, bool read_only) {
   std::uint8_t mode = (read_only ? platform::dos::kReadOnly : platform::dos::kReadWrite) | platform::dos::kNoInherit;
   if (shared) mode |= platform::dos::kDenyNone;
-  NoteFunction(static_cast<std::uint16_t>(fn::kOpen | mode));
   int handle = -1;
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->Open(file.GetFileName(), mode, handle);
-  }
+  const platform::DosError result = DosCall(static_cast<std::uint16_t>(fn::kOpen | mode), [&](platform::Dos& dos) {
+    return dos.Open(file.GetFileName(), mode, handle);
+  });
   if (!Check(result, MapOpen, file)) return false;
   // A device where a file of the fileblock belongs: its reads could wait for ever.
   if (dos_->IsDevice(handle)) {
@@ -201,56 +193,36 @@ bool FileLayer::OpenFile(EngineFile& file, bool shared, bool read_only) {
 }
 
 bool FileLayer::CloseFile(EngineFile& file) {
-  NoteFunction(fn::kClose);
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->Close(file.Handle);
-  }
+  const platform::DosError result = DosCall(fn::kClose, [&](platform::Dos& dos) { return dos.Close(file.Handle); });
   if (!Check(result, MapHandleCall, file)) return false;
   file.Handle = -1;
   return true;
 }
 
 bool FileLayer::DeleteFile(const EngineFile& file) {
-  NoteFunction(fn::kDelete);
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->Delete(file.GetFileName());
-  }
+  const platform::DosError result =
+      DosCall(fn::kDelete, [&](platform::Dos& dos) { return dos.Delete(file.GetFileName()); });
   return Check(result, MapDelete, file);
 }
 
 bool FileLayer::RenameFile(const EngineFile& file, std::string_view new_name) {
-  NoteFunction(fn::kRename);
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->Rename(file.GetFileName(), new_name);
-  }
+  const platform::DosError result =
+      DosCall(fn::kRename, [&](platform::Dos& dos) { return dos.Rename(file.GetFileName(), new_name); });
   return Check(result, MapDelete, file);
 }
 
 bool FileLayer::SeekFile(const EngineFile& file, std::int64_t position) {
   std::uint32_t reached = 0;
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->Seek(file.Handle, static_cast<std::int32_t>(position), platform::dos::kFromStart, reached);
-  }
-  NoteFunction(fn::kSeekFromStart);
+  const platform::DosError result = DosCall(fn::kSeekFromStart, [&](platform::Dos& dos) {
+    return dos.Seek(file.Handle, static_cast<std::int32_t>(position), platform::dos::kFromStart, reached);
+  });
   return Check(result, MapHandleCall, file);
 }
 
 bool FileLayer::FileSize(const EngineFile& file, std::int32_t& size) {
-  NoteFunction(fn::kSeekFromEnd);
   std::uint32_t end = 0;
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->Seek(file.Handle, 0, platform::dos::kFromEnd, end);
-  }
+  const platform::DosError result = DosCall(
+      fn::kSeekFromEnd, [&](platform::Dos& dos) { return dos.Seek(file.Handle, 0, platform::dos::kFromEnd, end); });
   if (!Check(result, MapHandleCall, file)) return false;
   size = static_cast<std::int32_t>(std::min<std::uint32_t>(end, std::numeric_limits<std::int32_t>::max()));
   return true;
@@ -258,12 +230,8 @@ bool FileLayer::FileSize(const EngineFile& file, std::int32_t& size) {
 
 bool FileLayer::ReadBytes(const EngineFile& file, void* buffer, std::uint16_t count) {
   std::uint16_t transferred = 0;
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->Read(file.Handle, buffer, count, transferred);
-  }
-  NoteFunction(fn::kRead);
+  const platform::DosError result =
+      DosCall(fn::kRead, [&](platform::Dos& dos) { return dos.Read(file.Handle, buffer, count, transferred); });
   if (!Check(result, MapHandleCall, file)) return false;
   if (transferred != count) {
     NoteFailedFile(file, false);
@@ -275,12 +243,8 @@ bool FileLayer::ReadBytes(const EngineFile& file, void* buffer, std::uint16_t co
 
 bool FileLayer::WriteBytes(const EngineFile& file, const void* buffer, std::uint16_t count) {
   std::uint16_t transferred = 0;
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->Write(file.Handle, buffer, count, transferred);
-  }
-  NoteFunction(fn::kWrite);
+  const platform::DosError result =
+      DosCall(fn::kWrite, [&](platform::Dos& dos) { return dos.Write(file.Handle, buffer, count, transferred); });
   if (!Check(result, MapHandleCall, file)) return false;
   if (transferred != count) {
     NoteFailedFile(file, false);
@@ -370,25 +334,15 @@ void FileLayer::MarkNeverLocked(const EngineFile& file, std::uint32_t offset, st
 
 bool FileLayer::FlushFile(EngineFile& file, bool may_reopen, bool& flushed_in_place) {
   flushed_in_place = true;
-  if (settings_.UseCommitFile) {
-    NoteFunction(fn::kCommit);
-    CallScope call(*this);
-    if (dos_->Commit(file.Handle) == platform::dos::kOk) return true;
+  if (settings_.UseCommitFile &&
+      DosCall(fn::kCommit, [&](platform::Dos& dos) { return dos.Commit(file.Handle); }) == platform::dos::kOk) {
+    return true;
   }
-  NoteFunction(fn::kDuplicate);
   int duplicate = -1;
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->Duplicate(file.Handle, duplicate);
-  }
+  const platform::DosError result =
+      DosCall(fn::kDuplicate, [&](platform::Dos& dos) { return dos.Duplicate(file.Handle, duplicate); });
   if (result == platform::dos::kOk) {
-    NoteFunction(fn::kClose);
-    platform::DosError closed;
-    {
-      CallScope call(*this);
-      closed = dos_->Close(duplicate);
-    }
+    const platform::DosError closed = DosCall(fn::kClose, [&](platform::Dos& dos) { return dos.Close(duplicate); });
     if (closed == platform::dos::kOk) return true;
     if (status_.FirstDosError == 0) status_.FirstDosError = closed;
     NoteFailedFile(file, false);
@@ -414,47 +368,35 @@ void FileLayer::NoteLockResult(const EngineFile& file, platform::DosError result
 }
 
 bool FileLayer::LockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length) {
-  NoteFunction(fn::kLockRegion);
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->LockRegion(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
-  }
+  const platform::DosError result = DosCall(fn::kLockRegion, [&](platform::Dos& dos) {
+    return dos.LockRegion(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
+  });
   NoteLockResult(file, result);
   return result == platform::dos::kOk;
 }
 
 bool FileLayer::UnlockBytes(const EngineFile& file, std::int32_t offset, std::int32_t length) {
-  NoteFunction(fn::kUnlockRegion);
-  platform::DosError result;
-  {
-    CallScope call(*this);
-    result = dos_->UnlockRegion(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
-  }
+  const platform::DosError result = DosCall(fn::kUnlockRegion, [&](platform::Dos& dos) {
+    return dos.UnlockRegion(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
+  });
   NoteLockResult(file, result);
   return result == platform::dos::kOk;
 }
 
 std::uint8_t FileLayer::LogPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length,
                                           std::uint16_t timeout_ticks) {
-  NoteFunction(fn::kLogPhysicalRecord);
-  std::uint8_t code;
-  {
-    CallScope call(*this);
-    code = dos_->LogPhysicalRecord(file.Handle, static_cast<std::uint32_t>(offset),
-                                   static_cast<std::uint32_t>(length), timeout_ticks);
-  }
+  const std::uint8_t code = DosCall(fn::kLogPhysicalRecord, [&](platform::Dos& dos) {
+    return dos.LogPhysicalRecord(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length),
+                                 timeout_ticks);
+  });
   if (status_.FirstDosError == 0) status_.FirstDosError = code;
   return code;
 }
 
 std::uint8_t FileLayer::ClearPhysicalRecord(const EngineFile& file, std::int32_t offset, std::int32_t length) {
-  NoteFunction(fn::kClearPhysicalRecord);
-  std::uint8_t code;
-  {
-    CallScope call(*this);
-    code = dos_->ClearPhysicalRecord(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
-  }
+  const std::uint8_t code = DosCall(fn::kClearPhysicalRecord, [&](platform::Dos& dos) {
+    return dos.ClearPhysicalRecord(file.Handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
+  });
   if (status_.FirstDosError == 0) status_.FirstDosError = code;
   return code;
 }

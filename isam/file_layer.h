@@ -115,7 +115,12 @@ class FileLayer {
   class CallScope;
 
   using ErrorMap = ErrorCode (*)(platform::DosError);
-  void NoteFunction(std::uint16_t function);
+  // Runs call(Dos&) as one DOS call of this station's: function (its DOS function number) is
+  // noted as the function of the operation's first failure while none is recorded, and the
+  // call is marked as this station's, so that its handler claims only the faults of its own
+  // calls.  Gives what the call gives.
+  template <typename Call>
+  auto DosCall(std::uint16_t function, Call call);
   // Notes the file of the operation's first failure and whether a station's lock caused it.
   void NoteFailedFile(const EngineFile& file, bool sharing);
   bool Check(platform::DosError result, ErrorMap map, const EngineFile& file);

@@ -147,21 +147,21 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t record_length, 
   AsideFiles aside;
   auto* fileblock = HeapNew<Fileblock>(*heap_);
   if (!fileblock || !AllocateKeys(*fileblock, key_count)) {
-    CreateCleanup(fileblock, aside, 1, error::kNoMemory);
+    CreateCleanup(fileblock, aside, CreateUndo::Memory, error::kNoMemory);
     return;
   }
-  if (!SetAside(names, aside)) return CreateCleanup(fileblock, aside, 1, EngineError);
+  if (!SetAside(names, aside)) return CreateCleanup(fileblock, aside, CreateUndo::Memory, EngineError);
   fileblock->DataFile.SetFileName(names.Data);
   fileblock->IndexFile.SetFileName(names.Index);
-  if (!files_.CreateFile(fileblock->DataFile)) return CreateCleanup(fileblock, aside, 1, EngineError);
+  if (!files_.CreateFile(fileblock->DataFile)) return CreateCleanup(fileblock, aside, CreateUndo::Memory, EngineError);
   NewDescriptor(fileblock->Keys[0], record_length);
   if (!files_.WriteZeros(fileblock->DataFile, 0, record_length) || !WriteHeader(*fileblock, 0) ||
       !files_.CloseFile(fileblock->DataFile)) {
-    return CreateCleanup(fileblock, aside, 2, EngineError);
+    return CreateCleanup(fileblock, aside, CreateUndo::DataFile, EngineError);
   }
-  if (key_count == 0) return CreateCleanup(fileblock, aside, 1, error::kNone);
+  if (key_count == 0) return CreateCleanup(fileblock, aside, CreateUndo::Memory, error::kNone);
 
-  if (!files_.CreateFile(fileblock->IndexFile)) return CreateCleanup(fileblock, aside, 2, EngineError);
+  if (!files_.CreateFile(fileblock->IndexFile)) return CreateCleanup(fileblock, aside, CreateUndo::DataFile, EngineError);
   std::int32_t size = 0;
   for (int k = 1; k <= key_count; ++k) {
     const KeySpec& spec = keys[static_cast<std::size_t>(k - 1)];
@@ -180,8 +180,8 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t record_length, 
     written = WriteHeader(*fileblock, k);
     d.HeaderDirty = false;
   }
-  if (!written || !files_.CloseFile(fileblock->IndexFile)) return CreateCleanup(fileblock, aside, 3, EngineError);
-  CreateCleanup(fileblock, aside, 1, error::kNone);
+  if (!written || !files_.CloseFile(fileblock->IndexFile)) return CreateCleanup(fileblock, aside, CreateUndo::IndexFile, EngineError);
+  CreateCleanup(fileblock, aside, CreateUndo::Memory, error::kNone);
 }
 
 // Renames the old index, dialog and data files aside; a file that is not there needs nothing.
@@ -230,15 +230,15 @@ void Engine::DropAside(const AsideFiles& aside) {
   }
 }
 
-// Undoes what a create did before it stopped: level 3 the index file, level 2 the data file,
-// level 1 the memory; then the old files go (success) or come back (failure).
-void Engine::CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, ErrorCode code) {
+// Undoes what a create did before it stopped (the index file, the data file, the memory, as
+// far as undo says); then the old files go (success) or come back (failure).
+void Engine::CreateCleanup(Fileblock* fileblock, AsideFiles& aside, CreateUndo undo, ErrorCode code) {
   if (fileblock) {
-    if (level >= 3) {
+    if (undo >= CreateUndo::IndexFile) {
       if (fileblock->IndexFile.IsOpen()) files_.CloseFile(fileblock->IndexFile);
       files_.DeleteFile(fileblock->IndexFile);
     }
-    if (level >= 2) {
+    if (undo >= CreateUndo::DataFile) {
       if (fileblock->DataFile.IsOpen()) files_.CloseFile(fileblock->DataFile);
       files_.DeleteFile(fileblock->DataFile);
     }
@@ -254,8 +254,7 @@ void Engine::CreateCleanup(Fileblock* fileblock, AsideFiles& aside, int level, E
 
 // ---- Open ------------------------------------------------------------------------------------
 
-void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool read_only, bool all_read_only,
-                           bool save_mode, bool network) {
+void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, const OpenOptions& options) {
   Call call(*this, nullptr, true);
   if (!call.Entered()) return;
   FileblockFileNames names;
@@ -263,8 +262,10 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, bool re
     Fail(error::kInvalidPathName);
     return;
   }
-  if (all_read_only) read_only = true;
-  if (read_only) save_mode = false;
+  const bool all_read_only = options.AllReadOnly;
+  const bool read_only = options.ReadOnly || all_read_only;
+  const bool save_mode = options.SaveMode && !read_only;
+  const bool network = options.Network;
   OpenState open;
   open.NetFileblock = network_type_ != 0 && network;
   open.UsesLocks = open.NetFileblock && !all_read_only;
@@ -455,23 +456,23 @@ Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool read_only, bo
   }
   fileblock->DataFile.SetFileName(names.Data);
   fileblock->IndexFile.SetFileName(names.Index);
-  if (!files_.OpenFile(fileblock->DataFile, shared, read_only)) return OpenFilesCleanup(fileblock, 1, EngineError);
+  if (!files_.OpenFile(fileblock->DataFile, shared, read_only)) return OpenFilesCleanup(fileblock, OpenUndo::Memory, EngineError);
 
   KeyDescriptor data;
   std::uint8_t key_count = 0;
   std::uint8_t marker = 0;
-  if (!ReadDataHeader(*fileblock, data, key_count, marker)) return OpenFilesCleanup(fileblock, 2, EngineError);
-  if (key_count > kMaxKeys) return OpenFilesCleanup(fileblock, 2, error::kTooManyKeys);
+  if (!ReadDataHeader(*fileblock, data, key_count, marker)) return OpenFilesCleanup(fileblock, OpenUndo::DataFile, EngineError);
+  if (key_count > kMaxKeys) return OpenFilesCleanup(fileblock, OpenUndo::DataFile, error::kTooManyKeys);
   // No create writes a record shorter than this; a shorter one is a damaged header.
-  if (data.PageSize < kMinRecordLength) return OpenFilesCleanup(fileblock, 2, error::kFileDefect);
-  if (!AllocateKeys(*fileblock, key_count)) return OpenFilesCleanup(fileblock, 2, error::kNoMemory);
+  if (data.PageSize < kMinRecordLength) return OpenFilesCleanup(fileblock, OpenUndo::DataFile, error::kFileDefect);
+  if (!AllocateKeys(*fileblock, key_count)) return OpenFilesCleanup(fileblock, OpenUndo::DataFile, error::kNoMemory);
   if (key_count > 0 && !files_.OpenFile(fileblock->IndexFile, shared, read_only)) {
     // An index that is there but may not be opened (rights, a directory, a device) is no
     // defect a rebuild would cure.
     ErrorCode code = EngineError;
     if (code != error::kTooManyOpenFiles && code != error::kDriveNotReady && code != error::kAccessImpossible)
       code = error::kFileDefect;
-    return OpenFilesCleanup(fileblock, 3, code);
+    return OpenFilesCleanup(fileblock, OpenUndo::Keys, code);
   }
   data.HeaderDirty = false;
   fileblock->Keys[0] = data;
@@ -479,10 +480,10 @@ Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool read_only, bo
   for (int k = 1; k <= key_count; ++k) {
     KeyDescriptor& d = fileblock->Keys[k];
     d.BaseOffset = size;
-    if (!ReadKeyHeader(*fileblock, k)) return OpenFilesCleanup(fileblock, 4, EngineError);
+    if (!ReadKeyHeader(*fileblock, k)) return OpenFilesCleanup(fileblock, OpenUndo::IndexFile, EngineError);
     std::int64_t key_length = 0;
-    if (!KeyLengthOfPageSize(d.PageSize, key_length)) return OpenFilesCleanup(fileblock, 4, error::kPageSize);
-    if (key_length < 1 || key_length > kMaxKeyLength) return OpenFilesCleanup(fileblock, 4, error::kKeyLength);
+    if (!KeyLengthOfPageSize(d.PageSize, key_length)) return OpenFilesCleanup(fileblock, OpenUndo::IndexFile, error::kPageSize);
+    if (key_length < 1 || key_length > kMaxKeyLength) return OpenFilesCleanup(fileblock, OpenUndo::IndexFile, error::kKeyLength);
     d.KeyLength = static_cast<std::uint8_t>(key_length);
     size += d.PageSize;
     d.PathDepth = 0;
@@ -491,15 +492,15 @@ Fileblock* Engine::OpenFiles(const FileblockFileNames& names, bool read_only, bo
     d.PositionValid = false;
   }
   fileblock->IndexRecordSize = size;
-  if (marker != 0) return OpenFilesCleanup(fileblock, 4, error::kFileDefect);
-  if (!AppendToOpenList(fileblock)) return OpenFilesCleanup(fileblock, 4, error::kNoMemoryForOpen);
+  if (marker != 0) return OpenFilesCleanup(fileblock, OpenUndo::IndexFile, error::kFileDefect);
+  if (!AppendToOpenList(fileblock)) return OpenFilesCleanup(fileblock, OpenUndo::IndexFile, error::kNoMemoryForOpen);
   return fileblock;
 }
 
-Fileblock* Engine::OpenFilesCleanup(Fileblock* fileblock, int level, ErrorCode code) {
-  if (level >= 4 && fileblock->KeyCount > 0) files_.CloseFile(fileblock->IndexFile);
-  if (level >= 3) FreeKeys(*fileblock);
-  if (level >= 2) files_.CloseFile(fileblock->DataFile);
+Fileblock* Engine::OpenFilesCleanup(Fileblock* fileblock, OpenUndo undo, ErrorCode code) {
+  if (undo >= OpenUndo::IndexFile && fileblock->KeyCount > 0) files_.CloseFile(fileblock->IndexFile);
+  if (undo >= OpenUndo::Keys) FreeKeys(*fileblock);
+  if (undo >= OpenUndo::DataFile) files_.CloseFile(fileblock->DataFile);
   HeapDelete(*heap_, fileblock);
   Fail(code);
   return nullptr;

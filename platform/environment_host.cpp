@@ -46,8 +46,6 @@ CommandTail SplitCommandTail(int argc, const char* const* argv) {
   return tail;
 }
 
-std::vector<std::string> CommandTailWords(int argc, const char* const* argv) { return SplitCommandTail(argc, argv).Words; }
-
 HostEnvironment::HostEnvironment(int argc, const char* const* argv, DriveTable drives)
     : tail_(SplitCommandTail(argc, argv)) {
   std::string path = ExecutablePath(argc > 0 ? argv[0] : nullptr);

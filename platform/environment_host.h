@@ -11,10 +11,8 @@ namespace platform {
 
 // The DOS command-tail words of the host arguments (argv[1] on): each argument is split at
 // runs of characters up to 0x20, as DOS splits its command tail, so one quoted argument
-// "/D big file" gives three words.
-std::vector<std::string> CommandTailWords(int argc, const char* const* argv);
-
-// The words, and for each whether it was an argument as it stands.
+// "/D big file" gives three words.  With them, for each word whether it was an argument as
+// it stands.
 struct CommandTail {
   std::vector<std::string> Words;
   std::vector<bool> Whole;

@@ -43,8 +43,11 @@ int AddButtonField(toolkit::EntryScreen& screen, ButtonLabel& variable, std::str
   toolkit::SetSelectedFieldAttr(screen, attr);
   toolkit::SetEntryOption(screen, EntryOption::TrimFieldBlanks, false);
   variable = text::CenterInBlanks(Text255(label), static_cast<std::uint8_t>(width));
-  const int field = toolkit::AddTextField(screen, "", row, column, std::string(static_cast<std::size_t>(width), 'X'),
-                                          row, column, width, help_index, variable);
+  const int field = toolkit::AddTextField(screen,
+                                          {.Prompt = "", .PromptRow = row, .PromptColumn = column,
+                                           .Picture = std::string(static_cast<std::size_t>(width), 'X'), .Row = row,
+                                           .Column = column, .VisibleWidth = width, .HelpIndex = help_index},
+                                          variable);
   toolkit::SetEntryOption(screen, EntryOption::TrimFieldBlanks, true);
   toolkit::WriteInWindow(variable.View(), row, column, idle);
 

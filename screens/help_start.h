@@ -22,7 +22,8 @@ void EndHelp();
 void HelpRequestHook(int kind, int item, int index);
 
 // Writes "help sect: ... idx: ..." on row 24 and shows the topic; topic 0 shows nothing
-// more, and a topic that cannot be shown beeps.
+// more, and a topic that cannot be shown beeps.  The program gets there through
+// HelpRequestHook; the tests ask for a topic by its number.
 void DisplayContextHelp(int topic);
 
 // Added to an entry field's help index to give its topic (0 on the hatch screen).

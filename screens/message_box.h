@@ -10,7 +10,7 @@
 
 namespace screens {
 
-// Silences AttentionBeep.  Nothing in the program sets it.
+// Silences AttentionBeep.  Nothing in the program sets it; it stays for what the toolkit offers.
 bool& QuietFlag();
 
 // A 2000 Hz tone of 150 ms, unless QuietFlag.

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "platform/services.h"
-
 namespace text {
 
 Text255 StripTrailingBackslash(Text255 path) {
@@ -24,13 +22,6 @@ std::string DirectoryPart(std::string_view path) {
   if (last == 0) return std::string(path.substr(0, 1));
   if (path[last] == '\\' && path[last - 1] != ':') return std::string(path.substr(0, last));
   return std::string(path.substr(0, last + 1));
-}
-
-bool FileExists(Text255 path) {
-  if (path.Empty()) return false;
-  std::uint8_t attributes = 0;
-  if (platform::Active().dos->GetAttributes(path.View(), attributes) != platform::dos::kOk) return false;
-  return (attributes & (platform::dos::kAttrDirectory | platform::dos::kAttrVolume)) == 0;
 }
 
 }  // namespace text

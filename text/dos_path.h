@@ -17,8 +17,5 @@ std::string AppendBackslash(std::string_view text);
 // C:VRHATCH.EXE gives C:, \VRHATCH.EXE gives \, and a bare name gives an empty text.
 // Any length, as AppendBackslash.
 std::string DirectoryPart(std::string_view path);
-// Whether the path names an existing file (hidden, system and read-only ones included);
-// false for an empty path, a directory or a volume label.
-[[nodiscard]] bool FileExists(Text255 path);
 
 }  // namespace text

@@ -29,7 +29,6 @@ int HexDigitValue(char c) {
   return -1;
 }
 
-CountedText<6> IntToText(std::int16_t value, std::uint8_t width) { return Decimal(value, width); }
 CountedText<7> WordToText(std::uint16_t value, std::uint8_t width) { return Decimal(value, width); }
 CountedText<11> LongToText(std::int32_t value, std::uint8_t width) { return Decimal(value, width); }
 
@@ -64,6 +63,5 @@ std::optional<std::int16_t> ParseInt(Text255 text) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
-std::int16_t TextToInt(Text255 text) { return ParseInt(text).value_or(0); }
 
 }  // namespace text

@@ -9,7 +9,6 @@
 
 namespace text {
 
-CountedText<6> IntToText(std::int16_t value, std::uint8_t width);
 CountedText<7> WordToText(std::uint16_t value, std::uint8_t width);
 // Eleven characters, so that the sign of -2147483648 fits beside its ten digits.
 CountedText<11> LongToText(std::int32_t value, std::uint8_t width);
@@ -22,7 +21,5 @@ CountedText<8> HexLong(std::uint32_t value);
 // sign, then decimal digits or "$" and hexadecimal digits, and nothing after them (a
 // trailing blank included).  A value beyond 16 bits keeps its lowest 16 bits.
 [[nodiscard]] std::optional<std::int16_t> ParseInt(Text255 text);
-// ParseInt, with 0 for a text that is not a number.
-std::int16_t TextToInt(Text255 text);
 
 }  // namespace text

@@ -297,20 +297,18 @@ void SetEntryOption(EntryScreen& screen, EntryOption option, bool on) {
   }
 }
 
-int AddTextField(EntryScreen& screen, std::string_view prompt, int prompt_row, int prompt_column,
-                 std::string_view picture, int row, int column, int visible_width, int help_index,
-                 TextVariable variable) {
+int AddTextField(EntryScreen& screen, const TextFieldOptions& options, TextVariable variable) {
   if (!variable.Read || !variable.Store) return -1;
-  picture = picture.substr(0, variable.Capacity);
+  const std::string_view picture = options.Picture.substr(0, variable.Capacity);
   if (picture.empty()) return -1;
   EntryField field;
-  field.Prompt.assign(prompt);
-  field.PromptRow = prompt_row;
-  field.PromptColumn = prompt_column;
-  field.Row = row;
-  field.Column = column;
-  field.VisibleWidth = std::clamp(visible_width, 1, static_cast<int>(picture.size()));
-  field.HelpIndex = help_index;
+  field.Prompt.assign(options.Prompt);
+  field.PromptRow = options.PromptRow;
+  field.PromptColumn = options.PromptColumn;
+  field.Row = options.Row;
+  field.Column = options.Column;
+  field.VisibleWidth = std::clamp(options.VisibleWidth, 1, static_cast<int>(picture.size()));
+  field.HelpIndex = options.HelpIndex;
   field.Rules.Picture.assign(picture);
   field.Text = std::move(variable);
   return AddField(screen, std::move(field));

@@ -165,19 +165,26 @@ void SetSelectedFieldAttr(EntryScreen& screen, std::uint8_t attr);
 void SetControlCharAttr(EntryScreen& screen, std::uint8_t attr);
 void SetEntryOption(EntryScreen& screen, EntryOption option, bool on);
 
+// Where a text field and its prompt stand in the window, and what the field takes.
+struct TextFieldOptions {
+  std::string_view Prompt;
+  int PromptRow = 0;
+  int PromptColumn = 0;
+  std::string_view Picture;  // one character of the picture per place of the text
+  int Row = 0;
+  int Column = 0;
+  int VisibleWidth = 0;  // places shown at once (1 to the picture's length): a longer text scrolls
+  int HelpIndex = 0;     // the help topic of F1 on the field
+};
+
 // Adds a text field and gives its number, or -1 when it cannot be added (an empty
 // picture, or places before the area's first row or column).  The picture is cut to the
 // variable's capacity, so a typed text always fits.
-int AddTextField(EntryScreen& screen, std::string_view prompt, int prompt_row, int prompt_column,
-                 std::string_view picture, int row, int column, int visible_width, int help_index,
-                 TextVariable variable);
+int AddTextField(EntryScreen& screen, const TextFieldOptions& field, TextVariable variable);
 // The same for a counted text (anything with View(), Assign() and kCapacity).
 template <typename Text>
-int AddTextField(EntryScreen& screen, std::string_view prompt, int prompt_row, int prompt_column,
-                 std::string_view picture, int row, int column, int visible_width, int help_index,
-                 Text& variable) {
-  return AddTextField(screen, prompt, prompt_row, prompt_column, picture, row, column,
-                      visible_width, help_index,
+int AddTextField(EntryScreen& screen, const TextFieldOptions& field, Text& variable) {
+  return AddTextField(screen, field,
                       TextVariable{[&variable] { return std::string(variable.View()); },
                                    [&variable](std::string_view text) { variable.Assign(text); },
                                    Text::kCapacity});
@@ -191,7 +198,8 @@ int AddCycleField(EntryScreen& screen, std::string_view prompt, int prompt_row, 
                   int row, int column, std::string_view picture, int help_index, std::size_t size,
                   CycleStepHook step, void* variable);
 
-// Marks a field protected: shown in the protected colour, never current.
+// Marks a field protected: shown in the protected colour, never current.  The program's own
+// screens have none; it stays with the colour and the skipping it drives, tested with them.
 void SetFieldProtected(EntryScreen& screen, int field, bool on);
 
 // The rectangle the field places count in.  framed: the run draws a frame on its corners in

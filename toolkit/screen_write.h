@@ -34,7 +34,8 @@ void FillCells(int count, std::uint8_t ch, int row, int column, std::uint8_t att
 // The attributes of attrs.size() cells from (row, column) on, running on like the above;
 // cells past the end of the screen read as 0.
 void ReadAttributes(std::span<std::uint8_t> attrs, int row, int column);
-// The character of one cell; 0 off the screen.
+// The character of one cell; 0 off the screen.  For tests, which read the screen back as
+// the program has drawn it (the program reads only attributes).
 std::uint8_t ReadCharacter(int row, int column);
 
 // Console output: text written at the current window's console cursor in the window's

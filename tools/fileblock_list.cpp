@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
   }
   // A station of a shared database needs its slot and read locks, so it is not AllReadOnly.
   const bool joins = shared && dialog == DialogFile::Missing;
-  engine.OpenFileblock(fileblock, name, !repair && !joins, !repair && !shared, false, shared);
+  engine.OpenFileblock(fileblock, name,
+                       {.ReadOnly = !repair && !joins, .AllReadOnly = !repair && !shared, .Network = shared});
   if (!engine.EngineOk) {
     int code = Failed(engine, name);
     if (joins) {

@@ -112,13 +112,22 @@ bool EditHatchRequest(HatchRequest& request) {
   // A DOS name is upper-cased as it is typed; a host path keeps its case, or it would name
   // another file.
   toolkit::SetEntryOption(screen, toolkit::EntryOption::HostPathsKeepCase, true);
-  const int file_field = toolkit::AddTextField(screen, "Complete File Name      : ", 1, kPromptColumn,
-                                               std::string(60, '!'), 1, kFieldColumn, 33, 1, file_name.Shown());
+  const int file_field = toolkit::AddTextField(screen,
+                                               {.Prompt = "Complete File Name      : ", .PromptRow = 1,
+                                                .PromptColumn = kPromptColumn, .Picture = std::string(60, '!'),
+                                                .Row = 1, .Column = kFieldColumn, .VisibleWidth = 33, .HelpIndex = 1},
+                                               file_name.Shown());
   toolkit::SetEntryOption(screen, toolkit::EntryOption::HostPathsKeepCase, false);
-  const int tag_field = toolkit::AddTextField(screen, "File Echo Area Tag      : ", 2, kPromptColumn,
-                                              std::string(20, '!'), 2, kFieldColumn, 20, 2, request.AreaTag);
-  toolkit::AddTextField(screen, "File Description        : ", 3, kPromptColumn, std::string(75, 'X'), 3,
-                        kFieldColumn, 40, 3, request.Description);
+  const int tag_field = toolkit::AddTextField(screen,
+                                              {.Prompt = "File Echo Area Tag      : ", .PromptRow = 2,
+                                               .PromptColumn = kPromptColumn, .Picture = std::string(20, '!'), .Row = 2,
+                                               .Column = kFieldColumn, .VisibleWidth = 20, .HelpIndex = 2},
+                                              request.AreaTag);
+  toolkit::AddTextField(screen,
+                        {.Prompt = "File Description        : ", .PromptRow = 3, .PromptColumn = kPromptColumn,
+                         .Picture = std::string(75, 'X'), .Row = 3, .Column = kFieldColumn, .VisibleWidth = 40,
+                         .HelpIndex = 3},
+                        request.Description);
   toolkit::AddCycleField(screen, "Update Kelvane Database : ", 4, kPromptColumn, 4, kFieldColumn, "XXX", 5, 1,
                          YesNoStep, &update);
 

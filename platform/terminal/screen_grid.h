@@ -49,7 +49,7 @@ class ScreenGrid {
 
   // REQUIRES: 1 <= row <= Rows().
   DamageRange Damage(int row) const { return damage_[row - 1]; }
-  bool AnyDamage() const;
+  bool AnyDamage() const;  // for tests: a flush left nothing to write
   void ClearDamage();
   // Marks every cell changed: the next flush repaints the whole screen.
   void DamageAll();

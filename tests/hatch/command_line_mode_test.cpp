@@ -116,7 +116,7 @@ TEST_F(CommandLineModeTest, ReplacesLineFollowsTheDescription) {
 
 TEST_F(CommandLineModeTest, AnEmptyArgumentLeavesItsSwitchWithoutValue) {
   const char* argv[] = {"vrhatch", "/F", "X.ZIP", "/T", "", "/D", "text", nullptr};
-  EXPECT_EQ(suite_.Run(platform::CommandTailWords(7, argv)), 3);
+  EXPECT_EQ(suite_.Run(platform::SplitCommandTail(7, argv).Words), 3);
   EXPECT_EQ(suite_.Lines(), Lines{"Nothing hatched: /T <echotag> is missing"});
   EXPECT_TRUE(suite_.TicFiles().empty());
 }
@@ -190,7 +190,7 @@ TEST_F(CommandLineModeTest, AReplacesValueIsOneWordWithoutControls) {
 TEST_F(CommandLineModeTest, ControlCharactersInArgumentsSeparateWords) {
   // As the host hands the arguments over: each is split at characters up to 20 hexadecimal.
   const char* argv[] = {"vrhatch", "/F", "X.ZIP", "/T", "A\x01" "B", "/D", "x\ty\r\nCrc 0", nullptr};
-  EXPECT_EQ(suite_.Run(platform::CommandTailWords(7, argv)), 0);
+  EXPECT_EQ(suite_.Run(platform::SplitCommandTail(7, argv).Words), 0);
   const std::string tic = OnlyControlFile();
   EXPECT_EQ(ControlFileLine(tic, "Area "), "A");
   EXPECT_EQ(ControlFileLine(tic, "Desc "), "x y Crc 0");

@@ -42,7 +42,7 @@ class EngineTest : public ::testing::Test {
   }
   Fileblock* Open(const std::string& name = "AREAS", bool read_only = false, bool save_mode = false) {
     Fileblock* fileblock = nullptr;
-    engine.OpenFileblock(fileblock, name, read_only, false, save_mode, false);
+    engine.OpenFileblock(fileblock, name, {.ReadOnly = read_only, .SaveMode = save_mode});
     return fileblock;
   }
 

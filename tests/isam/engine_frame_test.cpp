@@ -22,7 +22,7 @@ TEST_F(EngineFrameTest, EveryOperationBeforeInitFailsWith10455) {
   engine.CreateFileblock("AREAS", 113, 0, {});
   EXPECT_EQ(engine.EngineError, error::kNotInitialized);
   EXPECT_FALSE(platform.Exists("AREAS.DAT"));
-  engine.OpenFileblock(fileblock, "AREAS", false, false, false, false);
+  engine.OpenFileblock(fileblock, "AREAS");
   EXPECT_EQ(engine.EngineError, error::kNotInitialized);
   engine.CloseFileblock(fileblock);
   EXPECT_EQ(engine.EngineError, error::kNotInitialized);

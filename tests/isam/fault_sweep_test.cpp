@@ -49,7 +49,7 @@ TEST_F(FaultSweepTest, OpenWalkAndClose) {
   auto open_walk_close = [&](const testkit::SweepFault& fault) {
     const std::string& run = fault.Text;
     Fileblock* fileblock = nullptr;
-    engine.OpenFileblock(fileblock, "VRFECHO.DAT", false, false, false, false);
+    engine.OpenFileblock(fileblock, "VRFECHO.DAT");
     if (!engine.EngineOk) {
       EXPECT_NE(engine.EngineError, error::kNone) << run;
       EXPECT_EQ(fileblock, nullptr) << run;
@@ -180,7 +180,7 @@ TEST_F(FaultSweepTest, OpenThatRepairsAJournal) {
       ASSERT_TRUE(platform.WriteFile("VRFECHO.DIA", journal));
     };
     auto open = [&](Fileblock*& fileblock) {
-      station.OpenFileblock(fileblock, "VRFECHO", false, false, !network, network);
+      station.OpenFileblock(fileblock, "VRFECHO", {.SaveMode = !network, .Network = network});
     };
     restore();
     Fileblock* fileblock = nullptr;

@@ -62,7 +62,7 @@ TEST_F(FileblockListTest, AsAStationOfASharedDatabase) {
   Engine node;
   node.EngineInit(2, kMinimalPageBuffers, 0);
   Fileblock* fileblock = nullptr;
-  node.OpenFileblock(fileblock, "AREAS", false, false, false, true);
+  node.OpenFileblock(fileblock, "AREAS", {.Network = true});
   ASSERT_TRUE(node.EngineOk) << node.EngineError;
   ASSERT_EQ(Run("--network 2 " + Name()), 0) << err;
   EXPECT_NE(out.find("AREA00011"), std::string::npos) << out;
@@ -109,7 +109,7 @@ TEST_F(FileblockListTest, RepairIsRefusedWhileAnotherStationHasTheFileblockOpen)
   Engine node;
   node.EngineInit(2, kMinimalPageBuffers, 0);
   Fileblock* fileblock = nullptr;
-  node.OpenFileblock(fileblock, "AREAS", false, false, false, true);
+  node.OpenFileblock(fileblock, "AREAS", {.Network = true});
   ASSERT_TRUE(node.EngineOk) << node.EngineError;
   const std::string dialog = platform.ReadFile("AREAS.DIA");
   const std::string data = platform.ReadFile("AREAS.DAT");
@@ -161,7 +161,7 @@ TEST_F(FileblockListTest, AsTheFirstStationItMakesTheDialogFile) {
   Engine node;
   node.EngineInit(2, kMinimalPageBuffers, 0);
   Fileblock* fileblock = nullptr;
-  node.OpenFileblock(fileblock, "AREAS", true, false, false, true);
+  node.OpenFileblock(fileblock, "AREAS", {.ReadOnly = true, .Network = true});
   EXPECT_TRUE(node.EngineOk) << node.EngineError << ": a read-only node opens it as it is";
   if (fileblock) node.CloseFileblock(fileblock);
   node.EngineDone();

@@ -254,7 +254,7 @@ TEST_F(FileblockTest, OpenErrorsOfMissingAndDamagedFiles) {
     }
     Install(image);
     Fileblock* fileblock = nullptr;
-    engine.OpenFileblock(fileblock, "AREAS", false, false, false, false);
+    engine.OpenFileblock(fileblock, "AREAS");
     EXPECT_EQ(engine.EngineError, c.Code) << c.What;
     EXPECT_EQ(fileblock, nullptr);
     EXPECT_EQ(OpenDescriptors(), descriptors) << c.What;
@@ -262,20 +262,20 @@ TEST_F(FileblockTest, OpenErrorsOfMissingAndDamagedFiles) {
   }
 
   Fileblock* fileblock = nullptr;
-  engine.OpenFileblock(fileblock, "NONE", false, false, false, false);
+  engine.OpenFileblock(fileblock, "NONE");
   EXPECT_EQ(engine.EngineError, error::kFileNotFound);
-  engine.OpenFileblock(fileblock, "NODIR\\NONE", false, false, false, false);
+  engine.OpenFileblock(fileblock, "NODIR\\NONE");
   EXPECT_EQ(engine.EngineError, error::kInvalidPathName);
-  engine.OpenFileblock(fileblock, std::string(70, 'N'), false, false, false, false);
+  engine.OpenFileblock(fileblock, std::string(70, 'N'));
   EXPECT_EQ(engine.EngineError, error::kInvalidPathName) << "a name that does not fit";
 
   Install(Small());
   ASSERT_TRUE(std::filesystem::remove(platform.HostPath("AREAS.IX")));
-  engine.OpenFileblock(fileblock, "AREAS", false, false, false, false);
+  engine.OpenFileblock(fileblock, "AREAS");
   EXPECT_EQ(engine.EngineError, error::kFileDefect) << "a missing index file";
   std::string data = Small().Data;
   ASSERT_TRUE(platform.WriteFile("AREAS.DAT", data.substr(0, 20)));
-  engine.OpenFileblock(fileblock, "AREAS", false, false, false, false);
+  engine.OpenFileblock(fileblock, "AREAS");
   EXPECT_EQ(engine.EngineError, error::kReadError) << "a data file shorter than its header";
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
@@ -285,7 +285,7 @@ TEST_F(FileblockTest, IndexOpenErrorsReportTooManyFilesAsTheyAre) {
   Fileblock* fileblock = nullptr;
   faulty.FailCall(DosCall::Open, 2, dos::kTooManyOpenFiles);  // the dialog probe, data, then index
   faulty.FailCall(DosCall::Open, 3, dos::kTooManyOpenFiles);
-  engine.OpenFileblock(fileblock, "AREAS", false, false, false, false);
+  engine.OpenFileblock(fileblock, "AREAS");
   EXPECT_EQ(engine.EngineError, error::kTooManyOpenFiles);
 }
 
@@ -300,7 +300,7 @@ TEST_F(FileblockTest, OpenSurvivesAFailureAtEveryCall) {
     for (int nth = 1; nth < 20; ++nth) {
       faulty.FailCall(kind, nth, dos::kAccessDenied);
       Fileblock* fileblock = nullptr;
-      engine.OpenFileblock(fileblock, "AREAS", false, false, true, false);
+      engine.OpenFileblock(fileblock, "AREAS", {.SaveMode = true});
       faulty.ClearFaults();
       if (engine.EngineOk) {
         ASSERT_NE(fileblock, nullptr);
@@ -363,7 +363,7 @@ TEST_F(FileblockTest, DialogFilesThatNeedWorkAreRefusedReadOnly) {
   // A station of a shared fileblock needs change sets, which a new dialog file (its one
   // placeholder byte) has not yet: no journal, no station has used it.
   ASSERT_TRUE(platform.WriteFile("AREAS.DIA", std::string(1, '\0')));
-  engine.OpenFileblock(fileblock, "AREAS", true, false, false, true);
+  engine.OpenFileblock(fileblock, "AREAS", {.ReadOnly = true, .Network = true});
   EXPECT_EQ(engine.EngineError, error::kNoDialogReadOnly);
   EXPECT_FALSE(engine.JournalLeft);
   // A dialog file longer than its sets whose marker, the journal's end word, is in place holds

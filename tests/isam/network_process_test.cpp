@@ -146,7 +146,7 @@ class NetworkProcessTest : public ::testing::Test {
   }
   Fileblock* OpenShared() {
     Fileblock* fileblock = nullptr;
-    engine.OpenFileblock(fileblock, "AREAS", false, false, false, true);
+    engine.OpenFileblock(fileblock, "AREAS", {.Network = true});
     return fileblock;
   }
 
@@ -196,7 +196,7 @@ TEST_F(NetworkProcessTest, AStationAloneLeavesTheDialogFileOfStationsThatHoldLoc
   ASSERT_TRUE(alone.EngineOk);
   auto open_alone = [&] {
     Fileblock* single = nullptr;
-    alone.OpenFileblock(single, "AREAS", false, false, false, false);
+    alone.OpenFileblock(single, "AREAS");
     EXPECT_TRUE(alone.EngineOk) << alone.EngineError;
     if (single) alone.CloseFileblock(single);
   };
@@ -280,7 +280,7 @@ TEST_F(NetworkProcessTest, APollingWriterIsNotStarvedByTwoWalkingStations) {
   ASSERT_TRUE(testkit::ChangingAreaDatabase(kAreas, 0).WriteTo(platform.HostPath("AREAS")));
   Fileblock* first_walker = OpenShared();
   Fileblock* second_walker = nullptr;
-  second.OpenFileblock(second_walker, "AREAS", false, false, false, true);
+  second.OpenFileblock(second_walker, "AREAS", {.Network = true});
   ASSERT_TRUE(engine.EngineOk && second.EngineOk);
 
   WriterProcess writer({platform.HostPath("AREAS"), "2", "poll", "3", std::to_string(kAreas)});

@@ -138,7 +138,7 @@ TEST(NetworkStartTest, NetwareStationsAreRivalsThroughTheShell) {
   for (auto [station, fileblock] : {std::pair{&a, &first}, std::pair{&b, &second}}) {
     station->EngineInit(1, kMinimalPageBuffers, 0);
     ASSERT_TRUE(station->EngineOk);
-    station->OpenFileblock(*fileblock, "AREAS", false, false, false, true);
+    station->OpenFileblock(*fileblock, "AREAS", {.Network = true});
     ASSERT_TRUE(station->EngineOk) << station->EngineError;
   }
   EXPECT_NE(first->Network->Slot, second->Network->Slot);

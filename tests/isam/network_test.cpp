@@ -85,7 +85,7 @@ class NetworkTest : public ::testing::Test {
   void Install(const testkit::FileblockImage& image) { ASSERT_TRUE(image.WriteTo(platform.HostPath("AREAS"))); }
   Fileblock* OpenShared(Engine& station, bool all_read_only = false) {
     Fileblock* fileblock = nullptr;
-    station.OpenFileblock(fileblock, "AREAS", false, all_read_only, false, true);
+    station.OpenFileblock(fileblock, "AREAS", {.AllReadOnly = all_read_only, .Network = true});
     return fileblock;
   }
   std::string Dialog() const { return platform.ReadFile("AREAS.DIA"); }
@@ -477,7 +477,7 @@ TEST_F(NetworkTest, AReadOnlyStationCannotRepair) {
   Fileblock* writer = OpenShared(a);
   ASSERT_TRUE(a.EngineOk);
   Fileblock* reader = nullptr;
-  b.OpenFileblock(reader, "AREAS", true, false, false, true);
+  b.OpenFileblock(reader, "AREAS", {.ReadOnly = true, .Network = true});
   ASSERT_TRUE(b.EngineOk) << b.EngineError;
   ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::Journal().Word(500).End()));
   std::int32_t record = 0;
@@ -639,7 +639,7 @@ TEST_F(NetworkTest, AWriterStoppedAnywhereInAChangeLeavesAJournalThatPutsItBack)
     const bool whole = cut >= end_word;
 
     Fileblock* reader = nullptr;
-    b.OpenFileblock(reader, "AREAS", true, false, false, true);
+    b.OpenFileblock(reader, "AREAS", {.ReadOnly = true, .Network = true});
     if (b.EngineOk) {
       EXPECT_TRUE(cut < journal_size || whole) << "a whole journal is never passed over";
       b.CloseFileblock(reader);

@@ -210,13 +210,13 @@ TEST_F(RepairTest, ALockThatStopsTheEmptyingIsReportedAsALock) {
     testkit::LockingProcess other(platform.HostPath("AREAS.DIA"), testkit::LockingProcess::Kind::Shared,
                                   testkit::LockingProcess::Owner::Process, 300, 10);
     ASSERT_TRUE(other.Held());
-    station.OpenFileblock(fileblock, "AREAS", false, false, false, true);
+    station.OpenFileblock(fileblock, "AREAS", {.Network = true});
     EXPECT_EQ(fileblock, nullptr);
     EXPECT_EQ(station.EngineError, error::kLockPrevents);
     EXPECT_EQ(station.ErrorClass(), 2);
     EXPECT_EQ(platform.ReadFile("AREAS.DIA").substr(1), journal.substr(1)) << "the journal stays";
   }
-  station.OpenFileblock(fileblock, "AREAS", false, false, false, true);
+  station.OpenFileblock(fileblock, "AREAS", {.Network = true});
   ASSERT_TRUE(station.EngineOk) << station.EngineError << ": the lock gone, the retry repairs";
   station.CloseFileblock(fileblock);
   station.EngineDone();

@@ -18,7 +18,7 @@ class SampleAreaDatabaseTest : public EngineTest {};
 TEST_F(SampleAreaDatabaseTest, KeyOneListsTheAreasByTagWithTheirRecords) {
   ASSERT_TRUE(testkit::WriteSampleAreaDatabase(platform.Directory()));
   Fileblock* fileblock = nullptr;
-  engine.OpenFileblock(fileblock, "VRFECHO.DAT", false, false, false, false);
+  engine.OpenFileblock(fileblock, "VRFECHO.DAT");
   ASSERT_TRUE(engine.EngineOk) << engine.EngineError;
   ASSERT_EQ(fileblock->RecordLength(), 113);
 

@@ -193,7 +193,7 @@ TEST_F(TraversalTest, TwoEnginesReadTheSameFileblock) {
   other.EngineInit(0, kMinimalPageBuffers, 0);
   Fileblock* mine = Open("AREAS", true);
   Fileblock* theirs = nullptr;
-  other.OpenFileblock(theirs, "AREAS", true, false, false, false);
+  other.OpenFileblock(theirs, "AREAS", {.ReadOnly = true});
   ASSERT_TRUE(other.EngineOk);
   std::int32_t record = 0;
   KeyText key;

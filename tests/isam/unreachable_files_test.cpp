@@ -42,7 +42,7 @@ std::string OpenOutcome(testkit::ScopedPlatform& platform) {
   if (!station.EngineOk) return "no start " + std::to_string(station.EngineError);
   const std::uint64_t slept = platform.Clock().SleptMs();
   Fileblock* fileblock = nullptr;
-  station.OpenFileblock(fileblock, "AREAS", false, false, false, true);
+  station.OpenFileblock(fileblock, "AREAS", {.Network = true});
   std::string outcome = std::to_string(station.EngineError) + " class " + std::to_string(station.ErrorClass()) +
                         " " + station.FailedFile.Str();
   if (platform.Clock().SleptMs() != slept) outcome += " after waiting";

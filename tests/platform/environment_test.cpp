@@ -23,7 +23,7 @@ TEST(Environment, ArgumentsSplitIntoCommandTailWords) {
       {{"vrhatch", "caf\xc3\xa9"}, {"caf\xc3\xa9"}},  // bytes above 0x20 are word characters
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::CommandTailWords(static_cast<int>(c.argv.size()), c.argv.data()), c.words)
+    EXPECT_EQ(platform::SplitCommandTail(static_cast<int>(c.argv.size()), c.argv.data()).Words, c.words)
         << (c.argv.size() > 1 ? c.argv[1] : "(none)");
   }
 }

@@ -27,7 +27,10 @@ class FormWindowTest : public ::testing::Test {
 
   void AddFields(int count) {
     for (int i = 0; i < count; ++i) {
-      toolkit::AddTextField(entry_, "Field: ", i + 1, 2, "XXXXXXXXXX", i + 1, 10, 10, 0, texts_[i]);
+      toolkit::AddTextField(entry_,
+                            {.Prompt = "Field: ", .PromptRow = i + 1, .PromptColumn = 2, .Picture = "XXXXXXXXXX",
+                             .Row = i + 1, .Column = 10, .VisibleWidth = 10},
+                            texts_[i]);
     }
   }
 

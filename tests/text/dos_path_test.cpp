@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "testkit/scoped_platform.h"
-
 namespace text {
 namespace {
 
@@ -31,19 +27,6 @@ TEST(DosPathTest, DirectoryPart) {
   EXPECT_EQ(DirectoryPart("\\VRHATCH.EXE"), "\\");
   EXPECT_EQ(DirectoryPart("VRHATCH.EXE"), "");
   EXPECT_EQ(DirectoryPart(""), "");
-}
-
-TEST(DosPathTest, FileExistsOnlyForFiles) {
-  testkit::ScopedPlatform platform;
-  platform.WriteFile("FILES/NEW.ZIP", "x");
-  platform.WriteFile("FILES/READONLY.ZIP", "x");
-  std::filesystem::permissions(platform.HostPath("FILES/READONLY.ZIP"), std::filesystem::perms::owner_read);
-  EXPECT_TRUE(FileExists("C:\\FILES\\NEW.ZIP"));
-  EXPECT_TRUE(FileExists("files\\new.zip"));
-  EXPECT_TRUE(FileExists("FILES\\READONLY.ZIP"));
-  EXPECT_FALSE(FileExists("FILES"));
-  EXPECT_FALSE(FileExists("FILES\\OLD.ZIP"));
-  EXPECT_FALSE(FileExists(""));
 }
 
 }  // namespace

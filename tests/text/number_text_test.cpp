@@ -6,8 +6,6 @@ namespace text {
 namespace {
 
 TEST(NumberTextTest, PadsWithBlanksUpToTheWidth) {
-  EXPECT_EQ(IntToText(-32768, 1), "-32768");
-  EXPECT_EQ(IntToText(42, 5), "   42");
   EXPECT_EQ(WordToText(65535, 7), "  65535");
   EXPECT_EQ(WordToText(0, 0), "0");
   EXPECT_EQ(LongToText(817654321, 1), "817654321");
@@ -21,7 +19,7 @@ TEST(HexLongTest, EightUpperCaseDigits) {
   EXPECT_EQ(HexLong(0xabc), "00000ABC");
 }
 
-TEST(TextToIntTest, NumbersAndNonNumbers) {
+TEST(ParseIntTest, NumbersAndNonNumbers) {
   struct Case {
     const char* text;
     std::int16_t value;
@@ -35,7 +33,7 @@ TEST(TextToIntTest, NumbersAndNonNumbers) {
       {"12345678", -10617, true},  // only "1234567" is looked at; its lowest 16 bits
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(ParseInt(c.text).value_or(0), c.value) << '"' << c.text << '"';
     EXPECT_EQ(ParseInt(c.text).has_value(), c.number) << '"' << c.text << '"';
   }
 }

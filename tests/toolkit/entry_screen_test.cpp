@@ -41,7 +41,10 @@ class EntryScreenTest : public ComponentTest {
 
   template <typename Text>
   int AddField(Text& text, std::string_view picture, int visible, int row = kRow, int help = 0) {
-    return toolkit::AddTextField(screen_, "Field: ", row, 2, picture, row, kColumn, visible, help, text);
+    return toolkit::AddTextField(screen_,
+                                 {.Prompt = "Field: ", .PromptRow = row, .PromptColumn = 2, .Picture = picture,
+                                  .Row = row, .Column = kColumn, .VisibleWidth = visible, .HelpIndex = help},
+                                 text);
   }
 
   EntryCommand Run(std::initializer_list<KeyWord> keys, int first = 0) {
@@ -478,7 +481,10 @@ TEST_F(EntryScreenTest, CursorShapeShowsInsertOrOverwrite) {
 TEST_F(EntryScreenTest, PlacesCountInsideTheEntryArea) {
   CountedText<10> a("HI");
   toolkit::SetEntryArea(screen_, 10, 4, 50, 12, false, 0x07, 0x07);
-  toolkit::AddTextField(screen_, "P:", 1, 2, "XXXX", 1, 28, 4, 0, a);
+  toolkit::AddTextField(screen_,
+                        {.Prompt = "P:", .PromptRow = 1, .PromptColumn = 2, .Picture = "XXXX", .Row = 1, .Column = 28,
+                         .VisibleWidth = 4},
+                        a);
   Run({keys::kEsc});
   EXPECT_EQ(Term().TextAt(4, 11, 2), "P:");
   EXPECT_EQ(Term().TextAt(4, 37, 4), "HI  ");
