@@ -1,10 +1,10 @@
 // The whole program on the words of a command line and KVNODEID, on a sample system: every
 // run ends with one of its exit codes; a command line writes exactly one control file when it
 // ends with 0 and none otherwise; a list writes one for each line it reports hatched and
-// reports none not hatched when it ends with 0; the usage text and the version write none;
-// every control file has CR LF line ends; nothing else of the system changes (no temporary
-// is left).  The watch mode, which runs until a signal, and the full-screen mode, which
-// needs a terminal, are left out.
+// reports none not hatched when it ends with 0; the usage text, the version, a dry run and
+// the check of the settings write none; every control file has CR LF line ends; nothing
+// else of the system changes (no temporary is left).  The watch mode, which runs until a
+// signal, and the full-screen mode, which needs a terminal, are left out.
 //
 // Input: parts separated by NUL bytes: KVNODEID (empty: not set), the words, and last the
 // bytes of the list C:\HATCH.LST, which are standard input too.
@@ -24,6 +24,7 @@
 #include "testkit/sample_suite.h"
 #include "testkit/scoped_platform.h"
 #include "text/parameters.h"
+#include "tic/hatch_outcome.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ testkit::FuzzSeeds Seeds() {
       {"standard-input", Input("1", {"@"}, list + "C:\\MISSING.ZIP T gone\n")},
       {"usage", Input("", {"/F", "x", "/?"})},
       {"version", Input("", {"--version"})},
+      {"dry-run", Input("", {"--dry-run", "/F", "C:\\B.TXT", "/T", "ABC", "/D", "d"})},
+      {"check", Input("1", {"--check"})},
+      {"dry-run-list", Input("", {"--DRY-RUN", "@C:\\HATCH.LST"}, list)},
       {"empty-value", Input("", {"/F", "C:\\FILES\\A.ZIP", "/T", "", "/D", "text"})},
       {"other-node", Input("7", {"/F", "C:\\B.TXT", "/T", "ABC", "/D", "d"})},
       {"configuration", Input("", {"/C", "C:\\SYSTEM\\VRCFG1.DAT", "/F", "C:\\B.TXT", "/T", "ABC", "/D", "d"})},
@@ -73,11 +77,21 @@ std::vector<std::string> Parts(const std::uint8_t* data, std::size_t size) {
   return parts;
 }
 
-// The report lines of a list's hatches (" ! <file> hatched to <tag>") that hold what; a
-// file name of a list line is one word.
-std::size_t Count(const std::vector<std::string>& lines, std::string_view what) {
+// Whether a report line (" ! <file> ...") tells of a hatch that was not written: its reason
+// follows.  A name's control characters show as blanks, so the words alone do not tell.
+bool NotHatched(const std::string& line) {
+  for (int outcome = static_cast<int>(hatch::HatchOutcome::NoFileName);
+       outcome <= static_cast<int>(hatch::HatchOutcome::Stopped); ++outcome) {
+    const std::string_view reason = hatch::OutcomeReason(static_cast<hatch::HatchOutcome>(outcome));
+    if (line.find(" not hatched: " + std::string(reason)) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The report lines of a list's hatches, written or not.
+std::size_t Reports(const std::vector<std::string>& lines, bool hatched) {
   return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-    return line.starts_with(" ! ") && line.find(what) != std::string::npos;
+    return line.starts_with(" ! ") && NotHatched(line) != hatched;
   }));
 }
 
@@ -116,10 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::vector<std::string> words(parts.begin() + 1, parts.end() - 1);
   platform.Environment().SetParameters(words);
+  // A dry run shows each control file instead of writing it, and refuses the other modes.
+  const bool dry_run = hatch::OnlyFirstParameterIs("--DRY-RUN");
+  // The check of the settings tells of them and hatches nothing.
+  const bool check = hatch::OnlyParameterIs("--CHECK");
   // The modes of the program's own choice that this target leaves out.
   if (text::ParamCount() == 0) return 0;
   const bool list = text::ParamStr(1).starts_with('@');
-  if (!list && hatch::SwitchGiven("/W")) return 0;
+  if (!dry_run && !list && hatch::SwitchGiven("/W")) return 0;
   const bool usage_or_version = hatch::SwitchGiven("/?") || hatch::OnlyParameterIs("-H") ||
                                 hatch::OnlyParameterIs("--HELP") || hatch::OnlyParameterIs("--VERSION");
 
@@ -144,11 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (after != before) std::abort();  // a temporary left, or another file changed
 
   const std::vector<std::string>& lines = suite.Lines();
-  if (usage_or_version) {
+  if (dry_run || check) {
+    if (control_files != 0) std::abort();
+  } else if (usage_or_version) {
     if (exit_code != 0 || control_files != 0) std::abort();
   } else if (list) {
-    if (control_files != Count(lines, " hatched to ")) std::abort();
-    if (exit_code == 0 && Count(lines, " not hatched: ") != 0) std::abort();
+    if (control_files != Reports(lines, true)) std::abort();
+    if (exit_code == 0 && Reports(lines, false) != 0) std::abort();
   } else if (control_files != (exit_code == 0 ? 1u : 0u)) {
     std::abort();
   }

@@ -183,7 +183,13 @@ void Watcher::Rescan() {
   for (const platform::FolderFile& file : files) {
     if (LeftAlone(file.Name)) continue;
     if (const auto found = state_.Files.find(file.Name); found != state_.Files.end()) present.insert(*found);
-    if (!state_.Holds(file) && !arrivals_.contains(file.Name)) Arrive(file.Name, false);
+    const auto pending = arrivals_.find(file.Name);
+    if (pending != arrivals_.end() && pending->second.Writing) {
+      // Its close may have been among the lost events: it waits to stand still like any other.
+      Arrive(file.Name, pending->second.Written);
+    } else if (pending == arrivals_.end() && !state_.Holds(file)) {
+      Arrive(file.Name, false);
+    }
   }
   // What is gone from the folder is no longer hatched as it is.
   if (present.size() != state_.Files.size()) {

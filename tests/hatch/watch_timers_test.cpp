@@ -78,6 +78,18 @@ TEST_F(WatchTimersTest, AFileThatChangesWhileItSettlesWaitsAgainAndIsHatchedOnce
   EXPECT_FALSE(watches_.Spun());
 }
 
+TEST_F(WatchTimersTest, AFileBeingWrittenWhoseCloseWasLostWithOtherEventsIsHatchedOnceItStandsStill) {
+  watches_.At(0, Writing("SLOW.ZIP"), [&] { platform_.WriteFile("IN/SLOW.ZIP", "part"); });
+  platform::WatchNews lost;
+  lost.Rescan = true;
+  watches_.At(1000, lost, [&] { platform_.WriteFile("IN/SLOW.ZIP", "part and the rest"); });
+  watches_.At(2999, {}, [&] { EXPECT_EQ(suite_.TicFiles().size(), 0u) << "hatched before it stood still"; });
+  watches_.At(6000, {}, [] {});
+  EXPECT_EQ(Watch(), 0);
+  EXPECT_EQ(Crcs(), Lines{CrcText("part and the rest")});
+  EXPECT_FALSE(watches_.Spun());
+}
+
 // The TIC directory's window of names is full: the hatch waits for the next one, and a stop
 // that comes meanwhile ends the mode within a quarter of a second, the file not hatched.
 TEST_F(WatchTimersTest, AStopDuringTheWaitForTheNextWindowOfNamesEndsTheMode) {
