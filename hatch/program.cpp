@@ -58,7 +58,8 @@ int RunStartAndMode() {
     return kExitNotDone;
   }
   if (OnlyParameterIs("--CHECK")) return RunCheck();
-  if (!config::SetUpEnvironment()) return kExitNotDone;
+  // A dry run makes nothing, not even a missing system folder.
+  if (!config::SetUpEnvironment(!DryRun())) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {
     // Not "missing" when the host cannot take the name: the configuration may well be there.

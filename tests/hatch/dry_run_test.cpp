@@ -64,6 +64,12 @@ TEST_F(DryRunTest, ATicDirectoryThatWouldRefuseTheFileFailsItAndStaysMissing) {
   EXPECT_FALSE(platform_.Exists("TIC"));
 }
 
+TEST_F(DryRunTest, AMissingSystemFolderStaysMissing) {
+  std::filesystem::remove_all(platform_.HostPath("SYSTEM"));
+  EXPECT_EQ(suite_.Run({"--dry-run", "/F", "X.ZIP", "/T", "ABC", "/D", "d"}), 3);  // no configuration, as for real
+  EXPECT_FALSE(platform_.Exists("SYSTEM"));
+}
+
 TEST_F(DryRunTest, OnlyAsTheFirstWordAndOnlyWithTheCommandLineAndBatchModes) {
   const struct {
     std::vector<std::string> words;
