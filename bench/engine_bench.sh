@@ -37,7 +37,7 @@ trap 'rm -rf "$work"' EXIT
 # The lister, both ways alternating (bench/process_bench, 21 pairs): a copy of the database
 # that a station of the network has used (its dialog file holds the change sets) for
 # --network 2, one without a dialog file for --network 0.  A read-only station cannot clear its
-# change set, so each of its runs reads the headers again.
+# change set: it reads the headers again once, at its first run.
 "$build/bench/engine_bench" "$work" 0 runs 100000 >/dev/null
 cp "$work/AREAS100000.DAT" "$work/SHARED.DAT"
 cp "$work/AREAS100000.IX" "$work/SHARED.IX"

@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform.Clock().Set(testkit::Moment(2026, 1, 5, 12, 0, 0));
   platform.Clock().Advance((data[0] >> 2) * 1000u);
   const platform::DateTime now = platform.Clock().Now();
-  const std::string digits(hatch::TicNameDigits(hatch::TicTimeNumber()).View());
+  const std::string digits(hatch::TicNameDigits(hatch::TicTimeNumber(*platform::Active().clock)).View());
   const int hatches = (data[0] & 3) + 1;
 
   std::set<std::string> stale;  // the entries the search must remove

@@ -125,6 +125,8 @@ class Engine : public EngineStatus {
   bool TakeReadLock(Fileblock& fileblock);
   bool ReleaseReadLock(Fileblock& fileblock);
   bool SyncWithServer(Fileblock& fileblock);
+  bool AppliedAlready(Fileblock& fileblock, const ChangeSet& set);
+  void RememberApplied(Fileblock& fileblock, const ChangeSet& set);
   bool RunContinues(const NetworkState& network, std::int16_t k);
   void EndRun(Fileblock& fileblock);
   bool TakeExclusiveLock(Fileblock& fileblock);

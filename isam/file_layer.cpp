@@ -328,6 +328,11 @@ bool FileLayer::LockedByOthers(const EngineFile& file) {
   return dos_->LockedByOther(file.Handle, 0, platform::dos::kEveryOffset, platform::Access::Write);
 }
 
+bool FileLayer::StateOf(const EngineFile& file, platform::FileState& state) {
+  CallScope call(*this);
+  return dos_->GetFileState(file.Handle, state) == platform::dos::kOk;
+}
+
 void FileLayer::MarkNeverLocked(const EngineFile& file, std::uint32_t offset, std::uint32_t length) {
   dos_->MarkNeverLocked(file.Handle, offset, length);
 }

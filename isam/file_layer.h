@@ -81,6 +81,9 @@ class FileLayer {
   void GrantRightsOf(const EngineFile& file, std::string_view model);
   // Whether another open (another station) holds any lock in the file; no error is set.
   bool LockedByOthers(const EngineFile& file);
+  // The file's size and last write as the host has them now; false, with no error set, when
+  // they cannot be had.
+  bool StateOf(const EngineFile& file, platform::FileState& state);
   // Says that no station locks [offset, offset + length) of the file, so that reading it needs
   // no look for their locks.
   void MarkNeverLocked(const EngineFile& file, std::uint32_t offset, std::uint32_t length);

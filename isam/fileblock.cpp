@@ -309,6 +309,9 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, const O
     opened.Network->AllReadOnly = all_read_only;
     opened.Network->SetSize = static_cast<std::uint16_t>(ChangeSetSize(opened.KeyCount));
     if (open.UsesLocks) files_.MarkNeverLocked(opened.DialogFile, 0, kUnlockedMarkerLength);
+    if (open.NetFileblock && opened.KeyCount > 0) {
+      files_.MarkNeverLocked(opened.IndexFile, 0, UnlockedIndexLength(workstations_));
+    }
     if (open.UsesLocks && !TakeSlot(opened)) return OpenCleanup(open, true, EngineError);
     opened.Network->RemoteFiles = open.UsesLocks && network_type_ == 2 &&
                                   files_.Dos().IsRemote(opened.DataFile.GetFileName());

@@ -82,11 +82,14 @@ bool Engine::TakeReadLock(Fileblock& fileblock) {
     if (net.RefreshAll) {
       set = ChangeSet::Full();
       net.RefreshAll = false;
+      net.HasApplied = false;
     }
+    if (!set.Test(fileblock.KeyCount + 1) || AppliedAlready(fileblock, set)) return true;
     // Another station changed the files: what this host's client kept of them is older.
-    if (set.Test(fileblock.KeyCount + 1) && !SyncWithServer(fileblock)) return fail(error::kAccessImpossible);
+    if (!SyncWithServer(fileblock)) return fail(error::kAccessImpossible);
     // A refresh that fails must not keep the lock: nothing would release it.
     if (!ApplyChanges(fileblock, set)) return fail(EngineError);
+    if (fileblock.ReadOnly) RememberApplied(fileblock, set);
     return true;
   }
   // The change sets are not initialised (or cannot be read): rebuild them alone.
@@ -97,6 +100,30 @@ bool Engine::TakeReadLock(Fileblock& fileblock) {
   if (!InitialiseChangeSets(fileblock, ChangeSet::Full())) return fail(EngineError);
   ReleaseExclusiveLock(fileblock);
   return true;
+}
+
+// Whether a read-only station's set holds only bits it has applied, with the files as they were
+// then.  The host's time of the last write tells a change whose bits were all on already;
+// where it cannot be had, every read lock that finds the set marked applies it again.
+bool Engine::AppliedAlready(Fileblock& fileblock, const ChangeSet& set) {
+  const NetworkState& net = *fileblock.Network;
+  if (!fileblock.ReadOnly || !net.HasApplied) return false;
+  for (std::size_t i = 0; i < set.Bytes.size(); ++i) {
+    if (set.Bytes[i] & ~net.Applied.Bytes[i]) return false;
+  }
+  platform::FileState data;
+  platform::FileState index;
+  return files_.StateOf(fileblock.DataFile, data) && data == net.AppliedData &&
+         (fileblock.KeyCount == 0 || (files_.StateOf(fileblock.IndexFile, index) && index == net.AppliedIndex));
+}
+
+// Taken under the read lock, while no other station may change the files.
+void Engine::RememberApplied(Fileblock& fileblock, const ChangeSet& set) {
+  NetworkState& net = *fileblock.Network;
+  net.Applied = set;
+  net.HasApplied = files_.StateOf(fileblock.DataFile, net.AppliedData) && net.AppliedData.WrittenNs != 0 &&
+                   (fileblock.KeyCount == 0 || (files_.StateOf(fileblock.IndexFile, net.AppliedIndex) &&
+                                                net.AppliedIndex.WrittenNs != 0));
 }
 
 bool Engine::ReleaseReadLock(Fileblock& fileblock) {

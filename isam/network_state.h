@@ -8,15 +8,20 @@
 
 #include "isam/engine_status.h"
 #include "isam/formats.h"
+#include "platform/dos.h"
 
 namespace isam {
 
 // Consecutive steps of one traversal may share one read lock: while it is held without a
 // break no other station can change the tree or the change sets, so the look at the own set
-// when the lock was taken holds for every step of the run.  A run ends after this many steps
-// or this long, whichever comes first, so that a writer waits for one run at most.
+// when the lock was taken holds for every step of the run.  A run ends after this many steps,
+// so that a writer waits for one run at most.  A writer that waits holds nothing and marks
+// nothing a run could see, so a medium whose steps are slow is bounded by time as well: a
+// run holds the lock a small part of the time a station waits for one (a share's steps take
+// about a millisecond, and its runs end by their steps).
 constexpr std::uint8_t kKeyRunSteps = 32;
-constexpr std::int32_t kKeyRunMs = 10;
+constexpr std::int32_t kKeyRunMs = 50;  // the clock of DOS counts hundredths of a second
+static_assert(kKeyRunMs * 15 < kLockWaitMs);
 // The time is looked at before every this many steps.
 constexpr std::uint8_t kKeyRunClockSteps = 8;
 
@@ -26,16 +31,6 @@ struct KeyRun {
   std::int16_t Key = 0;
   std::uint8_t Steps = 0;     // steps made under the lock
   std::int32_t StartMs = 0;   // when the lock was taken, on the engine's clock
-};
-
-struct NetworkState {
-  bool TemporaryReadLock = false;  // the entry protocol holds the read lock; the exit releases it
-  bool AllReadOnly = false;        // takes no locks and no slot
-  bool RefreshAll = false;         // a refresh failed part-way: the next read lock re-reads all
-  bool RemoteFiles = false;        // on a network drive with file-sharing locks: see SyncWithServer
-  std::uint16_t SetSize = 0;       // Z
-  std::uint16_t Slot = 0;          // 1..Workstations, 0 while none is held
-  KeyRun Run;
 };
 
 // A change set: bit 0 the data header, bit k key k, bit KeyCount + 1 "something changed".
@@ -51,6 +46,23 @@ struct ChangeSet {
   }
 };
 
+struct NetworkState {
+  bool TemporaryReadLock = false;  // the entry protocol holds the read lock; the exit releases it
+  bool AllReadOnly = false;        // takes no locks and no slot
+  bool RefreshAll = false;         // a refresh failed part-way: the next read lock re-reads all
+  bool RemoteFiles = false;        // on a network drive with file-sharing locks: see SyncWithServer
+  std::uint16_t SetSize = 0;       // Z
+  std::uint16_t Slot = 0;          // 1..Workstations, 0 while none is held
+  KeyRun Run;
+  // A read-only station cannot clear its own set, and a later change sets no bit that is not
+  // on already: it keeps the set it applied last and the states of the data and index files
+  // then, and applies the set again only when the set or a file has moved since.
+  bool HasApplied = false;
+  ChangeSet Applied;
+  platform::FileState AppliedData;
+  platform::FileState AppliedIndex;
+};
+
 constexpr std::int32_t kOpenLockOffset = kChangeSetsOffset;  // the first byte of set 0
 constexpr std::int32_t kOpenLockLength = 1;
 constexpr std::int32_t ChangeSetOffset(int slot, int set_size) { return kChangeSetsOffset + slot * set_size; }
@@ -61,5 +73,9 @@ constexpr std::int32_t SlotLockOffset(int slot) { return 0x7FFFFFFF - slot; }
 constexpr std::int32_t kUnlockedMarkerLength = kChangeSetsOffset;
 static_assert(kOpenLockOffset >= kUnlockedMarkerLength && ChangeSetOffset(0, 1) >= kUnlockedMarkerLength &&
               SlotLockOffset(kMaxWorkstations) >= kUnlockedMarkerLength);
+// No station locks a byte of the index file but the slot bytes, which SyncWithServer takes for
+// a moment on every file: its pages below them are read without a look for locks.  Records
+// of the data file keep their look, their first bytes being their locks.
+constexpr std::int32_t UnlockedIndexLength(int workstations) { return SlotLockOffset(workstations); }
 
 }  // namespace isam

@@ -280,8 +280,9 @@ class Dos {
   // needs no look for other opens' locks first.  The default looks anyway.
   virtual void MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t length) {}
   // The size of an open file in 64 bits and when it was last written, the position left as
-  // it is.  Safe beside ReadAt.  The default seeks to the end and back, one caller at a
-  // time, and cannot tell the time.
+  // it is; on a network file system as the server has it now, not as the client kept it, and
+  // the time unknown where the server does not tell it truly.  Safe beside ReadAt.  The default seeks to the end and back, one caller at a time, and
+  // cannot tell the time.
   [[nodiscard]] virtual DosError GetFileState(int handle, FileState& state);
   // Whether name still stands for the file open as handle (it was not replaced or removed
   // meanwhile).  The default cannot tell and says true.

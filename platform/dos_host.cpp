@@ -143,6 +143,19 @@ std::string MountTypeOf(const std::string& path) {
   return best_type;
 }
 
+// SMB keeps a file's write time as of its opening while it is open (Samba too, for writes
+// that do not go through it).
+bool StaleWriteTimes(const struct statfs& info) {
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether the file system statfs described for path is a network one.
 bool NetworkFileSystem(const struct statfs& info, const std::string& path) {
   switch (static_cast<unsigned long>(info.f_type)) {
@@ -166,6 +179,13 @@ struct Search {
   std::vector<FoundEntry> Entries;
   std::size_t Next = 0;
 };
+
+// On a network file system, where every read is a request to the server and the bytes
+// between the pieces cost next to nothing, ReadPieces reads pieces at most this many bytes
+// apart in one host read, up to this many bytes in all.  A local read costs a copy from the
+// page cache: the pieces are read alone.
+constexpr std::uint64_t kJoinGap = 4096;
+constexpr std::uint64_t kMostJoined = 65536;
 
 bool Overlaps(std::uint64_t a_start, std::uint64_t a_length, std::uint64_t b_start, std::uint64_t b_length) {
   return a_start < b_start + b_length && b_start < a_start + a_length;
@@ -307,7 +327,7 @@ bool HostDos::LockStops(int handle, const Description& d, std::uint64_t offset, 
 bool HostDos::RivalLockIn(int handle, const Description& d, std::uint64_t offset, std::uint64_t length,
                           Access access) const {
   const short type = access == Access::Read ? F_RDLCK : F_WRLCK;
-  if (!d.NetworkFile && !probe_by_setting_) {
+  if (!d.NetworkFile && !as_network_) {
     struct flock test = RangeLock(type, offset, length);
     return Syscalls().fcntl(handle, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK;
   }
@@ -360,7 +380,9 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct statfs file_system;
-  description.NetworkFile = description.Shared && fstatfs(fd, &file_system) == 0 && NetworkFileSystem(file_system, path);
+  const bool described = fstatfs(fd, &file_system) == 0;
+  description.NetworkFile = description.Shared && described && NetworkFileSystem(file_system, path);
+  description.StaleWriteTime = described && StaleWriteTimes(file_system);
   description.Stream = S_ISCHR(info.st_mode);
   description.Positioned = !description.Stream;
   handles_[fd] = std::make_shared<Description>(std::move(description));
@@ -517,13 +539,34 @@ DosError HostDos::ReadPieces(int handle, std::span<const ReadPiece> pieces) {
     high = std::max(high, piece.Offset + piece.Count);
   }
   if (d->Shared && high > low && LockedElsewhere(handle, *d, low, high - low, Access::Read)) return kLockViolation;
-  for (const ReadPiece& piece : pieces) {
-    auto* bytes = static_cast<unsigned char*>(piece.Buffer);
+  std::vector<const ReadPiece*> order;
+  order.reserve(pieces.size());
+  for (const ReadPiece& piece : pieces) order.push_back(&piece);
+  std::sort(order.begin(), order.end(), [](const ReadPiece* a, const ReadPiece* b) { return a->Offset < b->Offset; });
+  std::vector<unsigned char> joined;
+  for (std::size_t first = 0; first < order.size();) {
+    const std::uint64_t start = order[first]->Offset;
+    std::uint64_t end = start + order[first]->Count;
+    std::size_t next = first + 1;
+    for (; (d->NetworkFile || as_network_) && next < order.size(); ++next) {
+      const std::uint64_t piece_end = std::max(end, order[next]->Offset + order[next]->Count);
+      if (order[next]->Offset > end + kJoinGap || piece_end - start > kMostJoined) break;
+      end = piece_end;
+    }
+    const bool alone = next == first + 1;
+    if (!alone) joined.resize(end - start);
+    unsigned char* bytes = alone ? static_cast<unsigned char*>(order[first]->Buffer) : joined.data();
+    const std::size_t count = end - start;
     int error = 0;
-    const std::size_t total = MoveAll(piece.Count, error, [&](std::size_t done) {
-      return Syscalls().pread(handle, bytes + done, piece.Count - done, static_cast<off_t>(piece.Offset + done));
+    const std::size_t total = MoveAll(count, error, [&](std::size_t done) {
+      return Syscalls().pread(handle, bytes + done, count - done, static_cast<off_t>(start + done));
     });
-    if (total != piece.Count) return error == EIO ? kDriveNotReady : error ? DosErrorFromErrno(error) : kGeneralFailure;
+    // The span ends with the end of one of its pieces: a short read leaves a piece unread.
+    if (total != count) return error == EIO ? kDriveNotReady : error ? DosErrorFromErrno(error) : kGeneralFailure;
+    for (std::size_t i = first; !alone && i < next; ++i) {
+      std::memcpy(order[i]->Buffer, joined.data() + (order[i]->Offset - start), order[i]->Count);
+    }
+    first = next;
   }
   return kOk;
 }
@@ -534,11 +577,17 @@ void HostDos::MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t le
 
 DosError HostDos::GetFileState(int handle, FileState& state) {
   state = {};
-  if (handles_.find(handle) == handles_.end()) return kInvalidHandle;
-  struct stat info;
-  if (fstat(handle, &info) != 0) return DosErrorFromErrno(errno);
-  state.Size = static_cast<std::uint64_t>(info.st_size);
-  state.WrittenNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) return kInvalidHandle;
+  // A network client answers from attributes it keeps for a while: a change another host made
+  // meanwhile would not show.
+  const int sync = it->second->NetworkFile ? AT_STATX_FORCE_SYNC : AT_STATX_SYNC_AS_STAT;
+  struct statx info;
+  if (statx(handle, "", AT_EMPTY_PATH | sync, STATX_SIZE | STATX_MTIME, &info) != 0) return DosErrorFromErrno(errno);
+  state.Size = info.stx_size;
+  if (!it->second->StaleWriteTime) {
+    state.WrittenNs = static_cast<std::int64_t>(info.stx_mtime.tv_sec) * 1'000'000'000 + info.stx_mtime.tv_nsec;
+  }
   return kOk;
 }
 

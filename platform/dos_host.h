@@ -81,10 +81,13 @@ class HostDos final : public Dos {
   // pread, leaving LastExtendedError alone; several threads may read at once.
   DosError ReadAt(int handle, std::uint64_t offset, void* buffer, std::uint32_t count,
                   std::uint32_t& transferred) override;
-  // One probe over the pieces' span on a shared handle, then a pread of each.
+  // One probe over the pieces' span on a shared handle, then a pread of each; on a network
+  // file system one pread for each run of pieces that lie close together, the bytes between
+  // them read too.
   DosError ReadPieces(int handle, std::span<const ReadPiece> pieces) override;
   void MarkNeverLocked(int handle, std::uint32_t offset, std::uint32_t length) override;
-  // fstat: the size and the modification time.
+  // statx: the size and the modification time, asked of the server on a network file system;
+  // the time unknown on SMB, whose server does not tell what was written since the open.
   DosError GetFileState(int handle, FileState& state) override;
   // The same device and inode through the handle and through the name.
   bool StillNamed(int handle, std::string_view name) override;
@@ -104,9 +107,11 @@ class HostDos final : public Dos {
   // For tests that check nothing leaks: the handles open now, and the regions they lock.
   std::size_t OpenHandles() const { return handles_.size(); }
   std::size_t LockedRegions() const;
-  // For tests: check for other opens' locks on every file as on a network file system, by
-  // taking the lock instead of the kernel's lock test.
-  void ProbeLocksBySetting(bool on) { probe_by_setting_ = on; }
+
+  // For tests: every file as on a network file system, where the kernel's lock test cannot
+  // be trusted and each read is a request: other opens' locks are looked for by taking the
+  // lock, and pieces that lie together are read in one read.
+  void ActAsNetworkFileSystem(bool on) { as_network_ = on; }
 
  private:
   struct Region {
@@ -121,6 +126,9 @@ class HostDos final : public Dos {
     bool ExclusiveLocks = true;  // the descriptor is open for writing on the host
     bool ReopenForLocks = false;  // shared read-only: the first lock reopens it for writing
     bool NetworkFile = false;     // on a network file system: see the header
+    // An SMB server tells an open file's last write as it was when the file was opened, not
+    // what another host or a program on the server wrote since.
+    bool StaleWriteTime = false;
     // A device or pipe: a read returns what one host read gives, as DOS returns a typed
     // line from the console, instead of waiting until the whole count has come.
     bool Stream = false;
@@ -175,7 +183,7 @@ class HostDos final : public Dos {
   CriticalErrorHandler handler_;
   std::uint16_t sharing_retries_ = 3;
   std::uint16_t sharing_delay_ms_ = 0;
-  bool probe_by_setting_ = false;
+  bool as_network_ = false;
 };
 
 }  // namespace platform

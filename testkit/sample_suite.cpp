@@ -3,37 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "areadb/database_screens.h"
-#include "areadb/database_settings.h"
-#include "areadb/lock_retry.h"
-#include "config/bbs_config.h"
-#include "config/suite_environment.h"
-#include "config/system_config.h"
-#include "tic/hatch_request.h"
-#include "tic/tic_writer.h"
 #include "hatch/program.h"
-#include "tic/tic_name_search.h"
-#include "screens/help_start.h"
-#include "screens/pick_help_topic.h"
+#include "testkit/program_state.h"
 #include "testkit/bbs_config_builder.h"
 #include "testkit/system_config_builder.h"
 
 namespace testkit {
-
-void ResetProgramState() {
-  hatch::Request() = {};
-  hatch::NameWindow() = {};
-  hatch::DryRun() = false;
-  config::Suite() = {};
-  config::SystemConfig() = {};
-  config::Bbs() = {};
-  areadb::Settings() = {};
-  areadb::ScreenHooks() = {};
-  areadb::LockRetryCount() = 0;
-  screens::PickHelpTopic() = 0;
-  screens::EndHelp();
-  screens::HelpSectionBase() = 0;
-}
 
 SampleSuite::SampleSuite(ScopedPlatform& platform) : platform_(platform) {
   ResetProgramState();

@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "testkit/program_state.h"
 #include "testkit/scoped_platform.h"
 
 namespace testkit {
-
-// Puts every piece of program-wide state back to its start-up value.
-void ResetProgramState();
 
 class SampleSuite {
  public:

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "text/number_text.h"
-#include "platform/services.h"
+#include "platform/clock.h"
 
 namespace hatch {
 
@@ -18,8 +18,8 @@ std::int32_t TicTimeNumberOf(std::uint16_t year, std::uint8_t month, std::uint8_
   return static_cast<std::int32_t>(seconds);
 }
 
-std::int32_t TicTimeNumber() {
-  const platform::DateTime now = platform::Active().clock->Now();
+std::int32_t TicTimeNumber(platform::Clock& clock) {
+  const platform::DateTime now = clock.Now();
   return TicTimeNumberOf(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second);
 }
 

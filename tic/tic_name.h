@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
 #include "text/counted_text.h"
 
 namespace hatch {
 
-// Seconds since 1 January 1970 00:00:00 of the local clock, in 32 bits.  Past 2038 the
-// value wraps round to negative numbers by design; the name digits keep working.
-std::int32_t TicTimeNumber();
+// Seconds since 1 January 1970 00:00:00 of the clock's local time, in 32 bits.  Past 2038
+// the value wraps round to negative numbers by design; the name digits keep working.
+std::int32_t TicTimeNumber(platform::Clock& clock);
 // The same from a date and time (the year from 1900 on).
 std::int32_t TicTimeNumberOf(std::uint16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour,
                              std::uint8_t minute, std::uint8_t second);

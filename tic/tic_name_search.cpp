@@ -56,19 +56,19 @@ bool ParseOwnName(std::string_view name, OwnName& own) {
 }
 
 // Seconds since a file was last written, from its DOS date and time against the clock.
-std::int32_t AgeInSeconds(const platform::FoundEntry& entry) {
+std::int32_t AgeInSeconds(platform::Clock& clock, const platform::FoundEntry& entry) {
   const std::int32_t written =
       TicTimeNumberOf(static_cast<std::uint16_t>(1980 + (entry.DosDate >> 9)), (entry.DosDate >> 5) & 0x0F,
                       entry.DosDate & 0x1F, entry.DosTime >> 11, (entry.DosTime >> 5) & 0x3F, (entry.DosTime & 0x1F) * 2);
   // In unsigned arithmetic, so that the difference survives the wrap of 2038.
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(TicTimeNumber()) - static_cast<std::uint32_t>(written));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(TicTimeNumber(clock)) - static_cast<std::uint32_t>(written));
 }
 
 // The one read of the directory for a window.  A directory that cannot be read leaves every
 // name free: the claim of a name still fails on one that exists.  Only a plain file is
 // removed, never a link or what it leads to, nor a directory or device.
-void ReadWindow(std::string_view tic_dir, TicNameWindow& window, bool tidy) {
-  platform::Dos& dos = *platform::Active().dos;
+void ReadWindow(const platform::Services& services, std::string_view tic_dir, TicNameWindow& window, bool tidy) {
+  platform::Dos& dos = *services.dos;
   const std::string directory(tic_dir);
   platform::FoundEntry entry;
   constexpr std::uint8_t kEveryEntry = dos::kAttrDirectory | dos::kAttrHidden | dos::kAttrSystem;
@@ -76,7 +76,7 @@ void ReadWindow(std::string_view tic_dir, TicNameWindow& window, bool tidy) {
        found = dos.FindNext(entry)) {
     OwnName own;
     if (!ParseOwnName(entry.Name, own)) continue;
-    if (tidy && IsOwnTemporary(entry.Name) && AgeInSeconds(entry) > kStaleTemporarySeconds &&
+    if (tidy && IsOwnTemporary(entry.Name) && AgeInSeconds(*services.clock, entry) > kStaleTemporarySeconds &&
         dos.DeletePlainFile(directory + entry.Name, kStaleTemporarySeconds) == dos::kOk)
       continue;
     if (platform::EqualIgnoringCase(own.Digits, window.Digits.View()))
@@ -91,13 +91,14 @@ TicNameWindow& NameWindow() {
   return window;
 }
 
-NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name, bool tidy) {
+NameClaim ClaimNextTicName(const platform::Services& services, std::string_view tic_dir, std::string& name,
+                           bool tidy) {
   TicNameWindow& window = NameWindow();
-  const CountedText<4> digits = TicNameDigits(TicTimeNumber());
+  const CountedText<4> digits = TicNameDigits(TicTimeNumber(*services.clock));
   if (!(window.Directory == tic_dir) || !(window.Digits == digits)) {
     const bool without_links = window.Directory == tic_dir && window.WithoutLinks;
     window = {Text255(tic_dir), digits, {}, 0, without_links};
-    ReadWindow(tic_dir, window, tidy);
+    ReadWindow(services, tic_dir, window, tidy);
   }
   if (window.Taken.all()) return NameClaim::WindowFull;
   do ++window.Counter;
@@ -107,16 +108,16 @@ NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name, bool tid
   return name.size() > Text79::kCapacity ? NameClaim::TooLong : NameClaim::Claimed;
 }
 
-bool WaitForNextWindow() {
+bool WaitForNextWindow(platform::Clock& clock) {
   const CountedText<4> full = NameWindow().Digits;
-  std::int32_t now = TicTimeNumber();
+  std::int32_t now = TicTimeNumber(clock);
   if (!(TicNameDigits(now) == full)) return true;
   unsigned shown = SecondsToNextWindow(now);
   const std::unique_ptr<NameWaitNotice> notice = OpenNameWaitNotice(shown);
   for (;;) {
     if (platform::StopAsked()) return false;
-    platform::Active().clock->Sleep(250);
-    now = TicTimeNumber();
+    clock.Sleep(250);
+    now = TicTimeNumber(clock);
     if (!(TicNameDigits(now) == full)) return true;
     if (const unsigned left = SecondsToNextWindow(now); left != shown) notice->Update(shown = left);
   }

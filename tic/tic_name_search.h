@@ -12,8 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "tic/tic_name.h"
+#include "platform/services.h"
 #include "text/counted_text.h"
+#include "tic/tic_name.h"
 
 namespace hatch {
 
@@ -43,12 +44,13 @@ enum class NameClaim {
 // crash left, plain files older than kStaleTemporarySeconds, are removed then.  On Claimed,
 // name holds the name, which counts as taken from now on.
 // With tidy false (a dry run) nothing is removed.
-[[nodiscard]] NameClaim ClaimNextTicName(std::string_view tic_dir, std::string& name, bool tidy = true);
+[[nodiscard]] NameClaim ClaimNextTicName(const platform::Services& services, std::string_view tic_dir, std::string& name,
+                                         bool tidy = true);
 
 // Sleeps until the time digits are no longer those of the window last read, and tells the
 // user so meanwhile (the name wait notice, each second).  False when the program was asked
 // to end meanwhile (platform/stop_request.h), which it looks for every quarter of a second.
-[[nodiscard]] bool WaitForNextWindow();
+[[nodiscard]] bool WaitForNextWindow(platform::Clock& clock);
 
 // The temporary that a control file is written under before it gets its name.
 [[nodiscard]] std::string TemporaryName(std::string_view name);

@@ -46,8 +46,8 @@ void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
 
 // The TIC directory by its DOS name and host path, and why the host will not let a file be
 // made in it; an empty TIC directory is the current one.
-std::string TicDirectoryReason(std::string_view tic_dir) {
-  const std::string folder = tic_dir.empty() ? platform::Active().dos->CurrentDirectory() : std::string(tic_dir);
+std::string TicDirectoryReason(platform::Dos& dos, std::string_view tic_dir) {
+  const std::string folder = tic_dir.empty() ? dos.CurrentDirectory() : std::string(tic_dir);
   return "TIC directory " + platform::PlaceAndReason(folder, platform::PlaceUse::WriteInFolder);
 }
 
@@ -60,20 +60,22 @@ constexpr std::int64_t kLongestWaitForFlushMs = 10000;
 
 // A dry run's control file: the name it would get and its lines, on standard output; what
 // the real hatch would meet in the TIC directory fails it the same way.
-HatchOutcome ShowControlFile(std::string_view tic_dir, const std::string& text, std::string& reason) {
-  const std::string folder = tic_dir.empty() ? platform::Active().dos->CurrentDirectory() : std::string(tic_dir);
-  if (!platform::WhyUnusable(platform::Active().dos->HostPath(folder), platform::PlaceUse::WriteInFolder).empty()) {
-    reason = TicDirectoryReason(tic_dir);
+HatchOutcome ShowControlFile(const platform::Services& services, std::string_view tic_dir, const std::string& text,
+                             std::string& reason) {
+  platform::Dos& dos = *services.dos;
+  const std::string folder = tic_dir.empty() ? dos.CurrentDirectory() : std::string(tic_dir);
+  if (!platform::WhyUnusable(dos.HostPath(folder), platform::PlaceUse::WriteInFolder).empty()) {
+    reason = TicDirectoryReason(dos, tic_dir);
     return HatchOutcome::CannotCreateControlFile;
   }
   std::string name;
   for (;;) {
-    const NameClaim claim = ClaimNextTicName(tic_dir, name, false);
+    const NameClaim claim = ClaimNextTicName(services, tic_dir, name, false);
     if (claim == NameClaim::TooLong) return HatchOutcome::ControlFileNameTooLong;
     if (claim == NameClaim::Claimed) break;
-    if (!WaitForNextWindow()) return HatchOutcome::CannotCreateControlFile;
+    if (!WaitForNextWindow(*services.clock)) return HatchOutcome::CannotCreateControlFile;
   }
-  platform::Output& output = *platform::Active().output;
+  platform::Output& output = *services.output;
   output.Line("Would write " + name + ":");
   std::string_view lines = text;
   while (!lines.empty()) {
@@ -120,7 +122,7 @@ void ControlFileGroup::WriteUnderTemporary(Pending& file) {
   platform::Dos& dos = *platform::Active().dos;
   bool others_finished = finishing_;
   for (;;) {
-    switch (ClaimNextTicName(tic_dir_, file.Name)) {
+    switch (ClaimNextTicName(platform::Active(), tic_dir_, file.Name)) {
       case NameClaim::Claimed: break;
       case NameClaim::WindowFull:
         // Kept through the wait, the temporaries would grow older than the minute after
@@ -131,7 +133,7 @@ void ControlFileGroup::WriteUnderTemporary(Pending& file) {
           others_finished = true;
           continue;
         }
-        if (!WaitForNextWindow()) return Fail(file, HatchOutcome::Stopped, {});
+        if (!WaitForNextWindow(*platform::Active().clock)) return Fail(file, HatchOutcome::Stopped, {});
         continue;
       case NameClaim::TooLong: return Fail(file, HatchOutcome::ControlFileNameTooLong, {});
     }
@@ -139,7 +141,7 @@ void ControlFileGroup::WriteUnderTemporary(Pending& file) {
     switch (dos.CreateNewAsSpelt(target, 0, file.Handle)) {
       case dos::kOk: break;
       case dos::kFileExists: continue;
-      default: return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(tic_dir_));
+      default: return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(*platform::Active().dos, tic_dir_));
     }
     file.Written = target;
     file.Named = NameWindow().WithoutLinks;
@@ -204,7 +206,7 @@ void ControlFileGroup::Link(Pending& file) {
         file.Named = true;
         return;
       case dos::kFileExists:
-        switch (ClaimNextTicName(tic_dir_, file.Name)) {
+        switch (ClaimNextTicName(platform::Active(), tic_dir_, file.Name)) {
           case NameClaim::Claimed: continue;
           case NameClaim::WindowFull:
             // Kept through the wait, it would grow old: written again after the others.
@@ -228,7 +230,7 @@ void ControlFileGroup::Link(Pending& file) {
         break;
       default:
         RemoveTemporary(dos, file.Written);
-        return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(tic_dir_));
+        return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(*platform::Active().dos, tic_dir_));
     }
     WriteUnderTemporary(file);
     if (!Failed(file)) FlushData(file);
@@ -253,7 +255,7 @@ std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view 
     case CrcPass::Stopped: result.Outcome = HatchOutcome::Stopped; return place;
   }
   if (DryRun()) {
-    result.Outcome = ShowControlFile(tic_dir_, ControlFileText(request, result.Crc), result.HostReason);
+    result.Outcome = ShowControlFile(platform::Active(), tic_dir_, ControlFileText(request, result.Crc), result.HostReason);
     return place;
   }
   Pending& file = pending_.emplace_back();

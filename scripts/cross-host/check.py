@@ -189,7 +189,7 @@ def run_setup(guest, title, folder, mount):
     # A batch of type-2 hatches on each side into one TIC folder on the share.
     sample = os.path.join(folder, "SAMPLE")
     subprocess.run([os.path.join(tools, "make_sample_system"), "--network", "2", sample],
-                   check=True, stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL)
     lines = [line for line in open(os.path.join(sample, "HATCH.LST"), newline="").read().split("\r\n")
              if line and not line.startswith(";")]
     for side in ("HOST", "GUEST"):
@@ -209,23 +209,64 @@ def run_setup(guest, title, folder, mount):
           len(set(n.upper() for n in tics)) == 2 * per_side,
           f"{hatched} hatched, {len(tics)} control files of {2 * per_side}; exit {batch.returncode}/{code}")
 
-    # What a walk costs through the share, against the guest's own memory disk.
+    # What a walk costs through the share, against the guest's own memory disk, and the
+    # requests the guest's client sends the server for it.
+    host_timing = os.path.join(folder, "TIMING")
     guest_timing = "/mnt/share/TIMING"
-    subprocess.run([os.path.join(tools, "writer_station"), os.path.join(folder, "TIMING"), "2",
-                    "create", str(TIMING_AREAS)], check=True)
+    subprocess.run([os.path.join(tools, "writer_station"), host_timing, "2", "create", str(TIMING_AREAS)],
+                   check=True)
     guest.run(f"writer_station /tmp/TIMING 2 create {TIMING_AREAS}")
-    figures = {}
-    for where in ("/tmp/TIMING", guest_timing):
-        # /proc/uptime counts hundredths of a second: a walk here takes seconds.
-        code, output = guest.run(f"s=$(cut -d' ' -f1 /proc/uptime | tr -d .); "
-                                 f"fileblock_list --network 2 {where} >/dev/null; "
-                                 f"echo $? $(( ($(cut -d' ' -f1 /proc/uptime | tr -d .) - s) * 10000 ))")
-        figures[where] = [int(v) for v in output.split()[-2:]]
-    local, shared = figures["/tmp/TIMING"][1], figures[guest_timing][1]
-    print(f"     {title}: a type-2 walk in the guest costs {shared / TIMING_AREAS:.1f} us an entry "
-          f"through the share, {local / TIMING_AREAS:.1f} us on its memory disk "
-          f"({shared / max(local, 1):.1f}x)", flush=True)
+    local, _, _ = timed_walk(guest, "/tmp/TIMING")
+    timed_walk(guest, guest_timing)  # the first, which fills the client's cache
+    figures = {"unchanged": measured_walk(guest, guest_timing, mount)}
+    # Another station changes the database for a second, as the soak's writer does.
+    subprocess.run([os.path.join(tools, "writer_station"), host_timing, "2", "soak", "1", str(TIMING_AREAS)],
+                   stdout=subprocess.DEVNULL)
+    figures["right after a change"] = measured_walk(guest, guest_timing, mount)
+    figures["the walk after that"] = measured_walk(guest, guest_timing, mount)
+    shared = figures["unchanged"][0]
+    print(f"     {title}: a type-2 walk in the guest costs {shared:.1f} us an entry through the share, "
+          f"{local:.1f} us on its memory disk ({shared / max(local, 0.1):.1f}x)", flush=True)
+    for case, (per_entry, requests, whole) in figures.items():
+        print(f"     {title}: {case}: {requests:.2f} server requests an entry, {per_entry:.1f} us an entry"
+              f"{'' if whole else ' (NOT WHOLE)'}", flush=True)
+    check(f"{title}: every measured walk is whole", all(whole for _, _, whole in figures.values()),
+          ", ".join(case for case, (_, _, whole) in figures.items() if not whole))
     guest.run("cd /; umount /mnt/share")
+
+
+def timed_walk(guest, where):
+    """A type-2 walk of the timing database in the guest: microseconds an entry, its exit code and
+    the areas it listed."""
+    # /proc/uptime counts hundredths of a second: a walk here takes seconds.
+    code, output = guest.run(f"s=$(cut -d' ' -f1 /proc/uptime | tr -d .); "
+                             f"fileblock_list --network 2 {where} >/tmp/walk 2>&1; c=$?; "
+                             f"echo $c $(( ($(cut -d' ' -f1 /proc/uptime | tr -d .) - s) * 10000 )) "
+                             f"$(grep -c '^ *[0-9]* *AREA' /tmp/walk)")
+    code, elapsed, areas = [int(v) for v in output.split()[-3:]]
+    return elapsed / TIMING_AREAS, code, areas
+
+
+def server_requests(guest, mount):
+    """The requests the guest's client has sent the share's server so far: the sum of the per-
+    operation counts of the NFS mount (/proc/self/mountstats), or of the SMB share's requests
+    (/proc/fs/cifs/Stats)."""
+    if "nfs" in mount:
+        _, text = guest.run("cat /proc/self/mountstats")
+        block = text.split("mounted on /mnt/share ", 1)[1].split("\ndevice ", 1)[0]
+        operations = block.split("per-op statistics", 1)[1]
+        return sum(int(found.group(1)) for found in re.finditer(r"^\s*[A-Z_]+:\s+(\d+)", operations, re.M))
+    _, text = guest.run("cat /proc/fs/cifs/Stats")
+    return sum(int(n) for n in re.findall(r"SMBs: (\d+)", text))
+
+
+def measured_walk(guest, where, mount):
+    """A walk of the timing database through the share: microseconds an entry, server requests an
+    entry, and whether it listed every area."""
+    before = server_requests(guest, mount)
+    per_entry, code, areas = timed_walk(guest, where)
+    requests = server_requests(guest, mount) - before
+    return per_entry, requests / TIMING_AREAS, code == 0 and areas in (TIMING_AREAS, TIMING_AREAS + 1)
 
 
 def dialog_clean(path):

@@ -17,6 +17,7 @@
 #include "tests/isam/engine_fixture.h"
 #include "testkit/changing_area_database.h"
 #include "testkit/dialog_file_writer.h"
+#include "testkit/failing_host_calls.h"
 #include "testkit/faulty_dos.h"
 #include "testkit/fileblock_writer.h"
 #include "testkit/locking_process.h"
@@ -356,6 +357,32 @@ TEST_F(NetworkTest, ARunLooksAtTheChangesOnceAndEndsWhenItsTimeIsUp) {
   a.CloseFileblock(fileblock);
 }
 
+// A share serves a step in about a millisecond: a run there covers all its steps under one
+// lock, as on a local disk, and only a medium far slower ends its runs by their time.
+TEST_F(NetworkTest, ARunOfMillisecondStepsEndsByItsSteps) {
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk);
+  testkit::WriterStation writer(platform.HostDos(), "AREAS", kKeys);
+  ASSERT_TRUE(writer.Join());
+  auto writer_gets_in = [&] {
+    const bool got = writer.Hold(Region::Exclusive);
+    if (got) writer.Release(Region::Exclusive);
+    return got;
+  };
+  std::int32_t record = 0;
+  KeyText key;
+  a.ResetKeyPosition(fileblock, 1);
+  for (int step = 1; step < kKeyRunSteps; ++step) {
+    a.NextKeyInRun(fileblock, 1, record, key);
+    ASSERT_TRUE(a.EngineOk) << step;
+    platform.Clock().Advance(1);
+    EXPECT_FALSE(writer_gets_in()) << "step " << step << " of one run";
+  }
+  a.NextKeyInRun(fileblock, 1, record, key);
+  EXPECT_TRUE(writer_gets_in()) << "after the run's last step";
+  a.CloseFileblock(fileblock);
+}
+
 // One look answers for a run's records; where it finds a lock, each record is looked at alone,
 // so exactly the locked ones read as 10205.
 TEST_F(NetworkTest, RecordsReadTogetherNameExactlyTheLockedOnes) {
@@ -405,6 +432,86 @@ TEST_F(NetworkTest, RecordsReadTogetherNameExactlyTheLockedOnes) {
   EXPECT_EQ(a.EngineError, error::kReadError);
   EXPECT_EQ(platform.HostDos().Close(rival), platform::dos::kOk);
   a.CloseFileblock(fileblock);
+}
+
+// No station locks the index file's pages: a walk reads them without a look for locks (on a
+// network file system a lock taken and given back at the server, which also makes the client
+// drop what it kept of the file).  A record keeps its look, its first bytes being its lock;
+// a run's records that lie together are one look and, on a network file system, one read.
+TEST_F(NetworkTest, IndexPagesAreReadWithoutALookAndNeighbouringRecordsInOneRead) {
+  Install(Areas(Tags("A", 40), 3));
+  Fileblock* fileblock = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  {
+    testkit::FailingHostCalls calls;
+    EXPECT_EQ(Walk(a, fileblock, 1).size(), 40u);
+    EXPECT_GT(calls.Calls(testkit::HostCall::Pread), 41 * 2) << "the dialog file's two reads a step, and pages";
+    EXPECT_EQ(calls.Calls(testkit::HostCall::Fcntl), 42 * 2) << "the read lock of the reset and of each step taken and given back, no look";
+  }
+  {
+    testkit::FailingHostCalls calls;
+    std::vector<std::uint8_t> record(40);
+    a.ReadRecord(fileblock, 5, record);
+    ASSERT_TRUE(a.EngineOk) << a.EngineError;
+    EXPECT_EQ(calls.Calls(testkit::HostCall::Fcntl), 1) << "a record is looked at for its lock";
+  }
+  std::vector<std::int32_t> numbers;
+  for (std::int32_t n = 1; n <= 32; ++n) numbers.push_back(n);
+  std::vector<std::uint8_t> buffer(numbers.size() * 40);
+  std::vector<ErrorCode> outcomes(numbers.size());
+  platform.HostDos().ActAsNetworkFileSystem(true);
+  testkit::FailingHostCalls calls;
+  EXPECT_EQ(a.ReadRecords(fileblock, numbers, buffer, outcomes), numbers.size());
+  EXPECT_EQ(calls.Calls(testkit::HostCall::Fcntl), 2) << "one look, taking the lock and giving it back";
+  EXPECT_EQ(calls.Calls(testkit::HostCall::Pread), 1) << "on a network file system";
+  EXPECT_EQ(std::string(buffer.begin() + 31 * 40 + 4, buffer.begin() + 31 * 40 + 8), "A131");
+  a.CloseFileblock(fileblock);
+}
+
+// A read-only station may not clear its own set, so a later change sets no bit that is not on
+// already: it keeps in memory what it has applied, tells a change by the files, and reads the
+// headers and pages again once per change, as a station that clears its set does, writing
+// nothing to the dialog file.
+TEST_F(NetworkTest, AReadOnlyStationRefreshesOncePerChange) {
+  Fileblock* writer = OpenShared(b);
+  ASSERT_TRUE(b.EngineOk) << b.EngineError;
+  Fileblock* reader = nullptr;
+  a.OpenFileblock(reader, "AREAS", {.ReadOnly = true, .Network = true});
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  const int s = reader->Network->Slot;
+  std::size_t entries = 0;
+  auto walk_reads = [&](Engine& station, Fileblock* fileblock) {
+    testkit::FailingHostCalls calls;
+    entries = Walk(station, fileblock, 1).size();
+    return calls.Calls(testkit::HostCall::Pread);
+  };
+  walk_reads(b, writer);
+  const int clean = walk_reads(b, writer);
+  ASSERT_TRUE(testkit::ChangeBit(Dialog(), kKeys, s, 3)) << "the first station marked the reader's set";
+  walk_reads(a, reader);
+  EXPECT_EQ(entries, 40u);
+  EXPECT_EQ(walk_reads(a, reader), clean) << "the marks applied, a walk reads what a clean station's does";
+
+  const struct {
+    const char* change;
+    int tags;
+  } changes[] = {{"a change", 45}, {"the next change", 50}};
+  for (const auto& c : changes) {
+    Install(Areas(Tags("A", c.tags)));
+    std::string dialog = Dialog();
+    for (int slot : {s, static_cast<int>(writer->Network->Slot)}) testkit::SetChangeBits(dialog, kKeys, slot, {0, 1, 2, 3});
+    ASSERT_TRUE(platform.WriteFile("AREAS.DIA", dialog));
+    walk_reads(b, writer);
+    const int clean_now = walk_reads(b, writer);
+    dialog = Dialog();
+    const int first = walk_reads(a, reader);
+    EXPECT_EQ(entries, static_cast<std::size_t>(c.tags)) << c.change;
+    EXPECT_LE(first - clean_now, 4) << c.change << ": the three headers and the page, once";
+    EXPECT_EQ(walk_reads(a, reader), clean_now) << c.change;
+    EXPECT_EQ(Dialog(), dialog) << c.change << ": the reader writes nothing there";
+  }
+  a.CloseFileblock(reader);
+  b.CloseFileblock(writer);
 }
 
 TEST_F(NetworkTest, AMissingMarkerMakesTheNextReadLockRebuildTheChangeSets) {

@@ -17,6 +17,7 @@ namespace dos = platform::dos;
 using platform::Access;
 using platform::CriticalAnswer;
 using platform::DosError;
+using testkit::HostCall;
 using testkit::LockingProcess;
 
 constexpr std::uint8_t kShared = dos::kReadWrite | dos::kDenyNone | dos::kNoInherit;
@@ -249,14 +250,53 @@ TEST_F(DosLocksTest, PiecesAreReadAfterOneLookOverTheirSpan) {
   char first_piece[3] = {};
   char second_piece[2] = {};
   const platform::ReadPiece pieces[] = {{12, 3, first_piece}, {4, 2, second_piece}};
+  testkit::FailingHostCalls calls;
   EXPECT_EQ(d.ReadPieces(data, pieces), dos::kOk);
   EXPECT_EQ(std::string(first_piece, 3) + std::string(second_piece, 2), "cde45");
+  EXPECT_EQ(calls.Calls(HostCall::Fcntl), 1) << "one look";
   ASSERT_EQ(d.LockRegion(rival, 8, 1), dos::kOk);
   EXPECT_EQ(d.ReadPieces(data, pieces), dos::kLockViolation) << "a lock between the pieces is in their span";
   ASSERT_EQ(d.UnlockRegion(rival, 8, 1), dos::kOk);
   const platform::ReadPiece past_end[] = {{4, 2, second_piece}, {19, 2, first_piece}};
   EXPECT_NE(d.ReadPieces(data, past_end), dos::kOk) << "a piece that is not there whole";
   EXPECT_EQ(asked, 0);
+}
+
+// Each host read is a request on a network file system: there pieces close together share
+// one, pieces far apart, or more bytes than one read should carry, do not.
+TEST_F(DosLocksTest, PiecesCloseTogetherAreReadInOneRead) {
+  std::string bytes(300000, '.');
+  for (std::size_t i = 0; i < bytes.size(); i += 1000) bytes[i] = static_cast<char>('A' + i / 1000 % 26);
+  ASSERT_TRUE(platform.WriteFile("DATA.DAT", bytes));
+  int data = -1;
+  ASSERT_EQ(d.Open("DATA.DAT", kShared, data), dos::kOk);
+  d.ActAsNetworkFileSystem(true);
+  const struct {
+    const char* what;
+    std::vector<std::uint64_t> offsets;  // pieces of 113 bytes
+    int reads;
+  } cases[] = {
+      {"one piece", {5000}, 1},
+      {"neighbours, in any order", {2260, 0, 113, 1130, 3390}, 1},
+      {"the same piece twice", {1000, 1000}, 1},
+      {"two groups far apart", {0, 113, 100000, 100226}, 2},
+      {"a gap of just over 4 KiB", {0, 113 + 4097}, 2},
+      {"more than 64 KiB of neighbours", {0, 4000, 8000, 12000, 16000, 20000, 24000, 28000, 32000, 36000,
+                                          40000, 44000, 48000, 52000, 56000, 60000, 64000, 68000}, 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> buffers(c.offsets.size(), std::string(113, '?'));
+    std::vector<platform::ReadPiece> pieces;
+    for (std::size_t i = 0; i < c.offsets.size(); ++i) {
+      pieces.push_back({c.offsets[i], 113, buffers[i].data()});
+    }
+    testkit::FailingHostCalls calls;
+    EXPECT_EQ(d.ReadPieces(data, pieces), dos::kOk) << c.what;
+    EXPECT_EQ(calls.Calls(HostCall::Pread), c.reads) << c.what;
+    for (std::size_t i = 0; i < c.offsets.size(); ++i) {
+      EXPECT_EQ(buffers[i], bytes.substr(c.offsets[i], 113)) << c.what << ", piece " << i;
+    }
+  }
 }
 
 // A range that no open locks by the file's layout is read without a look; a rival that locks
@@ -294,7 +334,7 @@ class OtherProgramsLocksTest : public DosLocksTest, public ::testing::WithParamI
  protected:
   void SetUp() override {
     DosLocksTest::SetUp();
-    d.ProbeLocksBySetting(GetParam());
+    d.ActAsNetworkFileSystem(GetParam());
     d.SetCriticalErrorHandler([](std::uint8_t) { return CriticalAnswer::Fail; });
     ASSERT_EQ(d.Open("AREAS.DIA", dos::kReadOnly | dos::kDenyNone, reader), dos::kOk);
   }

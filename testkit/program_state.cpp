@@ -1,0 +1,53 @@
+#include "testkit/program_state.h"
+
+#include "areadb/database_screens.h"
+#include "areadb/database_settings.h"
+#include "areadb/lock_retry.h"
+#include "config/bbs_config.h"
+#include "config/suite_environment.h"
+#include "config/system_config.h"
+#include "platform/wait_hook.h"
+#include "screens/colour_set.h"
+#include "screens/help_start.h"
+#include "screens/message_box.h"
+#include "screens/pick_help_topic.h"
+#include "screens/status_items.h"
+#include "tic/hatch_request.h"
+#include "tic/name_wait_notice.h"
+#include "tic/tic_name_search.h"
+#include "tic/tic_writer.h"
+#include "timing/idle_key_reader.h"
+#include "timing/idle_step.h"
+#include "timing/multitasker.h"
+#include "toolkit/settings.h"
+
+namespace testkit {
+
+void ResetProgramState() {
+  hatch::Request() = {};
+  hatch::NameWindow() = {};
+  hatch::DryRun() = false;
+  config::Suite() = {};
+  config::SystemConfig() = {};
+  config::Bbs() = {};
+  areadb::Settings() = {};
+  areadb::ScreenHooks() = {};
+  areadb::LockRetryCount() = 0;
+  screens::PickHelpTopic() = 0;
+  screens::EndHelp();
+  screens::HelpSectionBase() = 0;
+}
+
+void ResetScreenState() {
+  toolkit::ResetToolkit();
+  screens::Colours() = screens::ColourSet{};
+  screens::QuietFlag() = false;
+  timing::KeyReader() = timing::KeyReaderState{};
+  timing::Multitasker() = timing::MultitaskerState{};
+  timing::SetIdleWork(nullptr);
+  screens::ForgetShownClock();
+  platform::SetWaitHook(nullptr);
+  hatch::SetNameWaitNotice(nullptr);
+}
+
+}  // namespace testkit
