@@ -87,9 +87,10 @@ CONF
       --bounding-set=-all --inh-caps=-all env -i PATH=/usr/bin:/bin sh -c "$2; exec $3"' \
     _ "$system" "$environment" "$execstart" >"$work/watch.out" 2>&1 &
   local watcher=$! i
-  for i in $(seq 50); do grep -q "^Watching" "$work/watch.out" && break; sleep 0.1; done
+  for i in $(seq 200); do grep -q "^Watching" "$work/watch.out" && break; sleep 0.1; done
   cp "$system/FILES/FIDONEWS.TXT" "$system/IN/NEWS.TXT"
-  for i in $(seq 100); do ls "$system"/TIC/*.TIC >/dev/null 2>&1 && break; sleep 0.1; done
+  # Settled for 2 s, or longer where the watcher may not lease the file (not its own): 30 s at most.
+  for i in $(seq 300); do ls "$system"/TIC/*.TIC >/dev/null 2>&1 && break; sleep 0.1; done
   check "the unit's ExecStart, restricted as the unit is, hatches an upload" bash -c \
     'grep -q "^Area FNEWS" "$1"/TIC/*.TIC && grep -q "^File V:\\\\IN\\\\NEWS.TXT" "$1"/TIC/*.TIC &&
      ! grep -q NoUpdate "$1"/TIC/*.TIC' _ "$system"

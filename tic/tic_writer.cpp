@@ -6,14 +6,18 @@
 #include "tic/file_crc.h"
 #include "tic/program_identity.h"
 #include "text/counted_text.h"
+#include "text/cp437_conversion.h"
 #include "text/number_text.h"
 #include "tic/tic_name_search.h"
+#include "platform/charset.h"
 #include "platform/control_characters.h"
 #include "platform/place_reason.h"
 #include "platform/services.h"
 
 namespace hatch {
 namespace {
+
+constexpr std::string_view kFileHead = "File ";
 
 namespace dos = platform::dos;
 
@@ -80,7 +84,10 @@ HatchOutcome ShowControlFile(const platform::Services& services, std::string_vie
   std::string_view lines = text;
   while (!lines.empty()) {
     const std::size_t end = lines.find("\r\n");
-    output.Line(lines.substr(0, end));
+    const std::string_view line = lines.substr(0, end);
+    // The File line holds the host's bytes of the name; every other line is code page 437,
+    // shown in the locale's character set.
+    output.Line(line.starts_with(kFileHead) ? std::string(line) : text::Cp437ToCharset(line, platform::LocaleCharset()));
     lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
   }
   return HatchOutcome::Hatched;
@@ -323,7 +330,7 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   AppendLine(text, "Created by ", std::string(kProgramName) + " v" + std::string(kProgramVersion) + " " +
                                       std::string(kNoticeLine));
   AppendLine(text, "Area ", request.AreaTag.View());
-  AppendLine(text, "File ", request.FileName.View());
+  AppendLine(text, kFileHead, request.FileName.View());
   AppendLine(text, "Desc ", request.Description.View());
   if (!request.Replaces.Empty()) AppendLine(text, "Replaces ", request.Replaces.View());
   AppendLine(text, "Crc ", text::HexLong(crc).View());

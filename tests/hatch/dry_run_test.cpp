@@ -1,6 +1,7 @@
 // --dry-run: every control file of a command-line or batch run shown, none written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +38,25 @@ TEST_F(DryRunTest, ShowsTheControlFileAsTheRealRunWritesItAndWritesNothing) {
   EXPECT_EQ(shown.front(), "Would write C:\\TIC\\VR614401.TIC:");
   EXPECT_EQ(shown_file, written);
   EXPECT_EQ(shown.back(), " ! X.ZIP would be hatched to ABC");
+}
+
+// The control file is code page 437; its lines are shown in the locale's character set, but
+// the File line as the host's bytes it holds.
+TEST_F(DryRunTest, TheLinesShowInTheLocalesSetAndTheFileLineAsItsBytes) {
+  platform_.WriteFile("M\xC3\xBCller.zip", "x");  // no byte of it a C1 control in either set
+  const struct {
+    const char* Locale;
+    std::string Description;  // typed, and shown back
+  } cases[] = {{"C.UTF-8", "Gr\xC3\xBC\xC3\x9F" "e"}, {"de_DE.ISO-8859-1", "Gr\xFC\xDF" "e"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Locale);
+    platform_.Environment().SetVariable("LC_ALL", c.Locale);
+    ASSERT_EQ(suite_.Run({"--dry-run", "/F", "M\xC3\xBCller.zip", "/T", "ABC", "/D", c.Description}), 0);
+    const Lines shown = suite_.Lines();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Desc " + c.Description), shown.end()) << testing::PrintToString(shown);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "File M\xC3\xBCller.zip"), shown.end())
+        << testing::PrintToString(shown);
+  }
 }
 
 TEST_F(DryRunTest, ABatchGetsTheNamesAndTheExitCodeOfTheRealRun) {
