@@ -42,12 +42,23 @@ rm -rf "$nfs_export" "$smb_share" "$work/samba" "$work/ganesha"
 mkdir -p "$nfs_export" "$smb_share" "$work"/samba/{private,lock,state,cache,pid} "$work/ganesha" \
   /var/lib/nfs/ganesha
 sed -e "s|@EXPORT@|$nfs_export|" scripts/cross-host/ganesha.conf > "$work/ganesha/ganesha.conf"
-sed -e "s|@SHARE@|$smb_share|" -e "s|@WORK@|$work/samba|" scripts/cross-host/smb.conf > "$work/samba/smb.conf"
+# A second network between the guest and this host, a tap device that nothing else reaches:
+# on QEMU's user network this host's kernel answers for a frozen guest, so only here can Samba
+# find a frozen host gone.  Without it the frozen SMB host is not tried.
+tap=vrhatch-xh0 interfaces=127.0.0.1
+ip link del "$tap" 2>/dev/null || true
+if ip tuntap add dev "$tap" mode tap 2>/dev/null && ip addr add 10.0.3.1/24 dev "$tap" && ip link set "$tap" up
+then
+  interfaces="127.0.0.1 10.0.3.1"; export VRHATCH_CROSS_HOST_TAP=$tap
+fi
+sed -e "s|@SHARE@|$smb_share|" -e "s|@WORK@|$work/samba|" -e "s|@INTERFACES@|$interfaces|" \
+  scripts/cross-host/smb.conf > "$work/samba/smb.conf"
 
 pids=()
 stop() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  ip link del "$tap" 2>/dev/null || true
 }
 trap stop EXIT
 # Each server in a session of its own: smbd ends by signalling its whole process group, which

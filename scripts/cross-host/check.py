@@ -23,11 +23,14 @@ tools = os.path.join(build, "tools")
 AREAS = 100
 TIMING_AREAS = 3000
 HOLD_MS = 15000
-# The setups the faults are tried on: hosts that die or freeze.  The freeze past the NFS lease
-# runs only when VRHATCH_CROSS_HOST_FREEZE is set: the resumed writer's change reaches the
+# The setups the faults are tried on: hosts that die or freeze.  A frozen SMB host is tried
+# through the tap network, where this host's kernel does not answer for it.  What the resumed
+# writer does is judged only when VRHATCH_CROSS_HOST_FREEZE is set: its change reaches the
 # files after this host's (see the README), which no station can prevent.
+TAP = os.environ.get("VRHATCH_CROSS_HOST_TAP")
 FAULT_SETUPS = ("nfs", "smb3")
-FREEZE_SETUPS = ("nfs",) if os.environ.get("VRHATCH_CROSS_HOST_FREEZE") else ()
+FREEZE_SETUPS = ("nfs", "smb3") if TAP else ("nfs",)
+JUDGE_RESUMED = bool(os.environ.get("VRHATCH_CROSS_HOST_FREEZE"))
 LOCK_CLASS = {9900, 10065, 10110, 10306, 10330, 10332, 10335, 10355, 10397, 10399}
 
 SETUPS = [
@@ -314,7 +317,7 @@ def guest_dies_in_mid_change(guest, title, folder, mount):
           hung and journal and back is not None and not wrong, "; ".join(sorted(set(wrong))[:4]) or "no whole walk in 120 s")
     check(f"{title}: the guest killed in mid-change: journal replayed, no slot left held, this host writes",
           dialog_clean(host_areas) and host_writes(host_areas), "")
-    guest = Guest(kernel, initramfs, work)
+    guest = Guest(kernel, initramfs, work, TAP)
     code, output = guest.run(f"mkdir -p /mnt/share && {mount}", timeout=120)
     return guest
 
@@ -351,11 +354,11 @@ def host_writer_dies_in_mid_change(guest, title, folder):
 
 
 def guest_frozen_past_the_lease(guest, title, folder):
-    """(b) The guest is frozen past the lease while its writer holds the lock: this host gets the
-    lock, and the resumed writer's changes fail, never a silent write."""
+    """(b) The guest is frozen while its writer holds the lock: this host gets the lock once the
+    server lets the guest's go (the NFS lease, the end of the SMB connection)."""
     host_areas = os.path.join(folder, "AREAS")
     subprocess.run([os.path.join(tools, "writer_station"), host_areas, "2", "create", str(AREAS)], check=True)
-    guest.start(f"writer_station /mnt/share/AREAS 2 soak 60 {AREAS}", "/tmp/soak")
+    guest.start(f"writer_station /mnt/share/AREAS 2 soak 50 {AREAS}", "/tmp/soak")
     guest.wait_for("/tmp/soak", "started", 30)
     time.sleep(4)
     guest.freeze()
@@ -373,16 +376,17 @@ def guest_frozen_past_the_lease(guest, title, folder):
     print(f"     {title}: guest frozen; this host changed the database after "
           f"{got if got is None else round(got, 1)} s; the resumed writer: {output.split('@@EXIT')[0].strip()}",
           flush=True)
-    check(f"{title}: the guest frozen past the lease: this host gets the lock within 60 s",
+    check(f"{title}: the guest frozen with the lock: this host gets it within 60 s",
           got is not None and got < 60, f"after {got}")
-    check(f"{title}: the guest frozen past the lease: its resumed writer fails, the database is whole",
-          resumed_failed > 0 and back is not None and dialog_clean(host_areas),
-          f"resumed writer: {output.strip()[-200:]}; walks {verdicts[-3:]}")
+    if JUDGE_RESUMED:
+        check(f"{title}: the guest frozen with the lock: its resumed writer fails, the database is whole",
+              resumed_failed > 0 and back is not None and dialog_clean(host_areas),
+              f"resumed writer: {output.strip()[-200:]}; walks {verdicts[-3:]}")
 
 
 def main():
     try:
-        guest = Guest(kernel, initramfs, work)
+        guest = Guest(kernel, initramfs, work, TAP)
     except (TimeoutError, ConnectionError) as error:
         print(f"skip the cross-host check: no guest came up within 180 s ({error})")
         return 0
@@ -395,8 +399,12 @@ def main():
                     guest = guest_dies_in_mid_change(guest, title, folder, mount)
                     host_writer_dies_in_mid_change(guest, title, folder)
                     if key in FREEZE_SETUPS:
+                        if key != "nfs":
+                            guest.run("cd /; umount /mnt/share")
+                            guest.run(f"mkdir -p /mnt/share && {mount.replace('10.0.2.2', '10.0.3.1')}",
+                                      timeout=120)
                         guest_frozen_past_the_lease(guest, title, folder)
-                    guest.run("cd /; umount /mnt/share")
+                    guest.run("cd /; umount -f -l /mnt/share", timeout=120)
     finally:
         guest.stop()
     print(f"{passed} passed, {failed} failed")

@@ -9,6 +9,8 @@ mkdir -p /tmp /mnt/share && mount -t tmpfs tmp /tmp
 for module in virtio_pci virtio_net virtio_console nfsv4 cifs; do modprobe "$module"; done
 ip link set lo up; ip link set eth0 up
 ip addr add 10.0.2.15/24 dev eth0; ip route add default via 10.0.2.2
+# The tap network, when the check gives one: this host is 10.0.3.1 there.
+if ip link set eth1 up 2>/dev/null; then ip addr add 10.0.3.2/24 dev eth1; fi
 port=""
 while [ -z "$port" ]; do
   for named in /sys/class/virtio-ports/*/name; do
