@@ -70,6 +70,7 @@ bool DrawMessageBox(toolkit::WindowHandle& window, std::string_view message) {
   const int right = left + 3 + length;
 
   if (!OpenRedWindow(window, left - 1, top - 1, right + 1, bottom + 1, false)) return false;
+  toolkit::PlaceOnResize(window, [lines](int screen_rows) { return (screen_rows - lines) / 2 - 1; });
   toolkit::DrawFrameBox(left, top, right, bottom, kMessageAttr, kMessageAttr, "");
   for (int line = 1; line <= lines; ++line) {
     const text::SplitText split = text::SplitAtWidth(text, kLineWidth);
@@ -88,6 +89,7 @@ void WaitForKeyOrTimeout(std::uint32_t milliseconds, bool keep_key, bool prompt_
   toolkit::WindowHandle window = nullptr;
   const int rows = toolkit::ScreenRows();
   const bool shown = prompt_window && OpenRedWindow(window, 17, rows - 3, 63, rows - 1, true);
+  toolkit::PlaceOnResize(window, [](int screen_rows) { return screen_rows - 3; });
 
   if (milliseconds == 0) {
     if (shown) toolkit::WriteCentred(" << Press AnyKey To Continue >> ", 1, kMessageAttr);

@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "text/number_text.h"
 #include "toolkit/date_format.h"
+#include "toolkit/keyboard.h"
 #include "toolkit/screen_write.h"
 #include "screens/colour_set.h"
 #include "timing/idle_step.h"
@@ -21,7 +22,14 @@ std::string& ShownClockText() {
 
 }  // namespace
 
-void InstallStatusItems() { timing::SetIdleWork(DrawStatusItems); }
+void InstallStatusItems() {
+  timing::SetIdleWork(DrawStatusItems);
+  // The status line stays the bottom row of a resized screen: its items go with it.
+  toolkit::Hooks().ScreenResized = [] {
+    ColourSet& colours = Colours();
+    colours.ClockRow = colours.MemoryRow = toolkit::ScreenRows();
+  };
+}
 
 void DrawStatusItems() {
   const ColourSet& colours = Colours();

@@ -9,7 +9,8 @@
 
 namespace screens {
 
-// Registers DrawStatusItems as the idle routine's work.
+// Registers DrawStatusItems as the idle routine's work, and keeps the items on the bottom
+// row when the screen is resized.
 void InstallStatusItems();
 
 // Redraws the clock when its text changed and the free-memory figure always, at the places

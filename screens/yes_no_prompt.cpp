@@ -82,6 +82,9 @@ int ShowPrompt(std::string_view title, std::string_view first_text, std::string_
     toolkit::FreeWindow(window);
     shown = false;
   }
+  // A resized screen keeps the prompt as far from its middle row as it stands now.
+  const int from_middle = top_row - (toolkit::ScreenRows() - 1) / 2;
+  toolkit::PlaceOnResize(window, [from_middle](int screen_rows) { return (screen_rows - 1) / 2 + from_middle; });
 
   int row = 2;
   if (shown && !first.Empty()) toolkit::WriteCentred(first.View(), row, colours.TitleAttr);

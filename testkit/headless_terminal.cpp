@@ -7,16 +7,30 @@
 
 namespace testkit {
 
-HeadlessTerminal::HeadlessTerminal(int rows, int columns) : grid_(rows, columns) {}
+HeadlessTerminal::HeadlessTerminal(int rows, int columns) : grid_(rows, columns), rows_available_(rows) {}
 
-void HeadlessTerminal::PushKey(platform::KeyWord key) { keys_.push_back(key); }
+void HeadlessTerminal::PushKey(platform::KeyWord key) { keys_.push_back({key}); }
 
 void HeadlessTerminal::PushKeys(std::initializer_list<platform::KeyWord> keys) {
-  for (platform::KeyWord key : keys) keys_.push_back(key);
+  for (platform::KeyWord key : keys) keys_.push_back({key});
 }
 
 void HeadlessTerminal::PushText(std::string_view text) {
-  for (char c : text) keys_.push_back(platform::KeyForCharacter(static_cast<std::uint8_t>(c)));
+  for (char c : text) keys_.push_back({platform::KeyForCharacter(static_cast<std::uint8_t>(c))});
+}
+
+void HeadlessTerminal::SimulateResize(int rows) {
+  if (rows > 0) rows_available_ = rows;
+  resize_pending_ = true;
+}
+
+void HeadlessTerminal::PushResize(int rows) { keys_.push_back({platform::kNoKey, rows}); }
+
+bool HeadlessTerminal::TakeScriptedResize() {
+  if (keys_.empty() || keys_.front().Rows == 0) return false;
+  SimulateResize(keys_.front().Rows);
+  keys_.pop_front();
+  return true;
 }
 
 void HeadlessTerminal::PushBytes(std::string_view bytes) {
@@ -24,7 +38,7 @@ void HeadlessTerminal::PushBytes(std::string_view bytes) {
   decoder.Feed(bytes);
   decoder.Expire();
   platform::KeyWord key;
-  while (decoder.Next(key)) keys_.push_back(key);
+  while (decoder.Next(key)) keys_.push_back({key});
 }
 
 std::string HeadlessTerminal::RowText(int row) const { return TextAt(row, 1, grid_.Columns()); }
@@ -62,7 +76,10 @@ void HeadlessTerminal::SetCursor(int row, int column, platform::CursorShape shap
   shape_ = shape;
 }
 
-bool HeadlessTerminal::KeyWaiting() { return !keys_.empty() || when_empty_ != platform::kNoKey; }
+bool HeadlessTerminal::KeyWaiting() {
+  if (TakeScriptedResize()) return false;
+  return !keys_.empty() || when_empty_ != platform::kNoKey;
+}
 
 bool HeadlessTerminal::WaitForInput(std::uint32_t ms) {
   if (KeyWaiting()) return true;
@@ -74,11 +91,12 @@ bool HeadlessTerminal::WaitForInput(std::uint32_t ms) {
 }
 
 platform::KeyWord HeadlessTerminal::ReadKey(std::uint32_t timeout_ms) {
+  if (TakeScriptedResize()) return platform::kNoKey;
   if (keys_.empty()) {
     if (when_empty_ == platform::kNoKey) WaitForInput(timeout_ms);
     return when_empty_;
   }
-  platform::KeyWord key = keys_.front();
+  platform::KeyWord key = keys_.front().Key;
   keys_.pop_front();
   return key;
 }

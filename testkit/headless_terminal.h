@@ -32,8 +32,10 @@ class HeadlessTerminal : public platform::Terminal {
   // Once the script is empty, KeyWaiting is true and ReadKey gives this key (kNoKey, the
   // default, turns that off): a guard that ends loops which would otherwise wait on.
   void DeliverWhenEmpty(platform::KeyWord key) { when_empty_ = key; }
-  // Simulates the terminal changing its size: TakeResizeEvent reports it once.
-  void SimulateResize() { resize_pending_ = true; }
+  // Simulates the terminal changing its size (rows 0: keeping it): TakeResizeEvent reports
+  // it once.  PushResize puts such a change into the script, after the keys before it.
+  void SimulateResize(int rows = 0);
+  void PushResize(int rows);
 
   // The grid.  Rows and columns from 1.
   std::string RowText(int row) const;                    // code-page-437 bytes
@@ -52,6 +54,7 @@ class HeadlessTerminal : public platform::Terminal {
 
   // platform::Terminal
   platform::ScreenGrid& Grid() override { return grid_; }
+  int RowsAvailable() override { return rows_available_; }
   void Present() override;
   void SetCursor(int row, int column, platform::CursorShape shape) override;
   bool KeyWaiting() override;
@@ -63,7 +66,16 @@ class HeadlessTerminal : public platform::Terminal {
 
  private:
   platform::ScreenGrid grid_;
-  std::deque<platform::KeyWord> keys_;
+  // A scripted key, or a resize to Rows when Rows > 0.
+  struct Step {
+    platform::KeyWord Key = platform::kNoKey;
+    int Rows = 0;
+  };
+  // A resize at the head of the script becomes the pending event: true when one did.
+  bool TakeScriptedResize();
+
+  std::deque<Step> keys_;
+  int rows_available_;
   platform::KeyWord when_empty_ = platform::kNoKey;
   bool resize_pending_ = false;
   int presents_ = 0;

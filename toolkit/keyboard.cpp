@@ -35,7 +35,7 @@ KeyWord ReadKeyCode() {
     }
     // Only a resize ends a wait without a key; anything else means no key will come.
     if (!terminal->TakeResizeEvent()) return platform::kNoKey;
-    terminal->Redraw();
+    AnswerResize(*terminal);
   }
 }
 

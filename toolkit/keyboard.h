@@ -55,6 +55,9 @@ struct ToolkitHooks {
   ComponentHooks EntryScreen;
   ComponentHooks PickList;
   ComponentHooks HelpWindow;
+  // After the screen changed its number of rows (a resized terminal): what the program
+  // keeps of the rows it draws on (the status line's items) follows.
+  std::function<void()> ScreenResized;
 };
 
 ToolkitHooks& Hooks();

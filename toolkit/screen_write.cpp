@@ -170,10 +170,17 @@ int CursorRow() { return TheState().CursorRow; }
 int CursorColumn() { return TheState().CursorColumn; }
 platform::CursorShape CursorShapeNow() { return TheState().Shape; }
 
+void AnswerResize(platform::Terminal& terminal) {
+  const int rows = ScreenRows();
+  ResizeScreen(terminal.RowsAvailable());
+  if (ScreenRows() != rows && TheState().Hooks.ScreenResized) TheState().Hooks.ScreenResized();
+  terminal.Redraw();
+}
+
 void FlushScreen() {
   platform::Terminal* terminal = platform::Active().terminal;
   if (terminal == nullptr) return;
-  if (terminal->TakeResizeEvent()) terminal->Redraw();
+  if (terminal->TakeResizeEvent()) AnswerResize(*terminal);
   const State& state = TheState();
   terminal->SetCursor(state.CursorRow, state.CursorColumn, state.Shape);
   terminal->Present();

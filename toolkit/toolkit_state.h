@@ -25,6 +25,7 @@ class Window {
   std::string Title;
   bool Shadow = false;  // the settings when the window was created
   std::uint8_t ShadowAttr = 0x08;
+  RowPlacement TopRow;  // empty: the window keeps its rows on a resize
 
   bool Shown = false;
   bool HasContents = false;  // Contents holds what a kept window showed when removed
@@ -53,6 +54,9 @@ struct State {
 };
 
 State& TheState();
+
+// Answers a resize event of the terminal: the screen fitted to its rows, then repainted.
+void AnswerResize(platform::Terminal& terminal);
 
 // The grid of the active terminal, or null with none.
 platform::ScreenGrid* ActiveGrid();

@@ -192,6 +192,53 @@ void FreeWindow(WindowHandle& handle) {
   handle = nullptr;
 }
 
+void PlaceOnResize(WindowHandle handle, RowPlacement top_row) {
+  if (handle != nullptr) handle->TopRow = std::move(top_row);
+}
+
+void ResizeScreen(int rows) {
+  ScreenGrid* grid = ActiveGrid();
+  if (grid == nullptr || rows < ScreenGrid::kMinRows || rows == grid->Rows()) return;
+  State& state = TheState();
+  const int old_rows = grid->Rows();
+
+  // Take the windows off, top first, each keeping what it shows.
+  std::vector<std::vector<Cell>> shown(state.Stack.size());
+  for (std::size_t i = state.Stack.size(); i-- > 0;) {
+    const Window& window = *state.Stack[i];
+    SaveCells(*grid, window.Rect, shown[i]);
+    RestoreCells(*grid, window.UnderRect, window.Under);
+  }
+
+  std::vector<Cell> screen;
+  for (int row = 1; row <= rows; ++row) {
+    const int from = row == rows ? old_rows : std::min(row, old_rows - 1);
+    for (int column = 1; column <= grid->Columns(); ++column) screen.push_back(grid->At(from, column));
+  }
+  grid->SetRows(rows);
+  RestoreCells(*grid, {1, 1, grid->Columns(), rows}, screen);
+
+  WindowHandle top_window = CurrentWindow();
+  const int old_top = top_window ? top_window->Rect.Top : 0;
+  for (const std::unique_ptr<Window>& window : state.Windows) {
+    ScreenRect& rect = window->Rect;
+    const int height = std::min(rect.Height(), rows);
+    int top = window->TopRow ? window->TopRow(rows) : rect.Top;
+    top = std::max(1, std::min(top, rows - height + 1));
+    rect.Top = top;
+    rect.Bottom = top + height - 1;
+  }
+  for (std::size_t i = 0; i < state.Stack.size(); ++i) {
+    Window& window = *state.Stack[i];
+    window.UnderRect = ShadowedRect(*grid, window);
+    SaveCells(*grid, window.UnderRect, window.Under);
+    RestoreCells(*grid, window.Rect, shown[i]);
+    if (window.Shadow) DrawShadow(*grid, window);
+  }
+  // The cursor stands in the top window (a field): it moves with it.
+  if (top_window != nullptr) state.CursorRow += top_window->Rect.Top - old_top;
+}
+
 WindowHandle CurrentWindow() {
   const State& state = TheState();
   return state.Stack.empty() ? nullptr : state.Stack.back();

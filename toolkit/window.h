@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace toolkit {
@@ -45,6 +46,20 @@ WindowHandle RemoveTopWindow();
 // Frees a window and sets the handle to null.  A shown window that is on top is removed
 // first; one buried under others cannot be freed out of stack order and is left as it is.
 void FreeWindow(WindowHandle& handle);
+
+// The top row a window takes on a screen of screen_rows rows, as the screen that opens it
+// places it (centred, above the bottom row, ...).
+using RowPlacement = std::function<int(int screen_rows)>;
+// Keeps the window's placement for a change of the screen's size; without one a window
+// keeps its rows (moved up only as far as it must to stay on the screen).
+void PlaceOnResize(WindowHandle handle, RowPlacement top_row);
+
+// Gives the screen another number of rows (at least 24; others are ignored), as a resized
+// terminal asks: the screen beneath the windows keeps its top rows and its bottom row (the
+// status line) goes to the new bottom, rows added repeat the row above the old bottom (the
+// desktop); then every window is placed for the new size and shown again with what it
+// showed, its shadow cast anew.
+void ResizeScreen(int rows);
 
 // The current window (null when none is shown), and the inside of a window (the whole
 // rectangle when it has no frame) in screen coordinates.

@@ -35,6 +35,13 @@ bool ScreenGrid::AnyDamage() const {
 
 void ScreenGrid::ClearDamage() { std::fill(damage_.begin(), damage_.end(), DamageRange{1, 0}); }
 
+void ScreenGrid::SetRows(int rows) {
+  rows_ = rows;
+  cells_.resize(static_cast<std::size_t>(rows) * columns_);
+  damage_.resize(static_cast<std::size_t>(rows));
+  DamageAll();
+}
+
 void ScreenGrid::DamageAll() { std::fill(damage_.begin(), damage_.end(), DamageRange{1, columns_}); }
 
 }  // namespace platform

@@ -53,6 +53,9 @@ class ScreenGrid {
   void ClearDamage();
   // Marks every cell changed: the next flush repaints the whole screen.
   void DamageAll();
+  // Gives the grid another number of rows (REQUIRES: rows >= 1): rows kept keep their
+  // cells, new ones are grey blanks; every cell is damaged.
+  void SetRows(int rows);
 
  private:
   std::size_t Index(int row, int column) const {

@@ -26,9 +26,13 @@ class Terminal {
 
   virtual ~Terminal() = default;
 
-  // The grid of the screen.  Its size is fixed when the terminal is opened (at least
-  // 80 x 24) and stays so for the run, whatever the terminal does later.
+  // The grid of the screen: 80 columns, and the terminal's rows (at least 24) when it was
+  // opened.  The toolkit gives it the rows of RowsAvailable after a resize event.
   virtual ScreenGrid& Grid() = 0;
+
+  // The rows the screen may take now: the terminal's own while it is at least 80 x 24,
+  // else the grid's (a terminal too small shows what it needs instead of the screen).
+  virtual int RowsAvailable() = 0;
 
   // Brings the screen up to date: the cells damaged since the last Present, then the
   // cursor.  One write; nothing at all when nothing changed.
@@ -50,8 +54,8 @@ class Terminal {
   virtual KeyWord ReadKey(std::uint32_t timeout_ms) = 0;
 
   // True once after the terminal changed its size, or after the program went on from a stop
-  // (Ctrl-Z), when the screen shows the shell's lines.  The caller's main loop answers with
-  // Redraw; the grid keeps its size.
+  // (Ctrl-Z), when the screen shows the shell's lines.  The caller's main loop answers by
+  // fitting the grid to RowsAvailable and with Redraw.
   virtual bool TakeResizeEvent() = 0;
 
   // Forgets what the screen shows and repaints the whole grid at the next Present.

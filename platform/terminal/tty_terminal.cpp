@@ -187,6 +187,15 @@ class TtyTerminal : public Terminal {
 
   ScreenGrid& Grid() override { return grid_; }
 
+  int RowsAvailable() override {
+    int rows = 0, columns = 0;
+    if (too_small_ || !TerminalSize(fd_, rows, columns) || rows < ScreenGrid::kMinRows ||
+        columns < ScreenGrid::kMinColumns) {
+      return grid_.Rows();
+    }
+    return rows;
+  }
+
   void Present() override {
     if (too_small_) return;
     std::string out;
@@ -303,17 +312,18 @@ class TtyTerminal : public Terminal {
     return true;
   }
 
-  // A terminal smaller than the grid would cut the screen off: it shows what is wrong
-  // instead until it is large enough again.
+  // A terminal smaller than the least screen would cut the screen off: it shows what is
+  // wrong instead until it is large enough again.
   void CheckSize() {
     int rows = 0, columns = 0;
     const bool was_too_small = too_small_;
-    too_small_ = TerminalSize(fd_, rows, columns) && (rows < grid_.Rows() || columns < grid_.Columns());
+    too_small_ = TerminalSize(fd_, rows, columns) &&
+                 (rows < ScreenGrid::kMinRows || columns < ScreenGrid::kMinColumns);
     if (too_small_) {
       // Autowrap on for the message, so that it wraps on a narrow terminal.
       WriteAll("\x1b[0m\x1b[2J\x1b[H\x1b[?25l\x1b[?7hThe terminal is " + std::to_string(columns) + " x " +
-               std::to_string(rows) + "; the screen needs " + std::to_string(grid_.Columns()) + " x " +
-               std::to_string(grid_.Rows()) + " or more.\r\nMake the terminal larger to go on.\x1b[?7l");
+               std::to_string(rows) + "; the screen needs " + std::to_string(ScreenGrid::kMinColumns) + " x " +
+               std::to_string(ScreenGrid::kMinRows) + " or more.\r\nMake the terminal larger to go on.\x1b[?7l");
     }
     if (too_small_ || was_too_small) writer_.Invalidate();
   }

@@ -404,7 +404,7 @@ TEST_F(InteractiveModeEndToEnd, ATooSmallTerminalShowsWhatItNeedsUntilItIsLargeE
   ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
 
   tmux.Resize(60, 20);
-  ASSERT_TRUE(tmux.WaitFor("The terminal is 60 x 20; the screen needs 80 x 25 or more.")) << tmux.Capture();
+  ASSERT_TRUE(tmux.WaitFor("The terminal is 60 x 20; the screen needs 80 x 24 or more.")) << tmux.Capture();
   // The clock goes on while the terminal is small; none of it may reach the terminal.
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   std::string small = tmux.Capture();
@@ -419,6 +419,48 @@ TEST_F(InteractiveModeEndToEnd, ATooSmallTerminalShowsWhatItNeedsUntilItIsLargeE
   ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
   ExpectWholeScreen(tmux);
   EXPECT_TRUE(std::regex_search(tmux.Capture(), std::regex("Complete File Name      : +║"))) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
+}
+
+// A terminal resized while open is used whole: the status line on its new bottom row, the
+// desktop down to it, an open message box in the middle of the new size.
+TEST_F(InteractiveModeEndToEnd, AResizedTerminalIsUsedWhole) {
+  ASSERT_TRUE(run_.Start(80, 24));
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
+
+  tmux.Resize(80, 40);
+  ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+    const std::vector<std::string> rows = Rows(screen);
+    return rows.size() == 40 && std::regex_search(rows[39], StatusLine());
+  })) << tmux.Capture();
+  std::vector<std::string> rows = Rows(tmux.Capture());
+  EXPECT_EQ(rows[0], FrameTop());
+  for (int row : {23, 30, 38}) EXPECT_TRUE(rows[row].starts_with("▒▒▒▒")) << row << ": " << rows[row];
+  EXPECT_NE(rows[7].find("[ Hatch a File ]"), std::string::npos);
+
+  tmux.SendKeys("F10");
+  ASSERT_TRUE(tmux.WaitFor("No File Name Defined.")) << tmux.Capture();
+  tmux.Resize(80, 30);
+  ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+    const std::vector<std::string> rows = Rows(screen);
+    return rows.size() == 30 && std::regex_search(rows[29], StatusLine());
+  })) << tmux.Capture();
+  rows = Rows(tmux.Capture());
+  // One line: the box's text on row (rows - 1) / 2 + 1 of a fresh start, 15 of 30.
+  EXPECT_NE(rows[14].find("No File Name Defined."), std::string::npos) << tmux.Capture();
+
+  tmux.Resize(70, 20);
+  ASSERT_TRUE(tmux.WaitFor("The terminal is 70 x 20; the screen needs 80 x 24 or more.")) << tmux.Capture();
+  tmux.Resize(80, 26);
+  ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+    const std::vector<std::string> rows = Rows(screen);
+    return rows.size() == 26 && std::regex_search(rows[25], StatusLine());
+  })) << tmux.Capture();
+  EXPECT_NE(Rows(tmux.Capture())[12].find("No File Name Defined."), std::string::npos) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(WaitForCursor(tmux, "8,30")) << tmux.Capture();
   tmux.SendKeys("Escape");
   ExpectTerminalRestored(tmux, 0);
 }
