@@ -7,7 +7,9 @@
 #     more), at 64 MiB (at most 1.3); `crc32 FILE` (zlib's CRC) and `rhash --crc32 FILE` once
 #     each for scale;
 #   - hatches per second for a batch list of 1000 files of 4 KiB into a TIC directory that
-#     already holds 1000 other files (at least 3,000), the median of a few runs;
+#     already holds 1000 other files, the median of a few runs, with the flushes that put each
+#     control file on the disk before it is reported and without them (fsync and fdatasync
+#     made to do nothing by build/bench/flushes_skipped.so): the flushes' cost;
 #   - a command-line hatch of a file of 4 KiB as a whole process (start, configuration, CRC,
 #     control file, end) against `cp FILE /dev/null`, the median ratio of 201 alternating pairs
 #     spawned by bench/process_bench (at most 1.3).
@@ -23,8 +25,9 @@ if [[ -z ${VRHATCH_BINARY:-} ]]; then
   VRHATCH_BINARY=$PWD/build/vrhatch
 fi
 binary=$(realpath "$VRHATCH_BINARY")
-[ -x build/bench/process_bench ] || scripts/build.sh build >/dev/null
+[ -x build/bench/process_bench ] && [ -f build/bench/flushes_skipped.so ] || scripts/build.sh build >/dev/null
 process_bench=$PWD/build/bench/process_bench
+flushes_skipped=$PWD/build/bench/flushes_skipped.so
 work=out/bench
 rm -rf "$work"
 build/tools/make_sample_system "$work" >/dev/null
@@ -97,15 +100,19 @@ for i in $(seq -w 1 1000); do
   { printf 'file %s\n' "$i"; head -c 4086 MANY/SEED; } >"MANY/F$i.DAT"
   printf 'V:\\MANY\\F%s.DAT BENCH file %s of the batch\r\n' "$i" "$i" >>MANY.LST
 done
-rates=""
+# Hatches per second of 5 runs each, with the flushes and without, the two alternating.
+rates_flushed="" rates_skipped=""
 for ((i = 0; i < 5; i++)); do
   rm -f TIC/VR*.TIC
   t=$(elapsed_ns "$binary" '@V:\MANY.LST')
-  rates+="$(awk -v ns="$t" 'BEGIN { print 1000 / (ns / 1e9) }')"$'\n'
+  rates_flushed+="$(awk -v ns="$t" 'BEGIN { print 1000 / (ns / 1e9) }')"$'\n'
+  written=$(ls TIC/VR*.TIC | wc -l)
+  rm -f TIC/VR*.TIC
+  t=$(elapsed_ns env LD_PRELOAD="$flushes_skipped" "$binary" '@V:\MANY.LST')
+  rates_skipped+="$(awk -v ns="$t" 'BEGIN { print 1000 / (ns / 1e9) }')"$'\n'
 done
-written=$(ls TIC/VR*.TIC | wc -l)
-printf '1000 hatches (%d control files): %.0f hatches per second (median of 5 runs)\n' "$written" \
-  "$(median <<<"${rates%$'\n'}")"
+printf '1000 hatches (%d control files): %.0f hatches per second with the flushes, %.0f without (median of 5 runs each)\n' \
+  "$written" "$(median <<<"${rates_flushed%$'\n'}")" "$(median <<<"${rates_skipped%$'\n'}")"
 
 echo
 echo "== a command-line hatch of a small file as a whole process"

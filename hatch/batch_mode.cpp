@@ -18,6 +18,8 @@ namespace {
 namespace dos = platform::dos;
 
 constexpr std::size_t kListNameCapacity = 80;
+// The lines of a list file hatched together, under one flush of the TIC directory.
+constexpr std::size_t kHatchesPerFlush = 64;
 
 // DOS denies the opening of a directory as it does that of a file one may not read.
 bool IsDirectory(const std::string& name) {
@@ -79,6 +81,14 @@ int RunBatchMode(std::string_view tic_dir) {
   });
   const bool update_file_base = !SwitchGiven("/NU");
   bool all_hatched = true;
+  ReportedHatches hatches(tic_dir);
+  const auto report = [&] {
+    for (const ControlFileGroup::Result& result : hatches.Report())
+      if (result.Outcome != HatchOutcome::Hatched) all_hatched = false;
+  };
+  // Standard input may be a terminal: each line typed is hatched and reported at once, as is
+  // each line of a dry run, whose control file is shown before its line.
+  const std::size_t hatches_per_flush = list_name.empty() || DryRun() ? 1 : kHatchesPerFlush;
   Text255 line;
   while (reader.NextLine(line)) {
     if (IsSkippedListLine(line)) continue;
@@ -89,8 +99,10 @@ int RunBatchMode(std::string_view tic_dir) {
     const std::string area_tag = text::OutsideTextToCp437(entry.AreaTag.View(), charset);
     const std::string description = text::OutsideTextToCp437(entry.Description.View(), charset);
     const RequestTexts texts{entry.FileName.View(), area_tag, description, update_file_base, {}, {}};
-    if (HatchAndReport(texts, tic_dir) != HatchOutcome::Hatched) all_hatched = false;
+    hatches.Add(texts);
+    if (hatches.Waiting() == hatches_per_flush) report();
   }
+  report();
   static_cast<void>(services.dos->Close(handle));  // only read: the hatches stand as reported
   if (reader.ReadFailed()) {
     services.output->Line(read_error);

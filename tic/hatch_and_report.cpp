@@ -1,30 +1,44 @@
 #include "tic/hatch_and_report.h"
 
-#include <string>
-
 #include "platform/charset.h"
 #include "platform/services.h"
 #include "text/cp437_conversion.h"
-#include "tic/tic_writer.h"
 
 namespace hatch {
 
-HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir, std::uint32_t* crc) {
+void ReportedHatches::Add(const RequestTexts& texts) {
+  Hatch& hatch = waiting_.emplace_back();
+  hatch.FileName = texts.FileName;
+  hatch.AreaTag = text::Cp437ToCharset(texts.AreaTag, platform::LocaleCharset());
   HatchRequest& request = Request();
-  HatchOutcome outcome = AssembleRequest(texts, request);
-  std::string host_reason;
-  if (outcome == HatchOutcome::Hatched) outcome = WriteTicFile(request, tic_dir, crc, texts.ReadFrom, &host_reason);
-  std::string line = " ! ";
-  line += texts.FileName;
-  if (outcome == HatchOutcome::Hatched) {
-    line += DryRun() ? " would be hatched to " : " hatched to ";
-    line += text::Cp437ToCharset(texts.AreaTag, platform::LocaleCharset());
-  } else {
-    line += " not hatched: ";
-    line += OutcomeReason(outcome, host_reason);
+  hatch.Refusal = AssembleRequest(texts, request);
+  if (hatch.Refusal == HatchOutcome::Hatched) hatch.Place = group_.Add(request, texts.ReadFrom);
+}
+
+std::vector<ControlFileGroup::Result> ReportedHatches::Report() {
+  group_.Commit();
+  std::vector<ControlFileGroup::Result> results;
+  for (const Hatch& hatch : waiting_) {
+    const ControlFileGroup::Result result =
+        hatch.Refusal == HatchOutcome::Hatched ? group_[hatch.Place] : ControlFileGroup::Result{hatch.Refusal, 0, {}};
+    std::string line = " ! " + hatch.FileName;
+    if (result.Outcome == HatchOutcome::Hatched)
+      line += (DryRun() ? " would be hatched to " : " hatched to ") + hatch.AreaTag;
+    else
+      line += " not hatched: " + OutcomeReason(result.Outcome, result.HostReason);
+    platform::Active().output->Line(line);
+    results.push_back(result);
   }
-  platform::Active().output->Line(line);
-  return outcome;
+  waiting_.clear();
+  return results;
+}
+
+HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir, std::uint32_t* crc) {
+  ReportedHatches hatches(tic_dir);
+  hatches.Add(texts);
+  const ControlFileGroup::Result result = hatches.Report().front();
+  if (crc != nullptr) *crc = result.Crc;
+  return result.Outcome;
 }
 
 }  // namespace hatch

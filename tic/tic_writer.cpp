@@ -1,6 +1,7 @@
 #include "tic/tic_writer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "tic/file_crc.h"
 #include "tic/program_identity.h"
@@ -38,40 +39,6 @@ bool WriteWhole(platform::Dos& dos, int handle, const std::string& text) {
   return true;
 }
 
-enum class NewFile { Written, Exists, CannotCreate, CannotWrite };
-
-// Creates name exclusively (never through a symbolic link), writes text into it whole and
-// flushes its data to the disk; a file that cannot be written, flushed or closed is removed
-// again, with the host's words for the first failure in reason.
-NewFile WriteNewFile(platform::Dos& dos, const std::string& name, const std::string& text, std::string& reason) {
-  int handle = -1;
-  const platform::DosError created = dos.CreateNewAsSpelt(name, 0, handle);
-  if (created == dos::kFileExists) return NewFile::Exists;
-  if (created != dos::kOk) return NewFile::CannotCreate;
-  bool whole = WriteWhole(dos, handle, text) && dos.CommitData(handle) == dos::kOk;
-  if (!whole) reason = dos.LastHostReason();
-  // A network client writes back at close what it kept: its failure loses the data too.
-  if (dos.Close(handle) != dos::kOk && whole) {
-    whole = false;
-    reason = dos.LastHostReason();
-  }
-  if (whole) return NewFile::Written;
-  // The hatch is reported as not written either way; nothing more can be done about a
-  // partial file that will not go (a temporary is removed by a later run).
-  static_cast<void>(dos.Delete(name));
-  return NewFile::CannotWrite;
-}
-
-// Flushes the TIC directory after a control file got its name there, so that the name is on
-// the disk before the hatch is reported; a name that cannot be flushed is taken back (the
-// tosser may take it meanwhile: a hatch twice beats one reported and lost).
-bool NameOnDisk(platform::Dos& dos, const std::string& name, std::string& reason) {
-  if (dos.CommitFolder(name) == dos::kOk) return true;
-  reason = dos.LastHostReason();
-  static_cast<void>(dos.Delete(name));
-  return false;
-}
-
 // A temporary not linked yet, which another run may have removed meanwhile: removed as spelt
 // and only as the plain file it was, never a twin of its name in another letter case.  One
 // that will not go is harmless: the tosser takes only .TIC files, and a later run removes it
@@ -92,68 +59,8 @@ std::string TicDirectoryReason(platform::Dos& dos, std::string_view tic_dir) {
 // loses files.
 constexpr int kMostLostTemporaries = 16;
 
-// Puts text under the next free name of tic_dir: written under a temporary name, then
-// linked to the name, which fails when it is taken (then the next name); where the file
-// system keeps no links, created exclusively under the name.  A name another run took first
-// is never a failure: the next one is tried, or the next window's.
-HatchOutcome PlaceControlFile(const platform::Services& services, std::string_view tic_dir, const std::string& text,
-                              std::string& reason) {
-  platform::Dos& dos = *services.dos;
-  std::string temporary;  // written whole, waiting for its name
-  int lost_temporaries = 0;
-  for (;;) {
-    std::string name;
-    switch (ClaimNextTicName(services, tic_dir, name)) {
-      case NameClaim::Claimed: break;
-      case NameClaim::WindowFull:
-        // Kept through the wait, the temporary would grow older than the minute after which
-        // other runs take it for a crash's and remove it.
-        RemoveTemporary(dos, temporary);
-        if (!WaitForNextWindow(*services.clock)) return HatchOutcome::Stopped;
-        continue;
-      case NameClaim::TooLong:
-        RemoveTemporary(dos, temporary);
-        return HatchOutcome::ControlFileNameTooLong;
-    }
-    const bool linking = !NameWindow().WithoutLinks;
-    if (temporary.empty()) {
-      const std::string target = linking ? TemporaryName(name) : name;
-      switch (WriteNewFile(dos, target, text, reason)) {
-        case NewFile::Written: break;
-        case NewFile::Exists: continue;
-        case NewFile::CannotCreate:
-          reason = TicDirectoryReason(dos, tic_dir);
-          return HatchOutcome::CannotCreateControlFile;
-        case NewFile::CannotWrite: return HatchOutcome::CannotWriteControlFile;
-      }
-      if (!linking)
-        return NameOnDisk(dos, target, reason) ? HatchOutcome::Hatched : HatchOutcome::CannotWriteControlFile;
-      temporary = target;
-    }
-    switch (dos.LinkNew(temporary, name)) {
-      case dos::kOk:
-        // Linked, the file has two names, which no run's clean-up removes: this name is still
-        // the temporary's own.
-        static_cast<void>(dos.Delete(temporary));
-        return NameOnDisk(dos, name, reason) ? HatchOutcome::Hatched : HatchOutcome::CannotWriteControlFile;
-      case dos::kFileExists: continue;
-      case dos::kFileNotFound:
-        // Another run removed it, its clock ahead of this one's or its read of the directory
-        // older than the temporary: written again under the next name.
-        temporary.clear();
-        if (++lost_temporaries == kMostLostTemporaries) return HatchOutcome::CannotCreateControlFile;
-        continue;
-      case dos::kInvalidFunction:
-        NameWindow().WithoutLinks = true;
-        RemoveTemporary(dos, temporary);
-        continue;
-      default:
-        RemoveTemporary(dos, temporary);
-        reason = TicDirectoryReason(dos, tic_dir);
-        return HatchOutcome::CannotCreateControlFile;
-    }
-  }
-}
+// A minute old, a temporary is another run's to remove: a group is finished well before.
+constexpr std::int64_t kLongestWaitForFlushMs = 10000;
 
 // A dry run's control file: the name it would get and its lines, on standard output; what
 // the real hatch would meet in the TIC directory fails it the same way.
@@ -188,6 +95,230 @@ HatchOutcome ShowControlFile(const platform::Services& services, std::string_vie
 
 }  // namespace
 
+// One control file on its way: written under its temporary name (or, without links, its
+// name), then flushed, then named, then covered by the flush of the folder.
+struct ControlFileGroup::Pending {
+  std::string Text;
+  std::string Written;  // the file written: the temporary, or the name itself without links
+  std::string Name;     // the name claimed for it
+  int Handle = -1;      // open until its data are flushed
+  bool Named = false;   // under its name, waiting for the folder's flush
+  bool NextWindow = false;  // its temporary removed, to be written again once the window is over
+  std::int64_t WrittenMs = 0;
+  int LostTemporaries = 0;
+  std::size_t Result = 0;
+};
+
+ControlFileGroup::ControlFileGroup(std::string_view tic_dir) : tic_dir_(tic_dir) {}
+
+ControlFileGroup::~ControlFileGroup() { Commit(); }
+
+void ControlFileGroup::Fail(Pending& file, HatchOutcome outcome, std::string reason) {
+  results_[file.Result].Outcome = outcome;
+  results_[file.Result].HostReason = std::move(reason);
+}
+
+bool ControlFileGroup::Failed(const Pending& file) const {
+  return results_[file.Result].Outcome != HatchOutcome::Hatched;
+}
+
+// Claims a name and writes the text under its temporary (or under the name where the file
+// system keeps no links), the handle left open.  A name another run took first is never a
+// failure: the next one is tried, or the next window's.
+void ControlFileGroup::WriteUnderTemporary(Pending& file) {
+  platform::Dos& dos = *platform::Active().dos;
+  bool others_finished = finishing_;
+  for (;;) {
+    switch (ClaimNextTicName(platform::Active(), tic_dir_, file.Name)) {
+      case NameClaim::Claimed: break;
+      case NameClaim::WindowFull:
+        // Kept through the wait, the temporaries would grow older than the minute after
+        // which other runs take them for a crash's and remove them: the others are finished
+        // first, which may wait for the next window itself.
+        if (!others_finished) {
+          FinishAllBut(&file);
+          others_finished = true;
+          continue;
+        }
+        if (!WaitForNextWindow(*platform::Active().clock)) return Fail(file, HatchOutcome::Stopped, {});
+        continue;
+      case NameClaim::TooLong: return Fail(file, HatchOutcome::ControlFileNameTooLong, {});
+    }
+    const std::string target = NameWindow().WithoutLinks ? file.Name : TemporaryName(file.Name);
+    switch (dos.CreateNewAsSpelt(target, 0, file.Handle)) {
+      case dos::kOk: break;
+      case dos::kFileExists: continue;
+      default: return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(*platform::Active().dos, tic_dir_));
+    }
+    file.Written = target;
+    file.Named = NameWindow().WithoutLinks;
+    file.WrittenMs = platform::Active().clock->SteadyMs();
+    if (WriteWhole(dos, file.Handle, file.Text)) return;
+    const std::string reason = dos.LastHostReason();
+    static_cast<void>(dos.Close(file.Handle));
+    file.Handle = -1;
+    Removed(file);
+    return Fail(file, HatchOutcome::CannotWriteControlFile, reason);
+  }
+}
+
+// A file written whole and still open: its data flushed to the disk.
+void ControlFileGroup::FlushData(Pending& file) {
+  platform::Dos& dos = *platform::Active().dos;
+  if (dos.CommitData(file.Handle) == dos::kOk) return;
+  const std::string reason = dos.LastHostReason();
+  static_cast<void>(dos.Close(file.Handle));
+  file.Handle = -1;
+  Removed(file);
+  Fail(file, HatchOutcome::CannotWriteControlFile, reason);
+}
+
+// A flushed file closed just before it is named.  A network client writes back at close what
+// it kept, so a failed close loses the data too.  Another run that took the temporary for a
+// crash's may have removed it, and a third made a file of its own under its name since:
+// only a temporary still named is linked, else it is written again.
+void ControlFileGroup::CloseForNaming(Pending& file) {
+  platform::Dos& dos = *platform::Active().dos;
+  const bool lost = !file.Named && !dos.StillNamed(file.Handle, file.Written);
+  const bool closed = dos.Close(file.Handle) == dos::kOk;
+  file.Handle = -1;
+  if (!closed) {
+    const std::string reason = dos.LastHostReason();
+    Removed(file);
+    return Fail(file, HatchOutcome::CannotWriteControlFile, reason);
+  }
+  if (lost) file.Written.clear();
+}
+
+// The file written is removed again: the hatch is reported as not written either way, and
+// nothing more can be done about a file that will not go (a later run removes a temporary).
+void ControlFileGroup::Removed(Pending& file) {
+  if (!file.Written.empty()) static_cast<void>(platform::Active().dos->Delete(file.Written));
+  file.Written.clear();
+  file.Named = false;
+}
+
+// Links the flushed temporary to its name, which fails when the name is taken (then the
+// next one); a temporary that another run removed is written again.
+void ControlFileGroup::Link(Pending& file) {
+  platform::Dos& dos = *platform::Active().dos;
+  if (file.Handle >= 0) CloseForNaming(file);
+  while (!file.Named && !Failed(file)) {
+    switch (file.Written.empty() ? dos::kFileNotFound : dos.LinkNew(file.Written, file.Name)) {
+      case dos::kOk:
+        // Linked, the file has two names, which no run's clean-up removes: this name is still
+        // the temporary's own.
+        static_cast<void>(dos.Delete(file.Written));
+        file.Written = file.Name;
+        file.Named = true;
+        return;
+      case dos::kFileExists:
+        switch (ClaimNextTicName(platform::Active(), tic_dir_, file.Name)) {
+          case NameClaim::Claimed: continue;
+          case NameClaim::WindowFull:
+            // Kept through the wait, it would grow old: written again after the others.
+            RemoveTemporary(dos, file.Written);
+            file.NextWindow = true;
+            return;
+          case NameClaim::TooLong:
+            RemoveTemporary(dos, file.Written);
+            return Fail(file, HatchOutcome::ControlFileNameTooLong, {});
+        }
+        break;
+      case dos::kFileNotFound:
+        // Another run removed it, its clock ahead of this one's or its read of the directory
+        // older than the temporary: written again under the next name.
+        file.Written.clear();
+        if (++file.LostTemporaries == kMostLostTemporaries) return Fail(file, HatchOutcome::CannotCreateControlFile, {});
+        break;
+      case dos::kInvalidFunction:
+        NameWindow().WithoutLinks = true;
+        RemoveTemporary(dos, file.Written);
+        break;
+      default:
+        RemoveTemporary(dos, file.Written);
+        return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(*platform::Active().dos, tic_dir_));
+    }
+    WriteUnderTemporary(file);
+    if (!Failed(file)) FlushData(file);
+    if (!Failed(file)) CloseForNaming(file);
+  }
+}
+
+std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view read_from) {
+  const std::size_t place = results_.size();
+  results_.push_back({});
+  Result& result = results_.back();
+  result.Outcome = RequestRefusal(request.FileName.View(), request.AreaTag.View());
+  if (result.Outcome != HatchOutcome::Hatched) return place;
+  const std::string_view file_name = read_from.empty() ? request.FileName.View() : read_from;
+  switch (FileCrc32(file_name, result.Crc)) {
+    case CrcPass::Done: break;
+    case CrcPass::CannotRead:
+      result.Outcome = HatchOutcome::CannotReadFile;
+      result.HostReason = platform::HostPathAndReason(file_name, platform::PlaceUse::ReadFile);
+      return place;
+    case CrcPass::NotEnoughMemory: result.Outcome = HatchOutcome::NotEnoughMemory; return place;
+    case CrcPass::Stopped: result.Outcome = HatchOutcome::Stopped; return place;
+  }
+  if (DryRun()) {
+    result.Outcome = ShowControlFile(platform::Active(), tic_dir_, ControlFileText(request, result.Crc), result.HostReason);
+    return place;
+  }
+  Pending& file = pending_.emplace_back();
+  file.Text = ControlFileText(request, result.Crc);
+  file.Result = place;
+  WriteUnderTemporary(file);
+  // Temporaries kept while large files are read would grow old enough for other runs to take
+  // them for a crash's: a group finishes once its first one is some seconds old.
+  if (platform::Active().clock->SteadyMs() - pending_.front().WrittenMs >= kLongestWaitForFlushMs) Commit();
+  return place;
+}
+
+void ControlFileGroup::FinishAllBut(const Pending* unfinished) {
+  finishing_ = true;
+  std::vector<Pending*> files;
+  for (Pending& file : pending_)
+    if (&file != unfinished && !Failed(file)) files.push_back(&file);
+  // One flush of data after the other: the first that commits the file system's journal
+  // takes the others' along.
+  for (Pending* file : files) FlushData(*file);
+  for (Pending* file : files) Link(*file);
+  NamesOnDisk(files);
+  // What met a full window is written again, one at a time, so that no temporary waits
+  // through the next wait.
+  for (Pending* file : files) {
+    while (file->NextWindow && !Failed(*file)) {
+      file->NextWindow = false;
+      WriteUnderTemporary(*file);
+      if (!Failed(*file)) FlushData(*file);
+      Link(*file);
+      NamesOnDisk({file});
+    }
+  }
+  std::erase_if(pending_, [&](const Pending& file) { return &file != unfinished; });
+  finishing_ = false;
+}
+
+// Every name on the disk before any is reported: one flush of the folder for all.  A name
+// that cannot be flushed is taken back (the tosser may take it meanwhile: a hatch twice
+// beats one reported and lost).
+void ControlFileGroup::NamesOnDisk(const std::vector<Pending*>& files) {
+  platform::Dos& dos = *platform::Active().dos;
+  const Pending* named = nullptr;
+  for (const Pending* file : files)
+    if (file->Named && !Failed(*file)) named = file;
+  if (named == nullptr || dos.CommitFolder(named->Name) == dos::kOk) return;
+  const std::string reason = dos.LastHostReason();
+  for (Pending* file : files) {
+    if (!file->Named || Failed(*file)) continue;
+    Removed(*file);
+    Fail(*file, HatchOutcome::CannotWriteControlFile, reason);
+  }
+}
+
+void ControlFileGroup::Commit() { FinishAllBut(nullptr); }
+
 bool& DryRun() {
   static bool dry_run = false;
   return dry_run;
@@ -209,30 +340,13 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
 
 HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir, std::uint32_t* crc_written,
                           std::string_view read_from, std::string* host_reason) {
-  const HatchOutcome refusal = RequestRefusal(request.FileName.View(), request.AreaTag.View());
-  if (refusal != HatchOutcome::Hatched) return refusal;
-
-  std::uint32_t crc = 0;
-  switch (FileCrc32(read_from.empty() ? request.FileName.View() : read_from, crc)) {
-    case CrcPass::Done: break;
-    case CrcPass::CannotRead:
-      if (host_reason != nullptr)
-        *host_reason = platform::HostPathAndReason(read_from.empty() ? request.FileName.View() : read_from,
-                                                   platform::PlaceUse::ReadFile);
-      return HatchOutcome::CannotReadFile;
-    case CrcPass::NotEnoughMemory: return HatchOutcome::NotEnoughMemory;
-    case CrcPass::Stopped: return HatchOutcome::Stopped;
-  }
-
-  if (crc_written != nullptr) *crc_written = crc;
-  std::string reason;
-  const std::string text = ControlFileText(request, crc);
-  // The services of the run, read once: the name search and the placing get them from here.
-  const platform::Services& services = platform::Active();
-  const HatchOutcome outcome =
-      DryRun() ? ShowControlFile(services, tic_dir, text, reason) : PlaceControlFile(services, tic_dir, text, reason);
-  if (host_reason != nullptr) *host_reason = outcome == HatchOutcome::Hatched ? std::string() : reason;
-  return outcome;
+  ControlFileGroup group(tic_dir);
+  const std::size_t place = group.Add(request, read_from);
+  group.Commit();
+  const ControlFileGroup::Result& result = group[place];
+  if (crc_written != nullptr) *crc_written = result.Crc;
+  if (host_reason != nullptr) *host_reason = result.HostReason;
+  return result.Outcome;
 }
 
 }  // namespace hatch

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tic/hatch_outcome.h"
 #include "tic/hatch_request.h"
@@ -14,6 +17,60 @@ namespace hatch {
 // line ended by CR LF, nothing after the last.  Control characters in a value are written as
 // blanks, so that no value adds a line.
 std::string ControlFileText(const HatchRequest& request, std::uint32_t crc);
+
+// Control files written together and flushed together, as a batch writes them: each is
+// written under its temporary name when it is added, and Commit flushes their data one after
+// the other (the first flush that commits the file system's journal takes the others along),
+// links each to its name and flushes the TIC directory once for all.  A result is final only
+// after the Commit that covers it; nothing may be reported before.  WriteTicFile is a group
+// of one.
+class ControlFileGroup {
+ public:
+  struct Result {
+    HatchOutcome Outcome = HatchOutcome::Hatched;
+    std::uint32_t Crc = 0;   // the CRC the control file carries, once its file was read
+    std::string HostReason;  // what the host said of a failure: the place and its reason
+  };
+
+  explicit ControlFileGroup(std::string_view tic_dir);
+  // Commits what is pending.
+  ~ControlFileGroup();
+  ControlFileGroup(const ControlFileGroup&) = delete;
+  ControlFileGroup& operator=(const ControlFileGroup&) = delete;
+
+  // Refuses the request as RequestRefusal does, or reads its file (under read_from when
+  // given) for the CRC and writes its control file under a temporary name.  Returns the
+  // place of its result.  All names of the window taken, it finishes the others first.
+  std::size_t Add(const HatchRequest& request, std::string_view read_from = {});
+  // Flushes, names and covers by the folder's flush every control file added so far.
+  void Commit();
+  // REQUIRES: place was returned by Add, and Commit was called since.
+  const Result& operator[](std::size_t place) const { return results_[place]; }
+
+ private:
+  struct Pending;
+  void WriteUnderTemporary(Pending& file);
+  void FlushData(Pending& file);
+  void CloseForNaming(Pending& file);
+  void Link(Pending& file);
+  void Removed(Pending& file);
+  void Fail(Pending& file, HatchOutcome outcome, std::string reason);
+  bool Failed(const Pending& file) const;
+  void FinishAllBut(const Pending* unfinished);
+  void NamesOnDisk(const std::vector<Pending*>& files);
+
+  std::string tic_dir_;
+  std::vector<Result> results_;
+  std::list<Pending> pending_;  // stable: a file being written stays put while the others finish
+  bool finishing_ = false;
+};
+
+// The run's dry-run setting (--dry-run): WriteTicFile then claims the name and builds the
+// control file as always, but writes it to standard output, after the name, instead of into
+// the TIC directory, and changes nothing there (no crash's temporary is removed either).  A
+// TIC directory in which no file could be made fails as the real hatch would.  A
+// ControlFileGroup shows each control file as it is added.
+bool& DryRun();
 
 // Refuses a request as RequestRefusal does; otherwise computes the CRC of the request's
 // file and writes its control file under a free name in tic_dir (used as a name prefix: it
@@ -28,12 +85,6 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc);
 // is read under read_from when it is given (a host path), else under the request's file
 // name.  host_reason, when given, receives the host's words for a control file that could
 // not be written, when it gave any.
-// The run's dry-run setting (--dry-run): WriteTicFile then claims the name and builds the
-// control file as always, but writes it to standard output, after the name, instead of into
-// the TIC directory, and changes nothing there (no crash's temporary is removed either).  A
-// TIC directory in which no file could be made fails as the real hatch would.
-bool& DryRun();
-
 [[nodiscard]] HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir,
                                         std::uint32_t* crc = nullptr, std::string_view read_from = {},
                                         std::string* host_reason = nullptr);

@@ -207,7 +207,10 @@ TEST_F(RealProgramTest, BatchesThatRunOutOfNamesWaitForTheNextWindowAndRefuseNon
     else ++in_next_window[batch_of[file]];
   }
   EXPECT_EQ(hatched.size(), batch_of.size());
-  EXPECT_EQ(in_window, static_cast<int>(kFreeNames));  // every name the window had left
+  // At most the names the window had left: not all of them, since a temporary aged above
+  // while a batch still held it in its group is another batch's to remove, and its claimant
+  // then goes on to the next name.
+  EXPECT_LE(in_window, static_cast<int>(kFreeNames));
 
   for (int b = 0; b <= kBatches; ++b) {
     const std::string n = std::to_string(b);
@@ -239,7 +242,8 @@ TEST_F(RealProgramTest, ASigkillAtAnyMomentLeavesOnlyWholeControlFiles) {
   platform_.WriteFile("HATCH.LST", list);
 
   int killed_part_way = 0;
-  for (int delay_ms = 2; delay_ms <= 80; delay_ms += 2) {
+  // From the start to past the first flush of a group of control files.
+  for (int delay_ms = 2; delay_ms <= 1500; delay_ms += 2 + delay_ms / 4) {
     const std::string timeout = "timeout -s KILL " + std::to_string(delay_ms / 1000.0);
     const int status = std::system((Command(timeout, "V:\\HATCH.LST") + " >/dev/null 2>&1").c_str());
     int whole = 0;
