@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   station.EngineInit(2, isam::kMinimalPageBuffers, 0);
   if (!station.EngineOk) std::abort();
   isam::Fileblock* fileblock = nullptr;
-  station.OpenFileblock(fileblock, kName, false, false, false, true);
+  station.OpenFileblock(fileblock, kName, {.Network = true});
   if (!station.EngineOk) std::abort();
   testkit::WriterStation writer(platform.HostDos(), kName, 2);
   if (!writer.Join()) std::abort();
