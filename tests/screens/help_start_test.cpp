@@ -102,19 +102,24 @@ TEST_F(HelpStartTest, SaysWhyHelpCannotStartAndLeavesF1Alone) {
 
 TEST_F(HelpStartTest, AFileFoundNowhereNamesEachPlaceLookedInAsGiven) {
   const std::string deep = "/srv/" + std::string(70, 'd') + "/bin/VRHATCH.HLP";
+  // The installation's place stood in for by one of the test's own: the package may be
+  // installed on this machine while the test runs.
+  const std::string installed = screen_.Platform().HostPath("SHARE/VRHATCH.HLP");
+  const std::string installed_shown =
+      installed.size() <= 68 ? installed : "..." + installed.substr(installed.size() - 68);  // a long TMPDIR
   const struct {
     const char* name;
     std::vector<std::string> places;
     std::vector<std::string> shown;
     const char* locale = "C.UTF-8";
   } cases[] = {
-      {"beside the program and installed", {"/opt/vrhatch/bin/VRHATCH.HLP", "/usr/share/vrhatch/VRHATCH.HLP"},
-       {"/opt/vrhatch/bin/VRHATCH.HLP", "/usr/share/vrhatch/VRHATCH.HLP", "Help File Not Found. Help Disabled"}},
+      {"beside the program and installed", {"/opt/vrhatch/bin/VRHATCH.HLP", installed},
+       {"/opt/vrhatch/bin/VRHATCH.HLP", installed_shown, "Help File Not Found. Help Disabled"}},
       {"a folder that is not there", {"/no/such/folder/VRHATCH.HLP"},
        {"/no/such/folder/VRHATCH.HLP", "Help File Not Found. Help Disabled"}},
       // Too long for the box: its end, behind "...", on a line of its own.
-      {"a place wider than the box", {deep, "/usr/share/vrhatch/VRHATCH.HLP"},
-       {"..." + deep.substr(deep.size() - 68), "/usr/share/vrhatch/VRHATCH.HLP", "Help File Not Found. Help Disabled"}},
+      {"a place wider than the box", {deep, installed},
+       {"..." + deep.substr(deep.size() - 68), installed_shown, "Help File Not Found. Help Disabled"}},
       // Host names in the locale's character set, as the screen shows them (é is 82 in code
       // page 437), a C1 control as one that has no place there.
       {"a folder spelt in UTF-8", {"/opt/caf\xC3\xA9/\xC2\x9B/VRHATCH.HLP"},

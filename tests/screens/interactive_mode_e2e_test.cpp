@@ -548,9 +548,10 @@ TEST_F(InteractiveModeEndToEnd, AProgramInAFolderTooDeepForADosNameRunsWithTheHe
 }
 
 TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothing) {
-  if (std::filesystem::exists(std::filesystem::path(VRHATCH_DATA_DIR) / "VRHATCH.HLP")) {
-    GTEST_SKIP() << "an installed help file stands in for the missing one";
-  }
+  // The package may be installed on this machine meanwhile (its check does so), before or
+  // while the program looks for its help.
+  const auto help_installed = [] { return std::filesystem::exists(std::filesystem::path(VRHATCH_DATA_DIR) / "VRHATCH.HLP"); };
+  if (help_installed()) GTEST_SKIP() << "an installed help file stands in for the missing one";
   ASSERT_TRUE(run_.UseCopyWithoutHelp());
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();
@@ -561,16 +562,16 @@ TEST_F(InteractiveModeEndToEnd, WithoutItsHelpFileTheProgramSaysSoAndF1DoesNothi
   };
   const std::string beside = tail(run_.Folder() + "/PROGRAM/VRHATCH.HLP");
   const std::string installed = tail(std::string(VRHATCH_DATA_DIR) + "/VRHATCH.HLP");
+  bool said = false;
   ASSERT_TRUE(WaitUntil(tmux, [&](const std::string& screen) {
     const std::vector<std::string> rows = Rows(screen);
-    for (std::size_t row = 0; row + 2 < rows.size(); ++row) {
-      if (RowHas(rows, row, beside) && RowHas(rows, row + 1, installed) &&
-          RowHas(rows, row + 2, "Help File Not Found. Help Disabled")) {
-        return true;
-      }
+    for (std::size_t row = 0; row + 2 < rows.size() && !said; ++row) {
+      said = RowHas(rows, row, beside) && RowHas(rows, row + 1, installed) &&
+             RowHas(rows, row + 2, "Help File Not Found. Help Disabled");
     }
-    return false;
+    return said || help_installed();
   })) << tmux.Capture();
+  if (!said) GTEST_SKIP() << "the help file was installed while the program started";
   EXPECT_EQ(Rows(tmux.Capture()).at(0).find_first_not_of(' '), std::string::npos) << "the frame is wiped";
   tmux.SendKeys("Space");
   ASSERT_TRUE(tmux.WaitFor("[ Hatch a File ]")) << tmux.Capture();
