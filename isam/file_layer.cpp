@@ -339,9 +339,13 @@ void FileLayer::MarkNeverLocked(const EngineFile& file, std::uint32_t offset, st
 
 bool FileLayer::FlushFile(EngineFile& file, bool may_reopen, bool& flushed_in_place) {
   flushed_in_place = true;
-  if (settings_.UseCommitFile &&
-      DosCall(fn::kCommit, [&](platform::Dos& dos) { return dos.Commit(file.Handle); }) == platform::dos::kOk) {
-    return true;
+  if (settings_.UseCommitFile) {
+    const platform::DosError committed =
+        DosCall(fn::kCommit, [&](platform::Dos& dos) { return dos.Commit(file.Handle); });
+    if (committed == platform::dos::kOk) return true;
+    // Only a DOS without the commit call falls back on the duplicate's close; a commit that
+    // failed lost data that no close flushes on the host, and cannot be tried again.
+    if (committed != platform::dos::kInvalidFunction) return Check(committed, MapHandleCall, file);
   }
   int duplicate = -1;
   const platform::DosError result =

@@ -88,7 +88,8 @@ class FileLayer {
   // no look for their locks.
   void MarkNeverLocked(const EngineFile& file, std::uint32_t offset, std::uint32_t length);
 
-  // Flushes the file to disk: commit, else duplicate and close the duplicate, else (no free
+  // Flushes the file to disk: commit (a failed commit fails the flush; only a DOS without
+  // the call goes on), else duplicate and close the duplicate, else (no free
   // handle) close and reopen when may_reopen allows it (10150 when it does not).  flushed_in_place
   // is false when the file was reopened, its position then being 0.
   bool FlushFile(EngineFile& file, bool may_reopen, bool& flushed_in_place);

@@ -247,10 +247,22 @@ TEST_F(FileLayerTest, FlushCommitsOrDuplicatesOrReopens) {
   EXPECT_EQ(faulty.Calls(DosCall::Commit), 1);
   EXPECT_EQ(faulty.Calls(DosCall::Duplicate), 0);
 
+  // A commit that failed is a failed flush, not a duplicate's close that flushes nothing on
+  // the host; only a DOS without the call goes on to the duplicate.
+  faulty.FailCall(DosCall::Commit, 1, dos::kAccessDenied);
+  EXPECT_FALSE(files.FlushFile(file, false, in_place));
+  EXPECT_FALSE(status.EngineOk);
+  EXPECT_EQ(status.FirstDosError, dos::kAccessDenied);
+  EXPECT_EQ(faulty.Calls(DosCall::Duplicate), 0);
+  status.ClearEngineStatus();
+  faulty.FailCall(DosCall::Commit, 1, dos::kInvalidFunction);
+  ASSERT_TRUE(files.FlushFile(file, false, in_place));
+  EXPECT_EQ(faulty.Calls(DosCall::Duplicate), 1);
+
   settings.UseCommitFile = false;
   ASSERT_TRUE(files.FlushFile(file, false, in_place));
   EXPECT_TRUE(in_place);
-  EXPECT_EQ(faulty.Calls(DosCall::Duplicate), 1);
+  EXPECT_EQ(faulty.Calls(DosCall::Duplicate), 2);
 
   // No free handle: a single-user file is closed and opened again, a network one cannot be.
   faulty.FailCall(DosCall::Duplicate, 1, dos::kTooManyOpenFiles);
