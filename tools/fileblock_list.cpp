@@ -15,7 +15,9 @@
 // dialog file is replayed by the open; it refuses while another station has the fileblock open
 // (holds locks in the dialog file), whose change sets the replay would take for a journal.  The
 // exit code is 0 when the whole key was listed, 1 on an engine error (its code and text go to
-// standard error, locks included) or a refused repair, 2 on a usage error.
+// standard error, locks included) or a refused repair, 2 on a usage error.  Alone (--network 0)
+// on a database whose dialog file the nodes hold locks in and cannot be read without them, it
+// says that --network 2 lists it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +150,14 @@ int main(int argc, char** argv) {
   engine.OpenFileblock(fileblock, name,
                        {.ReadOnly = !repair && !joins, .AllReadOnly = !repair && !shared, .Network = shared});
   if (!engine.EngineOk) {
+    // Alone, the tool cannot read what the nodes are in the middle of changing; as one of them it can.
+    if (!shared && dialog == DialogFile::InUse && engine.EngineError == isam::error::kNoDialogReadOnly) {
+      std::fprintf(stderr, "fileblock_list: the nodes of network type 2 share %s (they hold locks in %s): "
+                           "--network 2 lists it as one more node\n",
+                   name, text::Cp437TextToUtf8(dialog_name).c_str());
+      engine.EngineDone();
+      return 1;
+    }
     int code = Failed(engine, name);
     if (joins) {
       std::fprintf(stderr, "fileblock_list: no station has opened it yet and this one cannot make %s: "

@@ -84,6 +84,29 @@ TEST_F(FileblockListTest, AsAStationOfASharedDatabase) {
   EXPECT_NE(err.find("engine error 10306: Too many Fileblock accesses"), std::string::npos) << err;
 }
 
+// Alone (network type 0) on a database the nodes of network type 2 share, one of them in the
+// middle of a change (its journal in the dialog file, its slot locked): the tool cannot read it
+// alone and says how to list it, in one line.
+TEST_F(FileblockListTest, AloneOnADatabaseTheNodesShareSaysHowToListIt) {
+  testkit::Journal::Header data;
+  data.PageSize = testkit::area_record::kSize;
+  data.RootPage = 2;
+  data.AllocatedCount = 4242;
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::Journal().HeaderEntry(data).End()));
+  const std::string dialog = platform.ReadFile("AREAS.DIA");
+  testkit::WriterStation node(platform.HostDos(), "AREAS", 2);
+  ASSERT_TRUE(node.Join());
+  EXPECT_EQ(Run(Name()), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "fileblock_list: the nodes of network type 2 share " + platform.HostPath("AREAS.DAT") +
+                     " (they hold locks in " + platform.HostPath("AREAS.DIA") +
+                     "): --network 2 lists it as one more node\n");
+  EXPECT_EQ(platform.ReadFile("AREAS.DIA"), dialog);
+  node.Leave();
+  EXPECT_EQ(Run(Name()), 1) << "no node left: the journal of a crashed one";
+  EXPECT_NE(err.find("engine error 10440"), std::string::npos) << err;
+}
+
 TEST_F(FileblockListTest, RepairReplaysTheJournalOfACrashedNode) {
   testkit::Journal::Header data;
   data.PageSize = testkit::area_record::kSize;
