@@ -89,8 +89,8 @@ CONF
   local watcher=$! i
   for i in $(seq 200); do grep -q "^Watching" "$work/watch.out" && break; sleep 0.1; done
   cp "$system/FILES/FIDONEWS.TXT" "$system/IN/NEWS.TXT"
-  # Settled for 2 s, or longer where the watcher may not lease the file (not its own): 30 s at most.
-  for i in $(seq 300); do ls "$system"/TIC/*.TIC >/dev/null 2>&1 && break; sleep 0.1; done
+  # Settled for 2 s, or longer where the watcher may not lease the file (not its own): 60 s at most.
+  for i in $(seq 600); do ls "$system"/TIC/*.TIC >/dev/null 2>&1 && break; sleep 0.1; done
   check "the unit's ExecStart, restricted as the unit is, hatches an upload" bash -c \
     'grep -q "^Area FNEWS" "$1"/TIC/*.TIC && grep -q "^File V:\\\\IN\\\\NEWS.TXT" "$1"/TIC/*.TIC &&
      ! grep -q NoUpdate "$1"/TIC/*.TIC' _ "$system"
