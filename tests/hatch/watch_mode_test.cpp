@@ -291,6 +291,26 @@ TEST_F(WatchModeTest, ARestartHatchesWhatArrivedOrChangedMeanwhileAndARewriteHat
                                 {"V:\\IN\\OLD.ZIP", {CrcText("old"), CrcText("old, written again")}}}));
 }
 
+// An upload still open for writing when the watcher starts (its listing finds it, no close
+// seen) is hatched once, whole, after its close: never half-way because it stood still.
+TEST_F(WatchModeTest, AnUploadStillBeingWrittenAtTheStartIsHatchedOnceWholeAfterItsClose) {
+  const std::string first_half(50000, 'a');
+  const std::string second_half(50000, 'b');
+  // Close-on-exec: the watcher, started from this process, must not hold the upload open too.
+  const int upload = open(platform_.HostPath("IN/UP.ZIP").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(upload, 0);
+  ASSERT_EQ(write(upload, first_half.data(), first_half.size()), static_cast<ssize_t>(first_half.size()));
+  auto watcher = StartWatching();
+  // Well past the 2 s a file that stands still waits.
+  poll(nullptr, 0, 4000);
+  EXPECT_EQ(Hatched(), Hatches{});
+  ASSERT_EQ(write(upload, second_half.data(), second_half.size()), static_cast<ssize_t>(second_half.size()));
+  ASSERT_EQ(close(upload), 0);
+  ASSERT_TRUE(watcher->WaitFor("UP.ZIP hatched")) << ::testing::PrintToString(watcher->Output());
+  EXPECT_EQ(watcher->End(SIGTERM), 0);
+  EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\UP.ZIP", {CrcText(first_half + second_half)}}}));
+}
+
 TEST_F(WatchModeTest, AFileThatCouldNotBeHatchedIsTriedAgainWhenItChanges) {
   fs::remove(platform_.HostPath("TIC"));
   auto watcher = StartWatching();
