@@ -400,7 +400,7 @@ bool Engine::PrepareDialog(OpenState& open, bool network, bool repair) {
 }
 
 // Undoes an open that stopped: the fileblock once it exists, its locks, and the dialog file,
-// which is deleted again when the open created it.
+// which is deleted again when the open created it and no other station holds locks in it.
 void Engine::OpenCleanup(OpenState& open, bool free_fileblock, ErrorCode code) {
   // Only another station's lock makes a failed access a lock that a retry may outwait; the
   // file's rights or kind (a directory, a FIFO, a link that leads nowhere) stay what they are.
@@ -408,8 +408,11 @@ void Engine::OpenCleanup(OpenState& open, bool free_fileblock, ErrorCode code) {
   const FileName failed = FailedFile;
   if (free_fileblock) FreeFileblock(open.Block);
   if (open.OpenLockHeld) (void)locks_.UnlockRegion(kOpenLockOffset, kOpenLockLength, open.Dialog);
+  // Another station that opened the new dialog file meanwhile keeps its locks there: deleted,
+  // they would be in a file no newcomer sees.
+  const bool others_use_it = open.DialogCreated && open.Dialog.IsOpen() && files_.LockedByOthers(open.Dialog);
   if (open.Dialog.IsOpen()) files_.CloseFile(open.Dialog);
-  if (open.DialogCreated) files_.DeleteFile(open.Dialog);
+  if (open.DialogCreated && !others_use_it) files_.DeleteFile(open.Dialog);
   if (open.NetFileblock && code == error::kAccessImpossible && sharing) code = error::kLockPrevents;
   Finish(code);
   FailedFile = failed;

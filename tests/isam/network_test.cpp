@@ -14,6 +14,7 @@
 
 #include "isam/engine.h"
 #include "platform/dos_wrapper.h"
+#include "platform/host_calls.h"
 #include "tests/isam/engine_fixture.h"
 #include "testkit/changing_area_database.h"
 #include "testkit/dialog_file_writer.h"
@@ -130,6 +131,41 @@ TEST_F(NetworkTest, StationsTakeDistinctSlotsAndTheFirstInitialisesTheChangeSets
   EXPECT_TRUE(a.EngineOk && b.EngineOk);
   EXPECT_EQ(platform.HostDos().LockedRegions(), 1u) << "only the rival's slot";
   EXPECT_TRUE(platform.Exists("AREAS.DIA")) << "a shared fileblock keeps its dialog file";
+}
+
+// A station whose open made the dialog file and then gave up (another station held the open
+// lock past the wait) leaves the file to the station that opened it meanwhile and holds locks
+// in it: deleted, those locks would be in a file no newcomer sees.
+std::function<void()> at_first_write;
+ssize_t WriteAfterHook(int fd, const void* buffer, size_t count) {
+  if (at_first_write) std::exchange(at_first_write, nullptr)();
+  return ::write(fd, buffer, count);
+}
+ssize_t PwriteAfterHook(int fd, const void* buffer, size_t count, off_t offset) {
+  if (at_first_write) std::exchange(at_first_write, nullptr)();
+  return ::pwrite(fd, buffer, count, offset);
+}
+
+TEST_F(NetworkTest, AFailedOpenLeavesTheDialogFileItMadeToAStationHoldingLocksInIt) {
+  testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+  const platform::HostCalls saved = platform::Syscalls();
+  // The rival opens the new dialog file just as the station writes its first byte.
+  at_first_write = [&] { ASSERT_TRUE(rival.Open() && rival.Hold(Region::Open)); };
+  platform::Syscalls().write = WriteAfterHook;
+  platform::Syscalls().pwrite = PwriteAfterHook;
+  Fileblock* given_up = OpenShared(a);
+  platform::Syscalls() = saved;
+  at_first_write = nullptr;
+  EXPECT_EQ(a.EngineError, error::kLockPrevents);
+  EXPECT_EQ(given_up, nullptr);
+  EXPECT_TRUE(platform.Exists("AREAS.DIA")) << "the rival's locks are in it";
+  rival.Release(Region::Open);
+  ASSERT_TRUE(rival.Join());
+  Fileblock* next = OpenShared(b);
+  ASSERT_TRUE(b.EngineOk) << b.EngineError;
+  EXPECT_NE(next->Network->Slot, rival.Slot()) << "the newcomer meets the rival's slot lock";
+  EXPECT_EQ(Walk(b, next, 1).size(), 40u);
+  b.CloseFileblock(next);
 }
 
 TEST_F(NetworkTest, TheStationAfterTheLastSlotFailsWith10306) {
