@@ -41,19 +41,6 @@ enum Kind : std::uint8_t { kFile, kOldFile, kFolder, kLinkToFile, kLinkToNothing
 constexpr std::int32_t kAges[] = {0, 20, 95, 3600, 86400 * 40, 1000000, 200, -600};
 const std::string kOutside = "OUTSIDE/";
 
-// The file time of a moment of the clock, in local time as the clock is.
-fs::file_time_type FileTimeOf(const platform::DateTime& when) {
-  std::tm local{};
-  local.tm_year = when.Year - 1900;
-  local.tm_mon = when.Month - 1;
-  local.tm_mday = when.Day;
-  local.tm_hour = when.Hour;
-  local.tm_min = when.Minute;
-  local.tm_sec = when.Second;
-  local.tm_isdst = -1;
-  return std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&local)));
-}
-
 std::string Entry(Kind kind, int age, const std::string& name) {
   return std::string(1, static_cast<char>(kind | age << 3)) + name + "/";
 }
@@ -135,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = platform.HostPath("TIC/" + name);
     if (fs::exists(fs::symlink_status(path, ignored))) continue;
     const std::string outside = kOutside + std::to_string(i);
-    const fs::file_time_type written = FileTimeOf(now) - std::chrono::seconds(age);
+    const fs::file_time_type written = testkit::FileTimeOf(now) - std::chrono::seconds(age);
     switch (kind) {
       case kFile:
       case kOldFile: platform.WriteFile("TIC/" + name, "left " + name); break;

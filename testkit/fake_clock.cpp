@@ -1,5 +1,8 @@
 #include "testkit/fake_clock.h"
 
+#include <chrono>
+#include <ctime>
+
 namespace testkit {
 namespace {
 
@@ -84,6 +87,18 @@ platform::DateTime Moment(int year, int month, int day, int hour, int minute, in
   when.Second = static_cast<std::uint8_t>(second);
   when.Hundredths = static_cast<std::uint8_t>(hundredths);
   return when;
+}
+
+std::filesystem::file_time_type FileTimeOf(const platform::DateTime& when) {
+  std::tm local{};
+  local.tm_year = when.Year - 1900;
+  local.tm_mon = when.Month - 1;
+  local.tm_mday = when.Day;
+  local.tm_hour = when.Hour;
+  local.tm_min = when.Minute;
+  local.tm_sec = when.Second;
+  local.tm_isdst = -1;
+  return std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&local)));
 }
 
 }  // namespace testkit

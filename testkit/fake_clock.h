@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/clock.h"
 
@@ -38,5 +39,9 @@ class FakeClock final : public platform::Clock {
   std::uint64_t slept_ = 0;
   std::int64_t steady_ms_ = 0;
 };
+
+// The host file time of a moment of a clock, in local time as the clock is: to give a file an
+// age by the fake clock.
+std::filesystem::file_time_type FileTimeOf(const platform::DateTime& when);
 
 }  // namespace testkit

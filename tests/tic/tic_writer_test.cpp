@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/fake_clock.h"
 #include "tic/tic_name.h"
 #include "tic/tic_name_search.h"
 #include "platform/dos_wrapper.h"
@@ -316,19 +317,6 @@ TEST_F(TicWriterTest, WithoutLinksTheNameIsCreatedExclusively) {
   EXPECT_EQ(platform_.ReadFile("TIC/VR614404.TIC"), ControlFileText(request_, 0xCBF43926));
 }
 
-// The file time of a moment of the test's clock, in local time as the clock is.
-fs::file_time_type FileTimeOf(const platform::DateTime& when) {
-  std::tm local{};
-  local.tm_year = when.Year - 1900;
-  local.tm_mon = when.Month - 1;
-  local.tm_mday = when.Day;
-  local.tm_hour = when.Hour;
-  local.tm_min = when.Minute;
-  local.tm_sec = when.Second;
-  local.tm_isdst = -1;
-  return std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&local)));
-}
-
 // Only what this program itself leaves behind goes: a plain file spelt exactly as it spells
 // its temporaries.  The suite's other programs keep their own VR files in the directory.
 TEST_F(TicWriterTest, TemporariesLeftByACrashAreRemovedOnceAMinuteOld) {
@@ -358,7 +346,7 @@ TEST_F(TicWriterTest, TemporariesLeftByACrashAreRemovedOnceAMinuteOld) {
   };
   const platform::DateTime now = platform_.Clock().Now();
   const auto make_old = [&](const std::string& path, int age) {
-    fs::last_write_time(path, FileTimeOf(now) - std::chrono::seconds(age));
+    fs::last_write_time(path, testkit::FileTimeOf(now) - std::chrono::seconds(age));
   };
   for (const auto& entry : entries) {
     const std::string name = std::string("TIC/") + entry.name;
