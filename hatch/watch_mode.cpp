@@ -207,6 +207,13 @@ void Watcher::Rescan() {
 }
 
 void Watcher::Take(const platform::WatchNews& news) {
+  // The news keeps no order between its kinds: removals come first, and what is there after
+  // them is looked at on the disk, so that a file removed and made anew since the last wait is
+  // not lost, nor one made and removed taken up.
+  for (const std::string& name : news.Gone) {
+    arrivals_.erase(name);
+    if (state_.Files.erase(name) > 0) state_changed_ = true;
+  }
   for (const std::string& name : news.Writing) {
     if (LeftAlone(name)) continue;
     Arrival& arrival = arrivals_[name];
@@ -216,10 +223,6 @@ void Watcher::Take(const platform::WatchNews& news) {
   for (const std::string& name : news.Written) Arrive(name, true);
   for (const std::string& name : news.Touched)
     if (!arrivals_.contains(name) || !arrivals_[name].Writing) Arrive(name, false);
-  for (const std::string& name : news.Gone) {
-    arrivals_.erase(name);
-    if (state_.Files.erase(name) > 0) state_changed_ = true;
-  }
   if (news.Rescan) Rescan();
 }
 
@@ -290,7 +293,10 @@ void Watcher::HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone) {
       continue;
     }
     if (file.Size != due->second.Seen.Size || file.WrittenNs != due->second.Seen.WrittenNs) {
-      Arrive(name, false);  // still changing: the wait begins again
+      // Still changing, and no close was told of this change (its news may have been lost):
+      // the wait begins again, as for a listed file, which a writer may still hold open.
+      due->second.Listed = true;
+      Arrive(name, false);
       continue;
     }
     const bool hatch = due->second.Written || !state_.Holds(file);
