@@ -170,12 +170,19 @@ void Watcher::Arrive(const std::string& name, bool written) {
     arrivals_.erase(name);
     return;
   }
+  const auto pending = arrivals_.find(name);
+  // A file new to the wait, or changed since, with no news of its close (a change of its
+  // rights or times, a listing, news lost): some writer may still hold it open.
+  const bool unseen_close = !written && (pending == arrivals_.end() || file.Size != pending->second.Seen.Size ||
+                                         file.WrittenNs != pending->second.Seen.WrittenNs);
   Arrival& arrival = arrivals_[name];
   arrival.Written = arrival.Written || written;
   arrival.Writing = false;
   if (written) {
     arrival.Listed = false;
     arrival.SettleMs = kSettleMs;
+  } else if (unseen_close) {
+    arrival.Listed = true;
   }
   arrival.Seen = file;
   arrival.DueMs = clock_.SteadyMs() + arrival.SettleMs;
@@ -293,10 +300,7 @@ void Watcher::HatchDue(platform::FolderWatch& watch, bool& stop, bool& gone) {
       continue;
     }
     if (file.Size != due->second.Seen.Size || file.WrittenNs != due->second.Seen.WrittenNs) {
-      // Still changing, and no close was told of this change (its news may have been lost):
-      // the wait begins again, as for a listed file, which a writer may still hold open.
-      due->second.Listed = true;
-      Arrive(name, false);
+      Arrive(name, false);  // still changing: the wait begins again
       continue;
     }
     const bool hatch = due->second.Written || !state_.Holds(file);

@@ -131,8 +131,9 @@ TEST_F(WatchTimersTest, AStopDuringTheWaitForTheNextWindowOfNamesEndsTheMode) {
 
 // An upload that some process still holds open for writing when the folder is listed (at the
 // start, or after the kernel lost events), or one told closed and then opened again when the
-// kernel lost the news of it, is not whole, however long it stands still: it is hatched once
-// after its close, as the watch would have hatched it.
+// kernel lost the news of it (told only of a change of its rights, or of nothing), is not
+// whole, however long it stands still: it is hatched once after its close, as the watch would
+// have hatched it.
 TEST_F(WatchTimersTest, AListedFileStillOpenForWritingWaitsForItsClose) {
   const std::string first(3000, 'a'), second(3000, 'b');
   const auto open_half = [&](const std::string& name) {
@@ -145,21 +146,35 @@ TEST_F(WatchTimersTest, AListedFileStillOpenForWritingWaitsForItsClose) {
     ::close(fd);
   };
   const int at_start = open_half("START.ZIP");
-  int after_overflow = -1, reopened = -1;
+  int after_overflow = -1, reopened = -1, touched = -1;
   watches_.At(0, Written("AGAIN.ZIP"), [&] { platform_.WriteFile("IN/AGAIN.ZIP", "closed once"); });
+  watches_.At(0, Written("TOUCHED.ZIP"), [&] { platform_.WriteFile("IN/TOUCHED.ZIP", "hatched once"); });
   platform::WatchNews lost;
   lost.Rescan = true;
   watches_.At(1000, lost, [&] {
     after_overflow = open_half("LOST.ZIP");
     reopened = open_half("AGAIN.ZIP");
   });
-  watches_.At(10000, {}, [&] { EXPECT_EQ(suite_.TicFiles().size(), 0u) << "hatched while held open"; });
+  // Hatched at 2 s; its rights changed, then opened again unseen, then its rights changed again.
+  platform::WatchNews rights;
+  rights.Touched.push_back("TOUCHED.ZIP");
+  const auto change_rights = [&] {
+    fs::permissions(platform_.HostPath("IN/TOUCHED.ZIP"), fs::perms::owner_exec, fs::perm_options::replace);
+    fs::permissions(platform_.HostPath("IN/TOUCHED.ZIP"), fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+  };
+  watches_.At(3000, rights, change_rights);
+  watches_.At(3500, lost, [&] { touched = open_half("TOUCHED.ZIP"); });
+  watches_.At(4000, rights, change_rights);
+  watches_.At(10000, {}, [&] { EXPECT_EQ(Crcs(), Lines{CrcText("hatched once")}) << "hatched while held open"; });
   watches_.At(11000, Written("START.ZIP"), [&] { finish(at_start); });
   watches_.At(12000, Written("LOST.ZIP"), [&] { finish(after_overflow); });
   watches_.At(13000, Written("AGAIN.ZIP"), [&] { finish(reopened); });
+  watches_.At(14000, Written("TOUCHED.ZIP"), [&] { finish(touched); });
   watches_.At(20000, {});
   EXPECT_EQ(Watch(), 0);
-  EXPECT_EQ(Crcs(), (Lines{CrcText(first + second), CrcText(first + second), CrcText(first + second)}));
+  const std::string whole = CrcText(first + second);
+  EXPECT_EQ(Crcs(), (Lines{CrcText("hatched once"), whole, whole, whole, whole}));
   EXPECT_FALSE(watches_.Spun());
 }
 
