@@ -172,6 +172,7 @@ class Engine : public EngineStatus {
     bool Moved = false;
   };
   using AsideFiles = std::array<AsideFile, 3>;
+  bool OthersLockIn(std::string_view name);
   bool SetAside(const FileblockFileNames& names, AsideFiles& aside);
   void PutBack(AsideFiles& aside);
   void DropAside(const AsideFiles& aside);

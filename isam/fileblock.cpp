@@ -184,9 +184,31 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t record_length, 
   CreateCleanup(fileblock, aside, CreateUndo::Memory, error::kNone);
 }
 
+// Whether another station holds locks in the file under name (a station sharing a fileblock
+// holds its slot in the dialog file from open to close); false when there is no such file or
+// it cannot be opened to look.  The status is left as it was.
+bool Engine::OthersLockIn(std::string_view name) {
+  const EngineStatus before = *this;
+  EngineFile file;
+  file.SetFileName(name);
+  bool locked = false;
+  if (files_.OpenFile(file, true, false)) {
+    locked = files_.LockedByOthers(file);
+    files_.CloseFile(file);
+  }
+  static_cast<EngineStatus&>(*this) = before;
+  return locked;
+}
+
 // Renames the old index, dialog and data files aside; a file that is not there needs nothing.
-// False with the error when one cannot be moved.
+// False with the error when one cannot be moved, or when other stations use the old
+// fileblock: moved or deleted, their dialog file would leave their locks in a file no
+// newcomer sees (10355, nothing moved).
 bool Engine::SetAside(const FileblockFileNames& names, AsideFiles& aside) {
+  if (OthersLockIn(names.Dialog.View())) {
+    Fail(error::kLockPrevents);
+    return false;
+  }
   const FileName* own[] = {&names.Index, &names.Dialog, &names.Data};
   // As long as the extensions they replace (IX, DIA, DAT), so that the names fit wherever those do.
   static constexpr std::string_view kAsideExtensions[] = {"I~", "DI~", "DA~"};
@@ -198,6 +220,10 @@ bool Engine::SetAside(const FileblockFileNames& names, AsideFiles& aside) {
     // create would have deleted anyway.  It must not stop this one.
     EngineFile stale;
     stale.SetFileName(file.AsideName.View());
+    if (OthersLockIn(stale.GetFileName())) {
+      Fail(error::kLockPrevents);
+      return false;
+    }
     if (!files_.DeleteFile(stale)) ClearEngineStatus();
     if (files_.RenameFile(file.Own, file.AsideName.View())) {
       file.Moved = true;
@@ -221,9 +247,11 @@ void Engine::PutBack(AsideFiles& aside) {
 }
 
 // The new fileblock is whole: the old files go, errors ignored as a delete of old files is.
+// An old dialog file that a station took a lock in after it was moved stays: that station
+// finds its name gone and opens the new one, and the next create deletes it.
 void Engine::DropAside(const AsideFiles& aside) {
   for (const AsideFile& file : aside) {
-    if (!file.Moved) continue;
+    if (!file.Moved || OthersLockIn(file.AsideName.View())) continue;
     EngineFile moved;
     moved.SetFileName(file.AsideName.View());
     files_.DeleteFile(moved);

@@ -1,7 +1,9 @@
 // Stations sharing a fileblock: engines of one process (each open its own open file
 // description, so their locks are real rivals) and writer stations of the suite's other
 // programs, over the host's byte-range locks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -285,6 +287,72 @@ TEST_F(NetworkTest, AFailedOpenLeavesTheDialogFileAnotherStationPutUnderTheName)
   EXPECT_FALSE(a.EngineOk);
   EXPECT_EQ(failed, nullptr);
   EXPECT_EQ(Dialog(), rivals);
+}
+
+KeySpecs AreasKeys() {
+  KeySpecs keys{};
+  keys[0] = {10, false};
+  keys[1] = {3, true};
+  return keys;
+}
+
+// A create moves a fileblock's old files aside and deletes them: a dialog file other stations
+// hold locks in it leaves where it is, the create refused (10355) with every file as it was.
+TEST_F(NetworkTest, ACreateOverADialogFileOtherStationsHoldLocksInIsRefusedAndLosesNothing) {
+  struct Case {
+    const char* What;
+    const char* RivalsFile;  // where the rival's locks are when the create starts
+  };
+  for (const Case& c : {Case{"the fileblock's", "AREAS.DIA"}, Case{"one an interrupted create left aside", "AREAS.DI~"}}) {
+    SCOPED_TRACE(c.What);
+    Install(Areas(Tags("A", 40)));
+    ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::ChangeSets(kKeys)));
+    testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+    ASSERT_TRUE(rival.Join());
+    if (std::string_view(c.RivalsFile) != "AREAS.DIA") {
+      ASSERT_EQ(std::rename(platform.HostPath("AREAS.DIA").c_str(), platform.HostPath(c.RivalsFile).c_str()), 0);
+    }
+    const std::string data = platform.ReadFile("AREAS.DAT");
+    const std::string index = platform.ReadFile("AREAS.IX");
+    a.CreateFileblock("AREAS", 40, 2, AreasKeys());
+    EXPECT_EQ(a.EngineError, error::kLockPrevents);
+    EXPECT_EQ(platform.ReadFile("AREAS.DAT"), data);
+    EXPECT_EQ(platform.ReadFile("AREAS.IX"), index);
+    EXPECT_EQ(platform.ReadFile(c.RivalsFile), testkit::ChangeSets(kKeys));
+    for (const char* aside : {"AREAS.DA~", "AREAS.I~"}) EXPECT_FALSE(platform.Exists(aside)) << aside;
+    rival.Leave();
+    a.CreateFileblock("AREAS", 40, 2, AreasKeys());
+    EXPECT_TRUE(a.EngineOk) << a.EngineError;
+    EXPECT_EQ(platform.ReadFile("AREAS.DAT").size(), 40u) << "once no station uses it";
+    (void)std::remove(platform.HostPath(c.RivalsFile).c_str());
+  }
+}
+
+// A station that takes a lock in the old dialog file once the create has looked, as it moves
+// the files aside (the index first), keeps that file: it finds the name gone and opens over.
+std::function<void()> at_moving_aside;
+int RenameAfterHook(const char* from, const char* to, unsigned int flags) {
+  if (at_moving_aside && std::string_view(to).ends_with("AREAS.I~")) std::exchange(at_moving_aside, nullptr)();
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+
+TEST_F(NetworkTest, ACreateLeavesTheOldDialogFileAStationTookALockInWhileItWasMovedAside) {
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::ChangeSets(kKeys)));
+  testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+  const platform::HostCalls saved = platform::Syscalls();
+  at_moving_aside = [&] { ASSERT_TRUE(rival.Open() && rival.Hold(Region::Open)); };
+  platform::Syscalls().rename = RenameAfterHook;
+  a.CreateFileblock("AREAS", 40, 2, AreasKeys());
+  platform::Syscalls() = saved;
+  at_moving_aside = nullptr;
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  EXPECT_EQ(platform.ReadFile("AREAS.DAT").size(), 40u);
+  EXPECT_FALSE(platform.Exists("AREAS.DIA"));
+  EXPECT_EQ(platform.ReadFile("AREAS.DI~"), testkit::ChangeSets(kKeys)) << "the rival's lock is in it";
+  rival.Leave();
+  a.CreateFileblock("AREAS", 40, 2, AreasKeys());
+  EXPECT_TRUE(a.EngineOk) << a.EngineError;
+  EXPECT_FALSE(platform.Exists("AREAS.DI~")) << "the next create deletes it";
 }
 
 TEST_F(NetworkTest, TheStationAfterTheLastSlotFailsWith10306) {
