@@ -186,8 +186,11 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t record_length, 
 
 // Whether another station holds locks in the file under name (a station sharing a fileblock
 // holds its slot in the dialog file from open to close); false when there is no such file or
-// it cannot be opened to look.  The status is left as it was.
+// it cannot be opened to look.  The status is left as it was; a name that stands for nothing
+// is not opened.
 bool Engine::OthersLockIn(std::string_view name) {
+  std::uint8_t attributes = 0;
+  if (files_.Dos().GetAttributes(name, attributes) != platform::dos::kOk) return false;
   const EngineStatus before = *this;
   EngineFile file;
   file.SetFileName(name);
