@@ -74,15 +74,15 @@ TEST_F(WatchTimersTest, AFileBeingWrittenWhoseCloseWasLostWithOtherEventsIsHatch
 // that comes meanwhile ends the mode within a quarter of a second, the file not hatched and
 // not in the state: the next run hatches it.
 TEST_F(WatchTimersTest, AStopDuringTheWaitForTheNextWindowOfNamesEndsTheMode) {
-  for (unsigned counter = 0; counter < hatch::kNamesPerWindow; ++counter)
-    platform_.WriteFile("TIC/" + hatch::TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
+  for (unsigned counter = 0; counter < tic::kNamesPerWindow; ++counter)
+    platform_.WriteFile("TIC/" + tic::TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
   watches_.At(0, Written("A.ZIP"), [&] { platform_.WriteFile("IN/A.ZIP", "data"); });
   watches_.At(7000, testkit::Stop());
   EXPECT_EQ(Watch(), 0);
   EXPECT_EQ(platform_.Output().Lines(),
             (Lines{"Watching C:\\IN for AREA", " ! C:\\IN\\A.ZIP not hatched: the program was asked to end first"}));
   EXPECT_LE(Elapsed(), 7250);
-  EXPECT_EQ(suite_.TicFiles().size(), hatch::kNamesPerWindow);
+  EXPECT_EQ(suite_.TicFiles().size(), tic::kNamesPerWindow);
 
   fs::remove_all(platform_.HostPath("TIC"));
   fs::create_directory(platform_.HostPath("TIC"));
