@@ -82,8 +82,10 @@ void HatchLoop(HatchRequest& request, std::string_view tic_dir) {
     std::string host_reason;
     const HatchOutcome outcome = WriteTicFile(request, tic_dir, nullptr, {}, &host_reason);
     if (outcome != HatchOutcome::Hatched) {
-      std::string message = text::DecodeToCp437(request.FileName.View(), platform::LocaleCharset()) + " not hatched: ";
-      message += OutcomeReason(outcome, host_reason);
+      // The name and the host's words come in the locale's set; the box shows code page 437.
+      const std::string message =
+          text::DecodeToCp437(std::string(request.FileName.View()) + " not hatched: " + OutcomeReason(outcome, host_reason),
+                              platform::LocaleCharset());
       screens::ShowMessage(message, kNotHatchedMs, false);
       continue;
     }

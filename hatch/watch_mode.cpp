@@ -506,7 +506,7 @@ int RunWatchMode(std::string_view tic_dir) {
     output.Line("Watch folder " + request.Folder + " cannot be watched: " + why_not);
     return kExitNotDone;
   }
-  output.Line("Watching " + request.Folder + " for " + request.AreaTag);
+  output.Line("Watching " + request.Folder + " for " + text::Cp437ToCharset(request.AreaTag, platform::LocaleCharset()));
   platform::SayEndingSignals("Watch folder " + request.Folder + " no longer watched: ");
   // A long step (the search for a description, a CRC pass, the wait for the next window of
   // names) gives up within a second of a stop instead of holding it off.

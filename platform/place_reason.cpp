@@ -76,9 +76,14 @@ std::string HostPathAndReason(std::string_view dos_name, PlaceUse use) {
 }
 
 std::string PlaceAndReason(std::string_view dos_name, PlaceUse use, std::uint64_t least_bytes) {
-  const bool host_name = dos_name.starts_with('/');
+  return PlaceAndReason(dos_name, dos_name, use, least_bytes);
+}
+
+std::string PlaceAndReason(std::string_view dos_name, std::string_view shown_name, PlaceUse use,
+                           std::uint64_t least_bytes) {
   const std::string host_path = HostPathOf(dos_name);
-  std::string text = host_name ? host_path : std::string(dos_name) + " -> " + host_path;
+  std::string text(shown_name);
+  if (!dos_name.starts_with('/')) text += " -> " + host_path;
   const std::string why = WhyUnusable(host_path, use, least_bytes);
   if (!why.empty()) text += ": " + why;
   return text;

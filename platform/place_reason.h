@@ -25,6 +25,10 @@ enum class PlaceUse { ReadFile, WriteFile, ReadFolder, WriteInFolder };
 // "V:\TIC\ -> /srv/bbs/TIC: missing", the DOS name as given, resolved by the Dos in force; a
 // host path is named once ("/srv/bbs/TIC: missing").  Without a reason, the names alone.
 [[nodiscard]] std::string PlaceAndReason(std::string_view dos_name, PlaceUse use, std::uint64_t least_bytes = 0);
+// The same with the name written as shown_name: dos_name in the line's character set, where
+// the name comes in another (a name from the suite's files, in code page 437).
+[[nodiscard]] std::string PlaceAndReason(std::string_view dos_name, std::string_view shown_name, PlaceUse use,
+                                         std::uint64_t least_bytes = 0);
 // The host path and the reason alone, for a line that names the DOS name already:
 // "/srv/files/X.ZIP: missing"; empty when nothing is found against it.
 [[nodiscard]] std::string HostPathAndReason(std::string_view dos_name, PlaceUse use);
