@@ -81,14 +81,14 @@ int RunBatchMode(std::string_view tic_dir) {
   });
   const bool update_file_base = !SwitchGiven("/NU");
   bool all_hatched = true;
-  ReportedHatches hatches(tic_dir);
+  tic::ReportedHatches hatches(tic_dir);
   const auto report = [&] {
-    for (const ControlFileGroup::Result& result : hatches.Report())
-      if (result.Outcome != HatchOutcome::Hatched) all_hatched = false;
+    for (const tic::ControlFileGroup::Result& result : hatches.Report())
+      if (result.Outcome != tic::HatchOutcome::Hatched) all_hatched = false;
   };
   // Standard input may be a terminal: each line typed is hatched and reported at once, as is
   // each line of a dry run, whose control file is shown before its line.
-  const std::size_t hatches_per_flush = list_name.empty() || DryRun() ? 1 : kHatchesPerFlush;
+  const std::size_t hatches_per_flush = list_name.empty() || tic::DryRun() ? 1 : kHatchesPerFlush;
   Text255 line;
   while (reader.NextLine(line)) {
     if (IsSkippedListLine(line)) continue;
@@ -98,7 +98,7 @@ int RunBatchMode(std::string_view tic_dir) {
     const platform::Charset& charset = reader.MarkedUtf8() ? platform::Utf8Charset() : platform::LocaleCharset();
     const std::string area_tag = text::OutsideTextToCp437(entry.AreaTag.View(), charset);
     const std::string description = text::OutsideTextToCp437(entry.Description.View(), charset);
-    const RequestTexts texts{entry.FileName.View(), area_tag, description, update_file_base, {}, {}};
+    const tic::RequestTexts texts{entry.FileName.View(), area_tag, description, update_file_base, {}, {}};
     hatches.Add(texts);
     if (hatches.Waiting() == hatches_per_flush) report();
   }

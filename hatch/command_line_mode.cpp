@@ -26,8 +26,8 @@ int RunCommandLineMode(std::string_view tic_dir) {
     platform::Active().output->Line(missing.empty() ? replaces.Problem : NothingHatchedLine(missing));
     return kExitNotDone;
   }
-  const RequestTexts texts{file_name, area_tag, description, !SwitchGiven("/NU"), replaces.Name, {}};
-  return HatchAndReport(texts, tic_dir) == HatchOutcome::Hatched ? kExitDone : kExitNotDone;
+  const tic::RequestTexts texts{file_name, area_tag, description, !SwitchGiven("/NU"), replaces.Name, {}};
+  return tic::HatchAndReport(texts, tic_dir) == tic::HatchOutcome::Hatched ? kExitDone : kExitNotDone;
 }
 
 }  // namespace hatch

@@ -56,7 +56,7 @@ ReplacesSwitch ReplacesValue() {
   replaces.Name = SwitchText("/R");
   if (replaces.Name.empty()) {
     replaces.Missing = true;
-  } else if (replaces.Name.size() > decltype(HatchRequest::Replaces)::kCapacity) {
+  } else if (replaces.Name.size() > decltype(tic::HatchRequest::Replaces)::kCapacity) {
     replaces.Problem = "Nothing hatched: /R <name> is longer than 80 characters";
   } else if (platform::HasControlCharacter(replaces.Name)) {
     replaces.Problem = "Nothing hatched: /R <name> holds a control character";

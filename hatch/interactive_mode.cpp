@@ -40,7 +40,7 @@ class RunTerminal {
   RunTerminal() = default;
   ~RunTerminal() {
     platform::SetWaitHook(nullptr);
-    SetNameWaitNotice(nullptr);
+    tic::SetNameWaitNotice(nullptr);
     if (host_) platform::Active().terminal = nullptr;
   }
   RunTerminal(const RunTerminal&) = delete;
@@ -54,7 +54,7 @@ class RunTerminal {
       platform::Active().terminal = host_.get();
     }
     platform::SetWaitHook(toolkit::FlushScreen);
-    SetNameWaitNotice(OpenWindowWaitNotice);
+    tic::SetNameWaitNotice(OpenWindowWaitNotice);
     return true;
   }
 
@@ -77,15 +77,15 @@ std::vector<std::string> HelpPlaces() {
 
 // Hatches until the user aborts the entry screen or wants no other hatch.  A hatch that
 // was not written says why and goes back to the entry screen with its values.
-void HatchLoop(HatchRequest& request, std::string_view tic_dir) {
+void HatchLoop(tic::HatchRequest& request, std::string_view tic_dir) {
   while (EditHatchRequest(request)) {
     std::string host_reason;
-    const HatchOutcome outcome = WriteTicFile(request, tic_dir, nullptr, {}, &host_reason);
-    if (outcome != HatchOutcome::Hatched) {
+    const tic::HatchOutcome outcome = tic::WriteTicFile(request, tic_dir, nullptr, {}, &host_reason);
+    if (outcome != tic::HatchOutcome::Hatched) {
       // The name and the host's words come in the locale's set; the box shows code page 437.
-      const std::string message =
-          text::DecodeToCp437(std::string(request.FileName.View()) + " not hatched: " + OutcomeReason(outcome, host_reason),
-                              platform::LocaleCharset());
+      const std::string message = text::DecodeToCp437(
+          std::string(request.FileName.View()) + " not hatched: " + tic::OutcomeReason(outcome, host_reason),
+          platform::LocaleCharset());
       screens::ShowMessage(message, kNotHatchedMs, false);
       continue;
     }
@@ -111,11 +111,11 @@ int RunInteractiveMode(std::string_view tic_dir) {
   InstallDatabaseScreens();
 
   toolkit::ClearWindow();
-  screens::DrawScreenFrame(kProgramTitle, kNoticeLine, true);
+  screens::DrawScreenFrame(tic::kProgramTitle, tic::kNoticeLine, true);
   screens::StartHelp(HelpPlaces());
 
-  HatchRequest& request = Request();
-  request = HatchRequest();
+  tic::HatchRequest& request = tic::Request();
+  request = tic::HatchRequest();
   request.UpdateFileBase = true;
   HatchLoop(request, tic_dir);
   screens::EndHelp();

@@ -61,7 +61,7 @@ int RunStartAndMode() {
   }
   if (OnlyParameterIs("--CHECK")) return RunCheck();
   // A dry run makes nothing, not even a missing system folder.
-  if (!config::SetUpEnvironment(!DryRun())) return kExitNotDone;
+  if (!config::SetUpEnvironment(!tic::DryRun())) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {
     // Not "missing" when the host cannot take the name: the configuration may well be there.
@@ -143,9 +143,9 @@ int RunDryRun() {
     services.output->Line("--dry-run goes with the command-line and batch modes: vrhatch --dry-run /F ... or @list");
     return kExitNotDone;
   }
-  DryRun() = true;
+  tic::DryRun() = true;
   const int exit_code = RunStartAndMode();
-  DryRun() = false;
+  tic::DryRun() = false;
   return exit_code;
 }
 

@@ -35,13 +35,13 @@ void ShowUsage() {
       "/R <name>           the file the hatch replaces (also in command line mode)",
       "",
   };
-  output.Line(kProgramTitle);
-  output.Line(kNoticeLine);
+  output.Line(tic::kProgramTitle);
+  output.Line(tic::kNoticeLine);
   for (std::string_view line : kLines) output.Line(line);
 }
 
 void ShowVersion() {
-  platform::Active().output->Line("vrhatch (" + std::string(kProgramName) + ") " + std::string(kProgramVersion));
+  platform::Active().output->Line("vrhatch (" + std::string(tic::kProgramName) + ") " + std::string(tic::kProgramVersion));
 }
 
 }  // namespace hatch

@@ -72,9 +72,9 @@ struct Arrival {
 };
 
 // Whether a hatch failed at the control file, which the file's next change need not cure.
-bool ControlFileFailed(HatchOutcome outcome) {
-  return outcome == HatchOutcome::CannotCreateControlFile || outcome == HatchOutcome::CannotWriteControlFile ||
-         outcome == HatchOutcome::NotEnoughMemory;
+bool ControlFileFailed(tic::HatchOutcome outcome) {
+  return outcome == tic::HatchOutcome::CannotCreateControlFile || outcome == tic::HatchOutcome::CannotWriteControlFile ||
+         outcome == tic::HatchOutcome::NotEnoughMemory;
 }
 
 // The control-file temporaries of the TIC writer: VR??????.TMP.
@@ -236,16 +236,16 @@ void Watcher::Hatch(const platform::FolderFile& file, const Arrival& arrival) {
   // A search for the description that a stop cut short is no description: hatched next run.
   if (platform::StopAsked()) {
     platform::Active().output->Line(" ! " + file_name + " not hatched: " +
-                                    std::string(OutcomeReason(HatchOutcome::Stopped)));
+                                    std::string(tic::OutcomeReason(tic::HatchOutcome::Stopped)));
     return;
   }
-  const RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces,
+  const tic::RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces,
                            host_path};
   std::uint32_t crc = 0;
   // A file that cannot be hatched is tried again when it changes, or after a pause when its
   // control file could not be made.  The state holds only what is on the disk.
-  const HatchOutcome outcome = HatchAndReport(texts, tic_dir_, &crc);
-  if (outcome != HatchOutcome::Hatched) {
+  const tic::HatchOutcome outcome = tic::HatchAndReport(texts, tic_dir_, &crc);
+  if (outcome != tic::HatchOutcome::Hatched) {
     if (!ControlFileFailed(outcome)) return;
     Arrival& retry = arrivals_[file.Name];
     retry = arrival;
@@ -446,8 +446,8 @@ int RunWatchMode(std::string_view tic_dir) {
     return kExitNotDone;
   }
   // A tag that no hatch could carry would refuse every file.
-  if (const HatchOutcome refusal = RequestRefusal("-", request.AreaTag); refusal != HatchOutcome::Hatched) {
-    output.Line("Nothing hatched: " + std::string(OutcomeReason(refusal)));
+  if (const tic::HatchOutcome refusal = tic::RequestRefusal("-", request.AreaTag); refusal != tic::HatchOutcome::Hatched) {
+    output.Line("Nothing hatched: " + std::string(tic::OutcomeReason(refusal)));
     return kExitNotDone;
   }
 

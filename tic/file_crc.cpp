@@ -17,7 +17,7 @@
 #include "platform/stop_request.h"
 #include "platform/wait_hook.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 namespace dos = platform::dos;
@@ -280,4 +280,4 @@ CrcPass FileCrc32(std::string_view path, std::uint32_t& crc) {
   return pass;
 }
 
-}  // namespace hatch
+}  // namespace tic

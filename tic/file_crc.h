@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace hatch {
+namespace tic {
 
 enum class CrcPass { Done, CannotRead, NotEnoughMemory, Stopped };
 
@@ -45,4 +45,4 @@ struct CrcPlan {
 // critical-error handler: the first error stops them all.
 CrcPass FileCrc32(std::string_view path, std::uint32_t& crc);
 
-}  // namespace hatch
+}  // namespace tic

@@ -4,7 +4,7 @@
 #include "platform/services.h"
 #include "text/cp437_conversion.h"
 
-namespace hatch {
+namespace tic {
 
 void ReportedHatches::Add(const RequestTexts& texts) {
   Hatch& hatch = waiting_.emplace_back();
@@ -41,4 +41,4 @@ HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir,
   return result.Outcome;
 }
 
-}  // namespace hatch
+}  // namespace tic

@@ -10,7 +10,7 @@
 #include "tic/hatch_request.h"
 #include "tic/tic_writer.h"
 
-namespace hatch {
+namespace tic {
 
 // Hatches whose control files are written as they are added and flushed together when they
 // are reported: each gets " ! " + file + " hatched to " + tag, or " ! " + file +
@@ -44,4 +44,4 @@ class ReportedHatches {
 [[nodiscard]] HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir,
                                           std::uint32_t* crc = nullptr);
 
-}  // namespace hatch
+}  // namespace tic

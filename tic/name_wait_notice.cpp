@@ -3,7 +3,7 @@
 #include "tic/tic_name.h"
 #include "platform/services.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 std::string Waiting(unsigned seconds) { return "waiting " + std::to_string(seconds) + " s"; }
@@ -45,4 +45,4 @@ std::string AllNamesTaken(std::string_view window, unsigned seconds) {
          " are taken; " + Waiting(seconds);
 }
 
-}  // namespace hatch
+}  // namespace tic

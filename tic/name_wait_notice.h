@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace hatch {
+namespace tic {
 
 // Shown from its making until it goes.
 class NameWaitNotice {
@@ -30,4 +30,4 @@ void SetNameWaitNotice(NameWaitNoticeMaker maker);
 // "all 1296 control file names of this <window> are taken; waiting <seconds> s".
 [[nodiscard]] std::string AllNamesTaken(std::string_view window, unsigned seconds);
 
-}  // namespace hatch
+}  // namespace tic

@@ -8,7 +8,7 @@
 #include "platform/services.h"
 #include "platform/stop_request.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 namespace dos = platform::dos;
@@ -129,4 +129,4 @@ std::string TemporaryName(std::string_view name) {
   return temporary;
 }
 
-}  // namespace hatch
+}  // namespace tic

@@ -16,7 +16,7 @@
 #include "text/counted_text.h"
 #include "tic/tic_name.h"
 
-namespace hatch {
+namespace tic {
 
 // What the run knows of one 100-second window of one TIC directory: the suffixes (counter mod
 // 1296) that the directory's one read for the window found taken, by control files or
@@ -56,4 +56,4 @@ enum class NameClaim {
 [[nodiscard]] std::string TemporaryName(std::string_view name);
 constexpr std::int32_t kStaleTemporarySeconds = 60;
 
-}  // namespace hatch
+}  // namespace tic

@@ -14,7 +14,7 @@
 #include "platform/place_reason.h"
 #include "platform/services.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 constexpr std::string_view kFileHead = "File ";
@@ -350,4 +350,4 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir,
   return result.Outcome;
 }
 
-}  // namespace hatch
+}  // namespace tic

@@ -10,7 +10,7 @@
 #include "tic/hatch_outcome.h"
 #include "tic/hatch_request.h"
 
-namespace hatch {
+namespace tic {
 
 // The control file's bytes: Hatch, Created by, Area, File, Desc, Replaces when the request
 // names a file to replace, Crc and, when the file base is not to be updated, NoUpdate; each
@@ -89,4 +89,4 @@ bool& DryRun();
                                         std::uint32_t* crc = nullptr, std::string_view read_from = {},
                                         std::string* host_reason = nullptr);
 
-}  // namespace hatch
+}  // namespace tic

@@ -136,17 +136,17 @@ TEST_F(RealProgramTest, BatchesThatRunOutOfNamesWaitForTheNextWindowAndRefuseNon
   char zone[32];
   std::snprintf(zone, sizeof zone, "TZ=VRT-0:%02d:%02d", static_cast<int>(shift / 60), static_cast<int>(shift % 60));
   const std::int64_t local = now + shift;
-  const std::string window = hatch::TicNameDigits(static_cast<std::int32_t>(local)).Str();
-  const std::string next = hatch::TicNameDigits(static_cast<std::int32_t>(local + kSecondsLeft)).Str();
+  const std::string window = tic::TicNameDigits(static_cast<std::int32_t>(local)).Str();
+  const std::string next = tic::TicNameDigits(static_cast<std::int32_t>(local + kSecondsLeft)).Str();
   ASSERT_NE(window, next);
 
   std::set<std::string> others;  // names that were there before
-  for (unsigned counter = 0; counter < hatch::kNamesPerWindow; ++counter) {
-    if (counter % (hatch::kNamesPerWindow / kFreeNames) == 7 && counter / (hatch::kNamesPerWindow / kFreeNames) < kFreeNames)
+  for (unsigned counter = 0; counter < tic::kNamesPerWindow; ++counter) {
+    if (counter % (tic::kNamesPerWindow / kFreeNames) == 7 && counter / (tic::kNamesPerWindow / kFreeNames) < kFreeNames)
       continue;
-    others.insert(hatch::TicFileName("", window, static_cast<std::uint16_t>(counter)));
+    others.insert(tic::TicFileName("", window, static_cast<std::uint16_t>(counter)));
   }
-  ASSERT_EQ(others.size(), hatch::kNamesPerWindow - kFreeNames);
+  ASSERT_EQ(others.size(), tic::kNamesPerWindow - kFreeNames);
   for (const std::string& name : others) platform_.WriteFile("TIC/" + name, "another node's");
 
   std::map<std::string, int> batch_of;  // file name -> the batch that hatches it

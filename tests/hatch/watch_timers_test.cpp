@@ -114,15 +114,15 @@ TEST_F(WatchTimersTest, AFileBeingWrittenWhoseCloseWasLostWithOtherEventsIsHatch
 // The TIC directory's window of names is full: the hatch waits for the next one, and a stop
 // that comes meanwhile ends the mode within a quarter of a second, the file not hatched.
 TEST_F(WatchTimersTest, AStopDuringTheWaitForTheNextWindowOfNamesEndsTheMode) {
-  for (unsigned counter = 0; counter < hatch::kNamesPerWindow; ++counter)
-    platform_.WriteFile("TIC/" + hatch::TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
+  for (unsigned counter = 0; counter < tic::kNamesPerWindow; ++counter)
+    platform_.WriteFile("TIC/" + tic::TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
   watches_.At(0, Written("A.ZIP"), [&] { platform_.WriteFile("IN/A.ZIP", "data"); });
   watches_.At(7000, testkit::Stop());
   EXPECT_EQ(Watch(), 0);
   EXPECT_EQ(platform_.Output().Lines(),
             (Lines{"Watching C:\\IN for AREA", " ! C:\\IN\\A.ZIP not hatched: the program was asked to end first"}));
   EXPECT_LE(Elapsed(), 7250);
-  EXPECT_EQ(suite_.TicFiles().size(), hatch::kNamesPerWindow);
+  EXPECT_EQ(suite_.TicFiles().size(), tic::kNamesPerWindow);
 }
 
 // An upload that some process still holds open for writing when the folder is listed (at the

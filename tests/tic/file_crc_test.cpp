@@ -17,7 +17,7 @@
 #include "testkit/scoped_platform.h"
 #include "tests/tic/control_file_text.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
@@ -305,4 +305,4 @@ TEST(FileCrcTest, LargeFileShowsProgressAndClearsIt) {
 }
 
 }  // namespace
-}  // namespace hatch
+}  // namespace tic

@@ -21,7 +21,7 @@
 #include "testkit/scoped_platform.h"
 #include "testkit/watched_clock.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 namespace fs = std::filesystem;
@@ -414,4 +414,4 @@ TEST_F(TicWriterTest, RefusedRequests) {
 }
 
 }  // namespace
-}  // namespace hatch
+}  // namespace tic
