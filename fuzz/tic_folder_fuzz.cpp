@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform.Clock().Set(testkit::Moment(2026, 1, 5, 12, 0, 0));
   platform.Clock().Advance((data[0] >> 2) * 1000u);
   const platform::DateTime now = platform.Clock().Now();
-  const std::string digits(tic::TicNameDigits(tic::TicTimeNumber(*platform::Active().clock)).View());
+  const std::string digits(tic::TicNameDigits(tic::TicTimeNumber(platform.Clock())).View());
   const int hatches = (data[0] & 3) + 1;
 
   std::set<std::string> stale;  // the entries the search must remove
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.AreaTag = "ABC";
   request.Description = "d";
   for (int h = 0; h < hatches; ++h) {
-    if (tic::WriteTicFile(request, "C:\\TIC\\") != tic::HatchOutcome::Hatched) std::abort();
+    if (tic::WriteTicFile(platform.Services(), request, "C:\\TIC\\") != tic::HatchOutcome::Hatched) std::abort();
   }
   FolderState after = StateOf(platform);
   if (after.Outside != before.Outside) std::abort();  // what links lead to is untouched

@@ -3,12 +3,10 @@
 #include <string>
 
 #include "tic/program_identity.h"
-#include "platform/services.h"
 
 namespace hatch {
 
-void ShowUsage() {
-  platform::Output& output = *platform::Active().output;
+void ShowUsage(platform::Output& output) {
   static constexpr std::string_view kLines[] = {
       "",
       "Usage:  VRHATCH [@list] [/F <filename>] [/D <desc>] [/T <echotag>] [/NU]",
@@ -40,8 +38,8 @@ void ShowUsage() {
   for (std::string_view line : kLines) output.Line(line);
 }
 
-void ShowVersion() {
-  platform::Active().output->Line("vrhatch (" + std::string(tic::kProgramName) + ") " + std::string(tic::kProgramVersion));
+void ShowVersion(platform::Output& output) {
+  output.Line("vrhatch (" + std::string(tic::kProgramName) + ") " + std::string(tic::kProgramVersion));
 }
 
 }  // namespace hatch

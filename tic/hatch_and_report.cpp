@@ -1,7 +1,6 @@
 #include "tic/hatch_and_report.h"
 
 #include "platform/charset.h"
-#include "platform/services.h"
 #include "text/cp437_conversion.h"
 
 namespace tic {
@@ -26,15 +25,16 @@ std::vector<ControlFileGroup::Result> ReportedHatches::Report() {
       line += (DryRun() ? " would be hatched to " : " hatched to ") + hatch.AreaTag;
     else
       line += " not hatched: " + OutcomeReason(result.Outcome, result.HostReason);
-    platform::Active().output->Line(line);
+    output_.Line(line);
     results.push_back(result);
   }
   waiting_.clear();
   return results;
 }
 
-HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir, std::uint32_t* crc) {
-  ReportedHatches hatches(tic_dir);
+HatchOutcome HatchAndReport(const platform::Services& services, const RequestTexts& texts, std::string_view tic_dir,
+                            std::uint32_t* crc) {
+  ReportedHatches hatches(services, tic_dir);
   hatches.Add(texts);
   const ControlFileGroup::Result result = hatches.Report().front();
   if (crc != nullptr) *crc = result.Crc;

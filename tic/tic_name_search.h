@@ -50,7 +50,7 @@ enum class NameClaim {
 // Sleeps until the time digits are no longer those of the window last read, and tells the
 // user so meanwhile (the name wait notice, each second).  False when the program was asked
 // to end meanwhile (platform/stop_request.h), which it looks for every quarter of a second.
-[[nodiscard]] bool WaitForNextWindow(platform::Clock& clock);
+[[nodiscard]] bool WaitForNextWindow(const platform::Services& services);
 
 // The temporary that a control file is written under before it gets its name.
 [[nodiscard]] std::string TemporaryName(std::string_view name);
