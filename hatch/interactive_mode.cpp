@@ -118,9 +118,7 @@ int RunInteractiveMode(const platform::Services& services, std::string_view tic_
   screens::DrawScreenFrame(tic::kProgramTitle, tic::kNoticeLine, true);
   screens::StartHelp(*services.dos, HelpPlaces());
 
-  tic::HatchRequest& request = tic::Request();
-  request = tic::HatchRequest();
-  request.UpdateFileBase = true;
+  tic::HatchRequest request;
   HatchLoop(terminal.Services(), request, tic_dir);
   screens::EndHelp();
 
