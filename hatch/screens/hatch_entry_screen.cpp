@@ -128,8 +128,10 @@ bool EditHatchRequest(const platform::Services& services, tic::HatchRequest& req
                          .Picture = std::string(75, 'X'), .Row = 3, .Column = kFieldColumn, .VisibleWidth = 40,
                          .HelpIndex = 3},
                         request.Description);
-  toolkit::AddCycleField(screen, "Update Kelvane Database : ", 4, kPromptColumn, 4, kFieldColumn, "XXX", 5, 1,
-                         YesNoStep, &update);
+  toolkit::AddCycleField(screen,
+                         {.Prompt = "Update Kelvane Database : ", .PromptRow = 4, .PromptColumn = kPromptColumn,
+                          .Picture = "XXX", .Row = 4, .Column = kFieldColumn, .HelpIndex = 5},
+                         std::span(&update, 1), YesNoStep);
 
   std::unique_ptr<screens::KeyLine> key_line = screens::NewKeyLine();
   key_line->Entries[1] = {keys::kF2, " F2 Pick    "};
