@@ -442,12 +442,13 @@ TEST_F(EntryScreenTest, CycleFieldStepsThroughItsHook) {
 TEST_F(EntryScreenTest, CycleFieldRefusesBadSizes) {
   std::uint8_t bytes[11] = {};
   auto hook = [](std::span<std::uint8_t>, int, std::uint8_t) { return std::string("X"); };
-  const toolkit::CycleFieldOptions place{.PromptRow = 1, .PromptColumn = 1, .Picture = "X", .Row = 1, .Column = 1};
+  const toolkit::CycleFieldOptions place{
+      .Prompt = "", .PromptRow = 1, .PromptColumn = 1, .Picture = "X", .Row = 1, .Column = 1, .HelpIndex = 0};
   EXPECT_EQ(toolkit::AddCycleField(screen_, place, std::span(bytes, 0), hook), -1);
   EXPECT_EQ(toolkit::AddCycleField(screen_, place, std::span(bytes, 11), hook), -1);
-  EXPECT_EQ(toolkit::AddCycleField(screen_, {.PromptRow = 1, .PromptColumn = 1, .Row = 1, .Column = 1},
-                                   std::span(bytes, 10), hook),
-            -1);  // no picture
+  toolkit::CycleFieldOptions no_picture = place;
+  no_picture.Picture = "";
+  EXPECT_EQ(toolkit::AddCycleField(screen_, no_picture, std::span(bytes, 10), hook), -1);
   EXPECT_EQ(toolkit::AddCycleField(screen_, place, std::span(bytes, 10), hook), 0);
 }
 
