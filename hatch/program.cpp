@@ -62,13 +62,15 @@ int RunStartAndMode(const platform::Services& services) {
   if (!config::SetUpEnvironment(!tic::DryRun())) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {
+    const std::string host_reason = platform::Active().dos->LastHostReason();
     // Not "missing" when the host cannot take the name: the configuration may well be there.
     if (platform::HostPathTooLong(services.dos->HostPath(config_name))) {
       output.Line("NAME LONGER THAN THE HOST TAKES : " + config_name);
     } else {
       output.Line("MISSING CONTROL FILE. " + config_name + " PLEASE RUN VRSETUP");
       // The line scripts know, then where the file is looked for and what the host says.
-      output.Line(platform::PlaceAndReason(config_name, platform::PlaceUse::ReadFile, config::system_record::kSize));
+      output.Line(platform::PlaceAndReason(config_name, platform::PlaceUse::ReadFile, config::system_record::kSize,
+                                           host_reason));
       // A Linux host may have no VRSETUP to run.
       if (platform::WhyUnusable(services.dos->HostPath(config_name), platform::PlaceUse::ReadFile) == "missing")
         output.Line("No suite here yet? vrhatch-setup FOLDER writes a new system; vrhatch --check shows the set-up");
@@ -81,11 +83,13 @@ int RunStartAndMode(const platform::Services& services) {
     return kExitNotDone;
   }
   if (!config::ReadBbsConfig(config::SystemConfig().BbsDir())) {
+    const std::string host_reason = platform::Active().dos->LastHostReason();
     output.Line("ERROR READING MAKEKELV.DAT");
     const std::string bbs_config = config::SystemConfig().BbsDir().Str() + "MAKEKELV.DAT";
     output.Line(bbs_config.size() > Text79::kCapacity
                     ? "PATH LONGER THAN 79 CHARACTERS: " + bbs_config
-                    : platform::PlaceAndReason(bbs_config, platform::PlaceUse::ReadFile, config::bbs_record::kSize));
+                    : platform::PlaceAndReason(bbs_config, platform::PlaceUse::ReadFile, config::bbs_record::kSize,
+                                               host_reason));
     return kExitBbsConfig;
   }
 

@@ -51,8 +51,9 @@ void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
 // The TIC directory by its DOS name and host path, and why the host will not let a file be
 // made in it; an empty TIC directory is the current one.
 std::string TicDirectoryReason(platform::Dos& dos, std::string_view tic_dir) {
+  const std::string host_reason = dos.LastHostReason();
   const std::string folder = tic_dir.empty() ? dos.CurrentDirectory() : std::string(tic_dir);
-  return "TIC directory " + platform::PlaceAndReason(folder, platform::PlaceUse::WriteInFolder);
+  return "TIC directory " + platform::PlaceAndReason(folder, platform::PlaceUse::WriteInFolder, 0, host_reason);
 }
 
 // Vanishing again and again, a temporary is no other run's clean-up but a file system that
@@ -257,7 +258,8 @@ std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view 
     case CrcPass::Done: break;
     case CrcPass::CannotRead:
       result.Outcome = HatchOutcome::CannotReadFile;
-      result.HostReason = platform::HostPathAndReason(file_name, platform::PlaceUse::ReadFile);
+      result.HostReason = platform::HostPathAndReason(file_name, platform::PlaceUse::ReadFile,
+                                                      platform::Active().dos->LastHostReason());
       return place;
     case CrcPass::NotEnoughMemory: result.Outcome = HatchOutcome::NotEnoughMemory; return place;
     case CrcPass::Stopped: result.Outcome = HatchOutcome::Stopped; return place;
