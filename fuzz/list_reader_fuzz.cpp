@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const hatch::ListEntry entry = hatch::ParseListLine(line);
     if (entry.FileName.View().find(' ') != std::string_view::npos) std::abort();
     if (entry.AreaTag.View().find(' ') != std::string_view::npos) std::abort();
-    hatch::HatchRequest request;
+    tic::HatchRequest request;
     request.FileName = entry.FileName;
     request.AreaTag = entry.AreaTag;
     request.Description = entry.Description;
     request.UpdateFileBase = (data[0] & 0x80) != 0;
     // Whatever the line held, the control file has its six or seven lines and no more.
-    const std::string text = hatch::ControlFileText(request, 0);
+    const std::string text = tic::ControlFileText(request, 0);
     const auto line_ends = std::count(text.begin(), text.end(), '\n');
     if (line_ends != (request.UpdateFileBase ? 6 : 7)) std::abort();
     if (std::count(text.begin(), text.end(), '\r') != line_ends) std::abort();

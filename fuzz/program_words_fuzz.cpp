@@ -80,9 +80,9 @@ std::vector<std::string> Parts(const std::uint8_t* data, std::size_t size) {
 // Whether a report line (" ! <file> ...") tells of a hatch that was not written: its reason
 // follows.  A name's control characters show as blanks, so the words alone do not tell.
 bool NotHatched(const std::string& line) {
-  for (int outcome = static_cast<int>(hatch::HatchOutcome::NoFileName);
-       outcome <= static_cast<int>(hatch::HatchOutcome::Stopped); ++outcome) {
-    const std::string_view reason = hatch::OutcomeReason(static_cast<hatch::HatchOutcome>(outcome));
+  for (int outcome = static_cast<int>(tic::HatchOutcome::NoFileName);
+       outcome <= static_cast<int>(tic::HatchOutcome::Stopped); ++outcome) {
+    const std::string_view reason = tic::OutcomeReason(static_cast<tic::HatchOutcome>(outcome));
     if (line.find(" not hatched: " + std::string(reason)) != std::string::npos) return true;
   }
   return false;

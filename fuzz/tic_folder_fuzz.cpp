@@ -80,7 +80,7 @@ bool IsOwnStaleTemporary(const std::string& name, Kind kind, std::int32_t age) {
                      std::all_of(name.begin() + 2, name.begin() + 6, [](char c) { return c >= '0' && c <= '9'; }) &&
                      std::all_of(name.begin() + 6, name.begin() + 8,
                                  [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); });
-  return spelt && (kind == kFile || kind == kOldFile || kind == kEmptyFile) && age > hatch::kStaleTemporarySeconds;
+  return spelt && (kind == kFile || kind == kOldFile || kind == kEmptyFile) && age > tic::kStaleTemporarySeconds;
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform.Clock().Set(testkit::Moment(2026, 1, 5, 12, 0, 0));
   platform.Clock().Advance((data[0] >> 2) * 1000u);
   const platform::DateTime now = platform.Clock().Now();
-  const std::string digits(hatch::TicNameDigits(hatch::TicTimeNumber(*platform::Active().clock)).View());
+  const std::string digits(tic::TicNameDigits(tic::TicTimeNumber(platform.Clock())).View());
   const int hatches = (data[0] & 3) + 1;
 
   std::set<std::string> stale;  // the entries the search must remove
@@ -143,13 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const FolderState before = StateOf(platform);
-  hatch::NameWindow() = {};
-  hatch::HatchRequest request;
+  tic::NameWindow() = {};
+  tic::HatchRequest request;
   request.FileName = "C:\\X.ZIP";
   request.AreaTag = "ABC";
   request.Description = "d";
   for (int h = 0; h < hatches; ++h) {
-    if (hatch::WriteTicFile(request, "C:\\TIC\\") != hatch::HatchOutcome::Hatched) std::abort();
+    if (tic::WriteTicFile(platform.Services(), request, "C:\\TIC\\") != tic::HatchOutcome::Hatched) std::abort();
   }
   FolderState after = StateOf(platform);
   if (after.Outside != before.Outside) std::abort();  // what links lead to is untouched
@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (before.Entries.contains(name)) continue;
     // A new entry is a control file of this run under a name no remaining entry had.
     if (!name.ends_with(".TIC") || name.size() != 12) std::abort();
-    const std::string temporary = hatch::TemporaryName(name);
+    const std::string temporary = tic::TemporaryName(name);
     for (const auto& [other, other_kind] : kept) {
       if (platform::EqualIgnoringCase(other, name) || platform::EqualIgnoringCase(other, temporary)) std::abort();
     }

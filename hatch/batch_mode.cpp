@@ -22,14 +22,13 @@ constexpr std::size_t kListNameCapacity = 80;
 constexpr std::size_t kHatchesPerFlush = 64;
 
 // DOS denies the opening of a directory as it does that of a file one may not read.
-bool IsDirectory(const std::string& name) {
+bool IsDirectory(platform::Dos& dos, const std::string& name) {
   std::uint8_t attributes = 0;
-  return platform::Active().dos->GetAttributes(name, attributes) == dos::kOk && (attributes & dos::kAttrDirectory) != 0;
+  return dos.GetAttributes(name, attributes) == dos::kOk && (attributes & dos::kAttrDirectory) != 0;
 }
 
 // Opens the list ("@" alone names standard input); when it cannot, the line that says why.
-std::string OpenList(const std::string& name, int& handle) {
-  platform::Dos& dos = *platform::Active().dos;
+std::string OpenList(platform::Dos& dos, const std::string& name, int& handle) {
   if (name.empty()) return dos.OpenStandardInput(handle) == dos::kOk ? std::string() : "ERROR OPENING standard input";
   // A DOS name cut to fit would name another file; a host path has no such limit.
   if (!name.starts_with('/') && name.size() > kListNameCapacity) {
@@ -42,15 +41,14 @@ std::string OpenList(const std::string& name, int& handle) {
       // Not "not found" when the host cannot take the name: the list may well be there.
       if (platform::HostPathTooLong(dos.HostPath(name))) return "NAME LONGER THAN THE HOST TAKES : " + name;
       return "FILE NOT FOUND : " + name;
-    case dos::kAccessDenied: return (IsDirectory(name) ? "A DIRECTORY, NOT A LIST : " : "ACCESS DENIED : ") + name;
+    case dos::kAccessDenied: return (IsDirectory(dos, name) ? "A DIRECTORY, NOT A LIST : " : "ACCESS DENIED : ") + name;
     default: return "ERROR OPENING " + name;
   }
 }
 
 }  // namespace
 
-int RunBatchMode(std::string_view tic_dir) {
-  platform::Services& services = platform::Active();
+int RunBatchMode(const platform::Services& services, std::string_view tic_dir) {
   // One name to replace cannot stand for every file of a list.
   if (SwitchGiven("/R")) {
     services.output->Line("Nothing hatched: /R <name> is not taken with a list; give each file its own hatch");
@@ -58,7 +56,7 @@ int RunBatchMode(std::string_view tic_dir) {
   }
   const std::string list_name = text::ParamStr(1).substr(1);
   int handle = -1;
-  if (const std::string refusal = OpenList(list_name, handle); !refusal.empty()) {
+  if (const std::string refusal = OpenList(*services.dos, list_name, handle); !refusal.empty()) {
     services.output->Line(refusal);
     return kExitNotDone;
   }
@@ -81,14 +79,14 @@ int RunBatchMode(std::string_view tic_dir) {
   });
   const bool update_file_base = !SwitchGiven("/NU");
   bool all_hatched = true;
-  ReportedHatches hatches(tic_dir);
+  tic::ReportedHatches hatches(services, tic_dir);
   const auto report = [&] {
-    for (const ControlFileGroup::Result& result : hatches.Report())
-      if (result.Outcome != HatchOutcome::Hatched) all_hatched = false;
+    for (const tic::ControlFileGroup::Result& result : hatches.Report())
+      if (result.Outcome != tic::HatchOutcome::Hatched) all_hatched = false;
   };
   // Standard input may be a terminal: each line typed is hatched and reported at once, as is
   // each line of a dry run, whose control file is shown before its line.
-  const std::size_t hatches_per_flush = list_name.empty() || DryRun() ? 1 : kHatchesPerFlush;
+  const std::size_t hatches_per_flush = list_name.empty() || tic::DryRun() ? 1 : kHatchesPerFlush;
   Text255 line;
   while (reader.NextLine(line)) {
     if (IsSkippedListLine(line)) continue;
@@ -98,7 +96,7 @@ int RunBatchMode(std::string_view tic_dir) {
     const platform::Charset& charset = reader.MarkedUtf8() ? platform::Utf8Charset() : platform::LocaleCharset();
     const std::string area_tag = text::OutsideTextToCp437(entry.AreaTag.View(), charset);
     const std::string description = text::OutsideTextToCp437(entry.Description.View(), charset);
-    const RequestTexts texts{entry.FileName.View(), area_tag, description, update_file_base, {}, {}};
+    const tic::RequestTexts texts{entry.FileName.View(), area_tag, description, update_file_base, {}, {}};
     hatches.Add(texts);
     if (hatches.Waiting() == hatches_per_flush) report();
   }

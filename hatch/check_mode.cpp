@@ -46,11 +46,13 @@ std::string NetworkMeaning(std::uint8_t type) {
 // Collects the lines and the problems, the first problem named last.
 class Report {
  public:
-  void Line(const std::string& text) { platform::Active().output->Line(text); }
+  explicit Report(const platform::Services& services) : services_(services) {}
+
+  void Line(const std::string& text) { services_.output->Line(text); }
   // "  what       V:\X\ -> /srv/x: why" and why counted as a problem.
   bool Place(std::string_view what, std::string_view dos_name, platform::PlaceUse use, std::uint64_t least = 0,
              std::string_view good = "there") {
-    const std::string host_path = dos_name.starts_with('/') ? std::string(dos_name) : platform::Active().dos->HostPath(dos_name);
+    const std::string host_path = dos_name.starts_with('/') ? std::string(dos_name) : services_.dos->HostPath(dos_name);
     const std::string why = platform::WhyUnusable(host_path, use, least);
     std::string text = "  " + std::string(what);
     text.resize(17, ' ');
@@ -73,14 +75,15 @@ class Report {
   }
 
  private:
+  const platform::Services& services_;
   std::string first_problem_;
 };
 
 }  // namespace
 
-int RunCheck() {
-  Report report;
-  platform::Environment& environment = *platform::Active().environment;
+int RunCheck(const platform::Services& services) {
+  Report report(services);
+  platform::Environment& environment = *services.environment;
   const platform::SettingsFile& settings = environment.Settings();
   report.Line("Settings (the environment wins over " + settings.Path + ", which is " + SettingsFileState(settings) + "):");
   for (std::string_view name : platform::kFileSettings) {
@@ -124,10 +127,10 @@ int RunCheck() {
                 (config::Bbs().BbsSaveMode ? "on)" : "off)"));
     if (type == 1 || type > 2) report.Problem("network type " + std::to_string(type) + " of MAKEKELV.DAT: " + NetworkMeaning(type));
   }
-  report.Place("TIC folder", tic_dir.empty() ? platform::Active().dos->CurrentDirectory() : tic_dir,
+  report.Place("TIC folder", tic_dir.empty() ? services.dos->CurrentDirectory() : tic_dir,
                platform::PlaceUse::WriteInFolder, 0, "there, writable");
   const std::string database = suite.SystemDir.Str() + "VRFECHO.DAT";
-  const std::string database_host = platform::Active().dos->HostPath(database);
+  const std::string database_host = services.dos->HostPath(database);
   const std::string database_why = platform::WhyUnusable(database_host, platform::PlaceUse::ReadFile);
   report.Line("  area database  " + database + " -> " + database_host + ": " +
               (database_why.empty() ? "there"

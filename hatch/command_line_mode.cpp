@@ -11,11 +11,11 @@
 
 namespace hatch {
 
-int RunCommandLineMode(std::string_view tic_dir) {
+int RunCommandLineMode(const platform::Services& services, std::string_view tic_dir) {
   const std::string file_name = SwitchValue("/F");
   const std::string area_tag = SwitchText("/T");
   const std::string description = CommandLineDescription();
-  const ReplacesSwitch replaces = ReplacesValue();
+  const ReplacesSwitch replaces = ReplacesValue(*services.environment);
 
   std::vector<std::string_view> missing;
   if (file_name.empty()) missing.push_back("/F <filename>");
@@ -23,11 +23,11 @@ int RunCommandLineMode(std::string_view tic_dir) {
   if (description.empty()) missing.push_back("/D <description>");
   if (replaces.Missing) missing.push_back("/R <name>");
   if (!missing.empty() || !replaces.Problem.empty()) {
-    platform::Active().output->Line(missing.empty() ? replaces.Problem : NothingHatchedLine(missing));
+    services.output->Line(missing.empty() ? replaces.Problem : NothingHatchedLine(missing));
     return kExitNotDone;
   }
-  const RequestTexts texts{file_name, area_tag, description, !SwitchGiven("/NU"), replaces.Name, {}};
-  return HatchAndReport(texts, tic_dir) == HatchOutcome::Hatched ? kExitDone : kExitNotDone;
+  const tic::RequestTexts texts{file_name, area_tag, description, !SwitchGiven("/NU"), replaces.Name, {}};
+  return tic::HatchAndReport(services, texts, tic_dir) == tic::HatchOutcome::Hatched ? kExitDone : kExitNotDone;
 }
 
 }  // namespace hatch

@@ -50,18 +50,18 @@ std::string NothingHatchedLine(const std::vector<std::string_view>& missing) {
   return text + (missing.size() == 1 ? " is missing" : " are missing");
 }
 
-ReplacesSwitch ReplacesValue() {
+ReplacesSwitch ReplacesValue(platform::Environment& words) {
   ReplacesSwitch replaces;
   if (!SwitchGiven("/R")) return replaces;
   replaces.Name = SwitchText("/R");
   if (replaces.Name.empty()) {
     replaces.Missing = true;
-  } else if (replaces.Name.size() > decltype(HatchRequest::Replaces)::kCapacity) {
+  } else if (replaces.Name.size() > decltype(tic::HatchRequest::Replaces)::kCapacity) {
     replaces.Problem = "Nothing hatched: /R <name> is longer than 80 characters";
   } else if (platform::HasControlCharacter(replaces.Name)) {
     replaces.Problem = "Nothing hatched: /R <name> holds a control character";
   } else if (std::size_t position = 0;
-             text::FindSwitch("/R", 0, position) && !platform::Active().environment->WholeArgument(position + 1)) {
+             text::FindSwitch("/R", 0, position) && !words.WholeArgument(position + 1)) {
     // The rest of the argument would have become words of the description.
     replaces.Problem = "Nothing hatched: /R <name> is not one word (it holds a blank or a control character)";
   }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/environment.h"
+
 namespace hatch {
 
 // The texts of the control file that the words give (all but the file's name) are code page
@@ -30,6 +32,6 @@ struct ReplacesSwitch {
 // "/R" with no value is missing like the other switches' values; a value is one host
 // argument as it stands (one that a blank, a tab or an ESC split into words is refused), of at
 // most 80 characters, without a control character (DEL is the one a word can hold).
-[[nodiscard]] ReplacesSwitch ReplacesValue();
+[[nodiscard]] ReplacesSwitch ReplacesValue(platform::Environment& words);
 
 }  // namespace hatch

@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,34 +33,39 @@ namespace hatch {
 namespace {
 
 // The run's screen: a terminal already in the services (a test's headless one), else the
-// host's, which is taken out of the services again before it goes (its going puts the
-// terminal back as it was).  While it is open every wait of the platform writes out first
-// what has been drawn, and a wait for the next window of control file names shows a box.
+// host's, which is put in force with the services for the screens and taken out again before
+// it goes (its going puts the terminal back as it was).  While it is open every wait of the
+// platform writes out first what has been drawn, and a wait for the next window of control
+// file names shows a box.
 class RunTerminal {
  public:
-  RunTerminal() = default;
+  explicit RunTerminal(const platform::Services& services) : services_(services) {}
   ~RunTerminal() {
     platform::SetWaitHook(nullptr);
-    SetNameWaitNotice(nullptr);
-    if (host_) platform::Active().terminal = nullptr;
+    tic::SetNameWaitNotice(nullptr);
   }
   RunTerminal(const RunTerminal&) = delete;
   RunTerminal& operator=(const RunTerminal&) = delete;
 
   // False, with the reason in message, when there is no terminal the screens fit on.
   bool Open(std::string& message) {
-    if (platform::Active().terminal == nullptr) {
+    if (services_.terminal == nullptr) {
       host_ = platform::OpenHostTerminal(text::kCp437Characters, message);
       if (!host_) return false;
-      platform::Active().terminal = host_.get();
+      services_.terminal = host_.get();
+      in_force_.emplace(services_);
     }
     platform::SetWaitHook(toolkit::FlushScreen);
-    SetNameWaitNotice(OpenWindowWaitNotice);
+    tic::SetNameWaitNotice(OpenWindowWaitNotice);
     return true;
   }
+  // The run's services with the terminal.
+  const platform::Services& Services() const { return services_; }
 
  private:
+  platform::Services services_;
   std::unique_ptr<platform::Terminal> host_;
+  std::optional<platform::ScopedServices> in_force_;  // gone before the terminal
 };
 
 constexpr std::uint32_t kNotHatchedMs = 10000;
@@ -77,13 +83,13 @@ std::vector<std::string> HelpPlaces() {
 
 // Hatches until the user aborts the entry screen or wants no other hatch.  A hatch that
 // was not written says why and goes back to the entry screen with its values.
-void HatchLoop(HatchRequest& request, std::string_view tic_dir) {
+void HatchLoop(const platform::Services& services, tic::HatchRequest& request, std::string_view tic_dir) {
   while (EditHatchRequest(request)) {
     std::string host_reason;
-    const HatchOutcome outcome = WriteTicFile(request, tic_dir, nullptr, {}, &host_reason);
-    if (outcome != HatchOutcome::Hatched) {
+    const tic::HatchOutcome outcome = tic::WriteTicFile(services, request, tic_dir, nullptr, {}, &host_reason);
+    if (outcome != tic::HatchOutcome::Hatched) {
       std::string message = text::DecodeToCp437(request.FileName.View(), platform::LocaleCharset()) + " not hatched: ";
-      message += OutcomeReason(outcome, host_reason);
+      message += tic::OutcomeReason(outcome, host_reason);
       screens::ShowMessage(message, kNotHatchedMs, false);
       continue;
     }
@@ -93,10 +99,10 @@ void HatchLoop(HatchRequest& request, std::string_view tic_dir) {
 
 }  // namespace
 
-int RunInteractiveMode(std::string_view tic_dir) {
-  platform::Output& output = *platform::Active().output;
+int RunInteractiveMode(const platform::Services& services, std::string_view tic_dir) {
+  platform::Output& output = *services.output;
   std::string message;
-  RunTerminal terminal;
+  RunTerminal terminal(services);
   // Nothing is drawn unless the whole screen fits.
   if (!terminal.Open(message)) {
     output.Line(message);
@@ -109,13 +115,13 @@ int RunInteractiveMode(std::string_view tic_dir) {
   InstallDatabaseScreens();
 
   toolkit::ClearWindow();
-  screens::DrawScreenFrame(kProgramTitle, kNoticeLine, true);
+  screens::DrawScreenFrame(tic::kProgramTitle, tic::kNoticeLine, true);
   screens::StartHelp(HelpPlaces());
 
-  HatchRequest& request = Request();
-  request = HatchRequest();
+  tic::HatchRequest& request = tic::Request();
+  request = tic::HatchRequest();
   request.UpdateFileBase = true;
-  HatchLoop(request, tic_dir);
+  HatchLoop(terminal.Services(), request, tic_dir);
   screens::EndHelp();
 
   toolkit::ClearWindow();

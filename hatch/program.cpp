@@ -26,24 +26,24 @@ namespace {
 // MAKEKELV.DAT's network type of a NetWare network, which needs the NetWare shell.
 constexpr std::uint8_t kNetwareNetwork = 1;
 
-int RunMode(std::string_view tic_dir) {
-  if (text::ParamCount() == 0) return RunInteractiveMode(tic_dir);
-  if (text::ParamStr(1).starts_with('@')) return RunBatchMode(tic_dir);
-  if (SwitchGiven("/W")) return RunWatchMode(tic_dir);
-  return RunCommandLineMode(tic_dir);
+int RunMode(const platform::Services& services, std::string_view tic_dir) {
+  if (text::ParamCount() == 0) return RunInteractiveMode(services, tic_dir);
+  if (text::ParamStr(1).starts_with('@')) return RunBatchMode(services, tic_dir);
+  if (SwitchGiven("/W")) return RunWatchMode(services, tic_dir);
+  return RunCommandLineMode(services, tic_dir);
 }
 
-int RunStartAndMode() {
-  platform::Output& output = *platform::Active().output;
+int RunStartAndMode(const platform::Services& services) {
+  platform::Output& output = *services.output;
   // Before anything is read, so that the usage text shows even without a configuration.
   // "/?" counts anywhere; "-h", "--help" and "--version" only alone, so that a description
   // such as "adds a --version switch" hatches.
   if (SwitchGiven("/?") || OnlyParameterIs("-H") || OnlyParameterIs("--HELP")) {
-    ShowUsage();
+    ShowUsage(output);
     return kExitDone;
   }
   if (OnlyParameterIs("--VERSION")) {
-    ShowVersion();
+    ShowVersion(output);
     return kExitDone;
   }
 
@@ -57,20 +57,20 @@ int RunStartAndMode() {
     }
     return kExitNotDone;
   }
-  if (OnlyParameterIs("--CHECK")) return RunCheck();
+  if (OnlyParameterIs("--CHECK")) return RunCheck(services);
   // A dry run makes nothing, not even a missing system folder.
-  if (!config::SetUpEnvironment(!DryRun())) return kExitNotDone;
+  if (!config::SetUpEnvironment(!tic::DryRun())) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {
     // Not "missing" when the host cannot take the name: the configuration may well be there.
-    if (platform::HostPathTooLong(platform::Active().dos->HostPath(config_name))) {
+    if (platform::HostPathTooLong(services.dos->HostPath(config_name))) {
       output.Line("NAME LONGER THAN THE HOST TAKES : " + config_name);
     } else {
       output.Line("MISSING CONTROL FILE. " + config_name + " PLEASE RUN VRSETUP");
       // The line scripts know, then where the file is looked for and what the host says.
       output.Line(platform::PlaceAndReason(config_name, platform::PlaceUse::ReadFile, config::system_record::kSize));
       // A Linux host may have no VRSETUP to run.
-      if (platform::WhyUnusable(platform::Active().dos->HostPath(config_name), platform::PlaceUse::ReadFile) == "missing")
+      if (platform::WhyUnusable(services.dos->HostPath(config_name), platform::PlaceUse::ReadFile) == "missing")
         output.Line("No suite here yet? vrhatch-setup FOLDER writes a new system; vrhatch --check shows the set-up");
     }
     return kExitNotDone;
@@ -102,7 +102,7 @@ int RunStartAndMode() {
     return kExitEngine;
   }
   const Text255 tic_dir = config::SystemConfig().TicDir();
-  int exit_code = RunMode(tic_dir.View());
+  int exit_code = RunMode(services, tic_dir.View());
   areadb::EngineStop();
   return exit_code;
 }
@@ -127,27 +127,29 @@ class WithoutFirstWord final : public platform::Environment {
 
 // "--dry-run" as the first word: the command-line or batch mode of the words after it, each
 // control file shown instead of written.
-int RunDryRun() {
-  WithoutFirstWord rest(*platform::Active().environment);
-  platform::Services services = platform::Active();
-  services.environment = &rest;
-  const platform::ScopedServices scope(services);
+int RunDryRun(const platform::Services& services) {
+  WithoutFirstWord rest(*services.environment);
+  platform::Services dry_run = services;
+  dry_run.environment = &rest;
+  const platform::ScopedServices scope(dry_run);
   if (text::ParamCount() == 0 || (!text::ParamStr(1).starts_with('@') && SwitchGiven("/W"))) {
     services.output->Line("--dry-run goes with the command-line and batch modes: vrhatch --dry-run /F ... or @list");
     return kExitNotDone;
   }
-  DryRun() = true;
-  const int exit_code = RunStartAndMode();
-  DryRun() = false;
+  tic::DryRun() = true;
+  const int exit_code = RunStartAndMode(dry_run);
+  tic::DryRun() = false;
   return exit_code;
 }
 
 }  // namespace
 
 int RunProgram() {
-  const int exit_code = OnlyFirstParameterIs("--DRY-RUN") ? RunDryRun() : RunStartAndMode();
+  // The one place the run takes its services from: every mode is handed them.
+  const platform::Services services = platform::Active();
+  const int exit_code = OnlyFirstParameterIs("--DRY-RUN") ? RunDryRun(services) : RunStartAndMode(services);
   // A report nobody could read is no success, whatever was hatched.
-  if (exit_code == kExitDone && platform::Active().output->LinesLost()) return kExitNotDone;
+  if (exit_code == kExitDone && services.output->LinesLost()) return kExitNotDone;
   return exit_code;
 }
 

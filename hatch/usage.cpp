@@ -3,12 +3,10 @@
 #include <string>
 
 #include "tic/program_identity.h"
-#include "platform/services.h"
 
 namespace hatch {
 
-void ShowUsage() {
-  platform::Output& output = *platform::Active().output;
+void ShowUsage(platform::Output& output) {
   static constexpr std::string_view kLines[] = {
       "",
       "Usage:  VRHATCH [@list] [/F <filename>] [/D <desc>] [/T <echotag>] [/NU]",
@@ -35,13 +33,13 @@ void ShowUsage() {
       "/R <name>           the file the hatch replaces (also in command line mode)",
       "",
   };
-  output.Line(kProgramTitle);
-  output.Line(kNoticeLine);
+  output.Line(tic::kProgramTitle);
+  output.Line(tic::kNoticeLine);
   for (std::string_view line : kLines) output.Line(line);
 }
 
-void ShowVersion() {
-  platform::Active().output->Line("vrhatch (" + std::string(kProgramName) + ") " + std::string(kProgramVersion));
+void ShowVersion(platform::Output& output) {
+  output.Line("vrhatch (" + std::string(tic::kProgramName) + ") " + std::string(tic::kProgramVersion));
 }
 
 }  // namespace hatch

@@ -72,9 +72,9 @@ struct Arrival {
 };
 
 // Whether a hatch failed at the control file, which the file's next change need not cure.
-bool ControlFileFailed(HatchOutcome outcome) {
-  return outcome == HatchOutcome::CannotCreateControlFile || outcome == HatchOutcome::CannotWriteControlFile ||
-         outcome == HatchOutcome::NotEnoughMemory;
+bool ControlFileFailed(tic::HatchOutcome outcome) {
+  return outcome == tic::HatchOutcome::CannotCreateControlFile || outcome == tic::HatchOutcome::CannotWriteControlFile ||
+         outcome == tic::HatchOutcome::NotEnoughMemory;
 }
 
 // The control-file temporaries of the TIC writer: VR??????.TMP.
@@ -107,9 +107,10 @@ std::string ArchiveDescription(const std::string& host_path, std::string_view na
 
 class Watcher {
  public:
-  Watcher(platform::Clock& clock, WatchRequest request, std::string host_folder, std::string tic_dir,
+  Watcher(const platform::Services& services, WatchRequest request, std::string host_folder, std::string tic_dir,
           std::string state_name)
-      : clock_(clock),
+      : services_(services),
+        clock_(*services.clock),
         request_(std::move(request)),
         host_folder_(std::move(host_folder)),
         tic_dir_(std::move(tic_dir)),
@@ -141,6 +142,7 @@ class Watcher {
   void LookAgain();
   int WaitMs() const;
 
+  const platform::Services& services_;
   platform::Clock& clock_;
   WatchRequest request_;
   std::string host_folder_;
@@ -156,8 +158,8 @@ class Watcher {
 
 void Watcher::SaveState() {
   if (!state_changed_) return;
-  if (!platform::ReplaceFileWhole(platform::Active().dos->HostPath(state_name_), WatchStateText(state_))) {
-    platform::Active().output->Line("Cannot write the watch state " + state_name_);
+  if (!platform::ReplaceFileWhole(services_.dos->HostPath(state_name_), WatchStateText(state_))) {
+    services_.output->Line("Cannot write the watch state " + state_name_);
     return;  // tried again with the next change
   }
   state_changed_ = false;
@@ -227,7 +229,7 @@ void Watcher::Hatch(const platform::FolderFile& file, const Arrival& arrival) {
   const std::string file_name = FileNameIn(request_.Folder, file.Name);
   // Tried again only when it changes: a name does not get better with time.
   if (const std::string_view refusal = WatchedNameRefusal(file.Name); !refusal.empty()) {
-    platform::Active().output->Line(" ! " + file_name + " not hatched: " + std::string(refusal));
+    services_.output->Line(" ! " + file_name + " not hatched: " + std::string(refusal));
     return;
   }
   const std::string host_path = host_folder_ + "/" + file.Name;
@@ -235,17 +237,17 @@ void Watcher::Hatch(const platform::FolderFile& file, const Arrival& arrival) {
       request_.Description.empty() ? ArchiveDescription(host_path, file.Name) : request_.Description;
   // A search for the description that a stop cut short is no description: hatched next run.
   if (platform::StopAsked()) {
-    platform::Active().output->Line(" ! " + file_name + " not hatched: " +
-                                    std::string(OutcomeReason(HatchOutcome::Stopped)));
+    services_.output->Line(" ! " + file_name + " not hatched: " +
+                           std::string(tic::OutcomeReason(tic::HatchOutcome::Stopped)));
     return;
   }
-  const RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces,
+  const tic::RequestTexts texts{file_name, request_.AreaTag, description, request_.UpdateFileBase, request_.Replaces,
                            host_path};
   std::uint32_t crc = 0;
   // A file that cannot be hatched is tried again when it changes, or after a pause when its
   // control file could not be made.  The state holds only what is on the disk.
-  const HatchOutcome outcome = HatchAndReport(texts, tic_dir_, &crc);
-  if (outcome != HatchOutcome::Hatched) {
+  const tic::HatchOutcome outcome = tic::HatchAndReport(services_, texts, tic_dir_, &crc);
+  if (outcome != tic::HatchOutcome::Hatched) {
     if (!ControlFileFailed(outcome)) return;
     Arrival& retry = arrivals_[file.Name];
     retry = arrival;
@@ -349,19 +351,19 @@ int Watcher::Run(platform::FolderWatch& watch) {
   }
   if (stop) return kExitDone;
   if (replaced) {
-    platform::Active().output->Line("Watch folder " + request_.Folder +
-                                    " is another folder now (a file system mounted over it, or a folder put in its "
-                                    "place); ending, to be watched anew");
+    services_.output->Line("Watch folder " + request_.Folder +
+                           " is another folder now (a file system mounted over it, or a folder put in its "
+                           "place); ending, to be watched anew");
     return kExitNotDone;
   }
-  platform::Active().output->Line("Watch folder " + request_.Folder + " is gone");
+  services_.output->Line("Watch folder " + request_.Folder + " is gone");
   return kExitNotDone;
 }
 
 // The host path of a DOS name or host path with every link resolved; empty when it is no
 // folder.  An empty TIC directory is the current one.
-std::string FolderOf(std::string_view name) {
-  return platform::CanonicalFolder(platform::Active().dos->HostPath(name.empty() ? "." : name));
+std::string FolderOf(platform::Dos& dos, std::string_view name) {
+  return platform::CanonicalFolder(dos.HostPath(name.empty() ? "." : name));
 }
 
 enum class Claim { Taken, Held, CannotLock };
@@ -425,15 +427,14 @@ class FolderClaim {
 
 }  // namespace
 
-int RunWatchMode(std::string_view tic_dir) {
-  platform::Services& services = platform::Active();
+int RunWatchMode(const platform::Services& services, std::string_view tic_dir) {
   platform::Output& output = *services.output;
   WatchRequest request;
   request.Folder = SwitchValue("/W");
   request.AreaTag = SwitchText("/T");
   request.Description = CommandLineDescription();
   request.UpdateFileBase = !SwitchGiven("/NU");
-  const ReplacesSwitch replaces = ReplacesValue();
+  const ReplacesSwitch replaces = ReplacesValue(*services.environment);
   request.Replaces = replaces.Name;
 
   std::vector<std::string_view> missing;
@@ -446,19 +447,19 @@ int RunWatchMode(std::string_view tic_dir) {
     return kExitNotDone;
   }
   // A tag that no hatch could carry would refuse every file.
-  if (const HatchOutcome refusal = RequestRefusal("-", request.AreaTag); refusal != HatchOutcome::Hatched) {
-    output.Line("Nothing hatched: " + std::string(OutcomeReason(refusal)));
+  if (const tic::HatchOutcome refusal = tic::RequestRefusal("-", request.AreaTag); refusal != tic::HatchOutcome::Hatched) {
+    output.Line("Nothing hatched: " + std::string(tic::OutcomeReason(refusal)));
     return kExitNotDone;
   }
 
-  const std::string host_folder = FolderOf(request.Folder);
+  const std::string host_folder = FolderOf(*services.dos, request.Folder);
   if (host_folder.empty()) {
     output.Line("Watch folder " + request.Folder + " is missing");
     return kExitNotDone;
   }
   // Hatching the control files or the suite's own files would feed on itself.
   const std::string system_dir = config::Suite().SystemDir.Str();
-  if (host_folder == FolderOf(tic_dir) || host_folder == FolderOf(system_dir)) {
+  if (host_folder == FolderOf(*services.dos, tic_dir) || host_folder == FolderOf(*services.dos, system_dir)) {
     output.Line("Watch folder " + request.Folder + " is the TIC or system directory, which cannot be watched");
     return kExitNotDone;
   }
@@ -497,7 +498,7 @@ int RunWatchMode(std::string_view tic_dir) {
     return kExitNotDone;
   }
   if (read == StateRead::Missing) state = WatchState{host_folder, {}};
-  Watcher watcher(*services.clock, request, host_folder, std::string(tic_dir), state_name);
+  Watcher watcher(services, request, host_folder, std::string(tic_dir), state_name);
   watcher.UseState(std::move(state), read == StateRead::Missing);
   // Watched before the folder is listed, so that nothing arrives unseen in between.
   std::string why_not;
@@ -506,8 +507,9 @@ int RunWatchMode(std::string_view tic_dir) {
     output.Line("Watch folder " + request.Folder + " cannot be watched: " + why_not);
     return kExitNotDone;
   }
-  output.Line("Watching " + request.Folder + " for " + request.AreaTag);
+  // Said before the line that it watches: from then on, every signal that ends it is said.
   platform::SayEndingSignals("Watch folder " + request.Folder + " no longer watched: ");
+  output.Line("Watching " + request.Folder + " for " + request.AreaTag);
   // A long step (the search for a description, a CRC pass, the wait for the next window of
   // names) gives up within a second of a stop instead of holding it off.
   const platform::ScopedStopCheck stop_check([&watch] { return watch->StopPending(); });

@@ -24,9 +24,9 @@
 namespace testkit {
 
 void ResetProgramState() {
-  hatch::Request() = {};
-  hatch::NameWindow() = {};
-  hatch::DryRun() = false;
+  tic::Request() = {};
+  tic::NameWindow() = {};
+  tic::DryRun() = false;
   config::Suite() = {};
   config::SystemConfig() = {};
   config::Bbs() = {};
@@ -47,7 +47,7 @@ void ResetScreenState() {
   timing::SetIdleWork(nullptr);
   screens::ForgetShownClock();
   platform::SetWaitHook(nullptr);
-  hatch::SetNameWaitNotice(nullptr);
+  tic::SetNameWaitNotice(nullptr);
 }
 
 }  // namespace testkit

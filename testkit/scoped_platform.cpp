@@ -24,7 +24,8 @@ ScopedPlatform::ScopedPlatform() {
 
   dos_.emplace(platform::DriveTable::Parse("C=" + directory_));
   environment_.SetProgramPath("C:\\VRHATCH.EXE");
-  services_.emplace(platform::Services{&*dos_, &clock_, &heap_, &environment_, &output_, nullptr, &folder_watches_});
+  in_force_ = platform::Services{&*dos_, &clock_, &heap_, &environment_, &output_, nullptr, &folder_watches_};
+  services_.emplace(in_force_);
 }
 
 ScopedPlatform::~ScopedPlatform() {

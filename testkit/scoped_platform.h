@@ -51,13 +51,18 @@ class ScopedPlatform {
   CapturedOutput& Output() { return output_; }
   FakeEnvironment& Environment() { return environment_; }
   platform::HeapBudget& Heap() { return heap_; }
+  // The services this object put in force, with what the Use calls changed: what a test
+  // hands to the code it calls.
+  const platform::Services& Services() const { return in_force_; }
 
   // Puts another Dos (a FaultyDos over HostDos(), say) or Heap in force until the end.
   // REQUIRES: it outlives this object or a later Use call.
-  void UseDos(platform::Dos& dos) { platform::Active().dos = &dos; }
-  void UseHeap(platform::Heap& heap) { platform::Active().heap = &heap; }
+  void UseDos(platform::Dos& dos) { platform::Active().dos = in_force_.dos = &dos; }
+  void UseHeap(platform::Heap& heap) { platform::Active().heap = in_force_.heap = &heap; }
   // The kernel's folder watches are in force until a test puts scripted ones in.
-  void UseFolderWatches(platform::FolderWatches& watches) { platform::Active().folder_watches = &watches; }
+  void UseFolderWatches(platform::FolderWatches& watches) {
+    platform::Active().folder_watches = in_force_.folder_watches = &watches;
+  }
 
  private:
   ScopedSignalMask signal_mask_;  // first made, last gone
@@ -69,6 +74,7 @@ class ScopedPlatform {
   FakeEnvironment environment_;
   platform::HeapBudget heap_{64u << 20};
   platform::HostFolderWatches folder_watches_;
+  platform::Services in_force_;
   std::optional<platform::ScopedServices> services_;
 };
 

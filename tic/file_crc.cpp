@@ -17,7 +17,7 @@
 #include "platform/stop_request.h"
 #include "platform/wait_hook.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 namespace dos = platform::dos;
@@ -56,7 +56,7 @@ class PassBuffer {
 // terminal: standard error would write across its screen.
 class ProgressLine {
  public:
-  ProgressLine(platform::Services& services, std::uint64_t size)
+  ProgressLine(const platform::Services& services, std::uint64_t size)
       : services_(services), size_(size), shown_(size > kProgressThreshold && services.terminal == nullptr) {
     if (shown_) Draw(0);
   }
@@ -86,7 +86,7 @@ class ProgressLine {
     services_.output->Progress(text);
   }
 
-  platform::Services& services_;
+  const platform::Services& services_;
   std::uint64_t size_;
   bool shown_;
   Steady::time_point start_ = Steady::now();
@@ -218,7 +218,7 @@ bool Unchanged(platform::Dos& dos, int handle, std::string_view path, const plat
          dos.GetFileState(handle, now) == dos::kOk && now == at_start && dos.StillNamed(handle, path);
 }
 
-CrcPass ReadAll(platform::Services& services, int handle, std::string_view path, std::uint32_t& crc) {
+CrcPass ReadAll(const platform::Services& services, int handle, std::string_view path, std::uint32_t& crc) {
   platform::Dos& dos = *services.dos;
   platform::FileState at_start;
   if (dos.GetFileState(handle, at_start) != dos::kOk) return CrcPass::CannotRead;
@@ -266,10 +266,9 @@ CrcPlan PlanCrcPass(std::uint64_t size, unsigned processors, std::uint64_t large
   return WithWorkers(plan, size, workers);
 }
 
-CrcPass FileCrc32(std::string_view path, std::uint32_t& crc) {
+CrcPass FileCrc32(const platform::Services& services, std::string_view path, std::uint32_t& crc) {
   // The pass may take long, as a wait does: what has been drawn is on the screen meanwhile.
   platform::BeforeWait();
-  platform::Services& services = platform::Active();
   int handle = -1;
   if (path.empty() || services.dos->Open(path, dos::kReadOnly | dos::kDenyNone, handle) != dos::kOk)
     return CrcPass::CannotRead;
@@ -280,4 +279,4 @@ CrcPass FileCrc32(std::string_view path, std::uint32_t& crc) {
   return pass;
 }
 
-}  // namespace hatch
+}  // namespace tic

@@ -5,7 +5,9 @@
 
 #include <string_view>
 
-namespace hatch {
+#include "platform/services.h"
+
+namespace tic {
 
 enum class CrcPass { Done, CannotRead, NotEnoughMemory, Stopped };
 
@@ -43,6 +45,6 @@ struct CrcPlan {
 // the heap for the pass only; NotEnoughMemory when not even one block can be had.  Workers
 // touch nothing but the file, their buffer and a byte count, and never call the
 // critical-error handler: the first error stops them all.
-CrcPass FileCrc32(std::string_view path, std::uint32_t& crc);
+CrcPass FileCrc32(const platform::Services& services, std::string_view path, std::uint32_t& crc);
 
-}  // namespace hatch
+}  // namespace tic

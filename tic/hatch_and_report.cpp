@@ -1,10 +1,9 @@
 #include "tic/hatch_and_report.h"
 
 #include "platform/charset.h"
-#include "platform/services.h"
 #include "text/cp437_conversion.h"
 
-namespace hatch {
+namespace tic {
 
 void ReportedHatches::Add(const RequestTexts& texts) {
   Hatch& hatch = waiting_.emplace_back();
@@ -26,19 +25,20 @@ std::vector<ControlFileGroup::Result> ReportedHatches::Report() {
       line += (DryRun() ? " would be hatched to " : " hatched to ") + hatch.AreaTag;
     else
       line += " not hatched: " + OutcomeReason(result.Outcome, result.HostReason);
-    platform::Active().output->Line(line);
+    output_.Line(line);
     results.push_back(result);
   }
   waiting_.clear();
   return results;
 }
 
-HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir, std::uint32_t* crc) {
-  ReportedHatches hatches(tic_dir);
+HatchOutcome HatchAndReport(const platform::Services& services, const RequestTexts& texts, std::string_view tic_dir,
+                            std::uint32_t* crc) {
+  ReportedHatches hatches(services, tic_dir);
   hatches.Add(texts);
   const ControlFileGroup::Result result = hatches.Report().front();
   if (crc != nullptr) *crc = result.Crc;
   return result.Outcome;
 }
 
-}  // namespace hatch
+}  // namespace tic

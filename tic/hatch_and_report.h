@@ -10,7 +10,7 @@
 #include "tic/hatch_request.h"
 #include "tic/tic_writer.h"
 
-namespace hatch {
+namespace tic {
 
 // Hatches whose control files are written as they are added and flushed together when they
 // are reported: each gets " ! " + file + " hatched to " + tag, or " ! " + file +
@@ -18,7 +18,8 @@ namespace hatch {
 // it.
 class ReportedHatches {
  public:
-  explicit ReportedHatches(std::string_view tic_dir) : group_(tic_dir) {}
+  ReportedHatches(const platform::Services& services, std::string_view tic_dir)
+      : output_(*services.output), group_(services, tic_dir) {}
 
   // Assembles the request from the texts and writes its control file under a temporary name.
   void Add(const RequestTexts& texts);
@@ -35,13 +36,14 @@ class ReportedHatches {
     HatchOutcome Refusal = HatchOutcome::Hatched;  // of the request's texts
     std::size_t Place = 0;                         // in the group, when not refused
   };
+  platform::Output& output_;
   ControlFileGroup group_;
   std::vector<Hatch> waiting_;
 };
 
 // One hatch, reported at once.  crc, when given, receives the CRC of a file that was
 // hatched.
-[[nodiscard]] HatchOutcome HatchAndReport(const RequestTexts& texts, std::string_view tic_dir,
-                                          std::uint32_t* crc = nullptr);
+[[nodiscard]] HatchOutcome HatchAndReport(const platform::Services& services, const RequestTexts& texts,
+                                          std::string_view tic_dir, std::uint32_t* crc = nullptr);
 
-}  // namespace hatch
+}  // namespace tic

@@ -1,6 +1,6 @@
 #include "tic/hatch_outcome.h"
 
-namespace hatch {
+namespace tic {
 
 std::string_view OutcomeReason(HatchOutcome outcome) {
   switch (outcome) {
@@ -27,4 +27,4 @@ std::string OutcomeReason(HatchOutcome outcome, std::string_view host_reason) {
   return reason;
 }
 
-}  // namespace hatch
+}  // namespace tic

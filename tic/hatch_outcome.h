@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace hatch {
+namespace tic {
 
 enum class HatchOutcome {
   Hatched,
@@ -28,4 +28,4 @@ std::string_view OutcomeReason(HatchOutcome outcome);
 // "cannot write the control file (No space left on device)".
 std::string OutcomeReason(HatchOutcome outcome, std::string_view host_reason);
 
-}  // namespace hatch
+}  // namespace tic

@@ -2,7 +2,7 @@
 
 #include "platform/control_characters.h"
 
-namespace hatch {
+namespace tic {
 
 HatchRequest& Request() {
   static HatchRequest request;
@@ -31,4 +31,4 @@ HatchOutcome AssembleRequest(const RequestTexts& texts, HatchRequest& request) {
   return HatchOutcome::Hatched;
 }
 
-}  // namespace hatch
+}  // namespace tic

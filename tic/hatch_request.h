@@ -6,7 +6,7 @@
 #include "tic/hatch_outcome.h"
 #include "text/counted_text.h"
 
-namespace hatch {
+namespace tic {
 
 struct HatchRequest {
   // The file to hatch, as entered (with or without a path).
@@ -48,4 +48,4 @@ struct RequestTexts {
 // refuses them; the request is left as it was then.
 [[nodiscard]] HatchOutcome AssembleRequest(const RequestTexts& texts, HatchRequest& request);
 
-}  // namespace hatch
+}  // namespace tic

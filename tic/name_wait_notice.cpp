@@ -1,9 +1,9 @@
 #include "tic/name_wait_notice.h"
 
 #include "tic/tic_name.h"
-#include "platform/services.h"
+#include "platform/output.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 std::string Waiting(unsigned seconds) { return "waiting " + std::to_string(seconds) + " s"; }
@@ -15,7 +15,7 @@ NameWaitNoticeMaker& InstalledMaker() {
 
 class StandardErrorNotice final : public NameWaitNotice {
  public:
-  explicit StandardErrorNotice(unsigned seconds) : output_(*platform::Active().output) {
+  StandardErrorNotice(platform::Output& output, unsigned seconds) : output_(output) {
     output_.Notice(AllNamesTaken("100-second window", seconds));
     Update(seconds);
   }
@@ -35,9 +35,9 @@ class StandardErrorNotice final : public NameWaitNotice {
 
 void SetNameWaitNotice(NameWaitNoticeMaker maker) { InstalledMaker() = maker; }
 
-std::unique_ptr<NameWaitNotice> OpenNameWaitNotice(unsigned seconds) {
+std::unique_ptr<NameWaitNotice> OpenNameWaitNotice(platform::Output& output, unsigned seconds) {
   if (NameWaitNoticeMaker maker = InstalledMaker()) return maker(seconds);
-  return std::make_unique<StandardErrorNotice>(seconds);
+  return std::make_unique<StandardErrorNotice>(output, seconds);
 }
 
 std::string AllNamesTaken(std::string_view window, unsigned seconds) {
@@ -45,4 +45,4 @@ std::string AllNamesTaken(std::string_view window, unsigned seconds) {
          " are taken; " + Waiting(seconds);
 }
 
-}  // namespace hatch
+}  // namespace tic

@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace hatch {
+#include "platform/output.h"
+
+namespace tic {
 
 // Shown from its making until it goes.
 class NameWaitNotice {
@@ -24,10 +26,10 @@ using NameWaitNoticeMaker = std::unique_ptr<NameWaitNotice> (*)(unsigned seconds
 // Installs maker (nullptr: the notice on standard error).
 void SetNameWaitNotice(NameWaitNoticeMaker maker);
 
-// The installed maker's notice, else the one on standard error.
-[[nodiscard]] std::unique_ptr<NameWaitNotice> OpenNameWaitNotice(unsigned seconds);
+// The installed maker's notice, else the one on output's standard error.
+[[nodiscard]] std::unique_ptr<NameWaitNotice> OpenNameWaitNotice(platform::Output& output, unsigned seconds);
 
 // "all 1296 control file names of this <window> are taken; waiting <seconds> s".
 [[nodiscard]] std::string AllNamesTaken(std::string_view window, unsigned seconds);
 
-}  // namespace hatch
+}  // namespace tic

@@ -5,7 +5,7 @@
 #include "text/number_text.h"
 #include "platform/clock.h"
 
-namespace hatch {
+namespace tic {
 
 std::int32_t TicTimeNumberOf(std::uint16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour,
                              std::uint8_t minute, std::uint8_t second) {
@@ -53,4 +53,4 @@ std::string TicFileName(std::string_view tic_dir, std::string_view digits, std::
   return name;
 }
 
-}  // namespace hatch
+}  // namespace tic

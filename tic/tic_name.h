@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "text/counted_text.h"
 
-namespace hatch {
+namespace tic {
 
 // Seconds since 1 January 1970 00:00:00 of the clock's local time, in 32 bits.  Past 2038
 // the value wraps round to negative numbers by design; the name digits keep working.
@@ -30,4 +30,4 @@ constexpr unsigned kNamesPerWindow = 36 * 36;
 
 std::string TicFileName(std::string_view tic_dir, std::string_view digits, std::uint16_t counter);
 
-}  // namespace hatch
+}  // namespace tic

@@ -8,7 +8,7 @@
 #include "platform/services.h"
 #include "platform/stop_request.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 namespace dos = platform::dos;
@@ -108,12 +108,13 @@ NameClaim ClaimNextTicName(const platform::Services& services, std::string_view 
   return name.size() > Text79::kCapacity ? NameClaim::TooLong : NameClaim::Claimed;
 }
 
-bool WaitForNextWindow(platform::Clock& clock) {
+bool WaitForNextWindow(const platform::Services& services) {
+  platform::Clock& clock = *services.clock;
   const CountedText<4> full = NameWindow().Digits;
   std::int32_t now = TicTimeNumber(clock);
   if (!(TicNameDigits(now) == full)) return true;
   unsigned shown = SecondsToNextWindow(now);
-  const std::unique_ptr<NameWaitNotice> notice = OpenNameWaitNotice(shown);
+  const std::unique_ptr<NameWaitNotice> notice = OpenNameWaitNotice(*services.output, shown);
   for (;;) {
     if (platform::StopAsked()) return false;
     clock.Sleep(250);
@@ -129,4 +130,4 @@ std::string TemporaryName(std::string_view name) {
   return temporary;
 }
 
-}  // namespace hatch
+}  // namespace tic

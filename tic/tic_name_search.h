@@ -16,7 +16,7 @@
 #include "text/counted_text.h"
 #include "tic/tic_name.h"
 
-namespace hatch {
+namespace tic {
 
 // What the run knows of one 100-second window of one TIC directory: the suffixes (counter mod
 // 1296) that the directory's one read for the window found taken, by control files or
@@ -50,10 +50,10 @@ enum class NameClaim {
 // Sleeps until the time digits are no longer those of the window last read, and tells the
 // user so meanwhile (the name wait notice, each second).  False when the program was asked
 // to end meanwhile (platform/stop_request.h), which it looks for every quarter of a second.
-[[nodiscard]] bool WaitForNextWindow(platform::Clock& clock);
+[[nodiscard]] bool WaitForNextWindow(const platform::Services& services);
 
 // The temporary that a control file is written under before it gets its name.
 [[nodiscard]] std::string TemporaryName(std::string_view name);
 constexpr std::int32_t kStaleTemporarySeconds = 60;
 
-}  // namespace hatch
+}  // namespace tic

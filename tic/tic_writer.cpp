@@ -14,7 +14,7 @@
 #include "platform/place_reason.h"
 #include "platform/services.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 constexpr std::string_view kFileHead = "File ";
@@ -77,7 +77,7 @@ HatchOutcome ShowControlFile(const platform::Services& services, std::string_vie
     const NameClaim claim = ClaimNextTicName(services, tic_dir, name, false);
     if (claim == NameClaim::TooLong) return HatchOutcome::ControlFileNameTooLong;
     if (claim == NameClaim::Claimed) break;
-    if (!WaitForNextWindow(*services.clock)) return HatchOutcome::CannotCreateControlFile;
+    if (!WaitForNextWindow(services)) return HatchOutcome::CannotCreateControlFile;
   }
   platform::Output& output = *services.output;
   output.Line("Would write " + name + ":");
@@ -109,7 +109,8 @@ struct ControlFileGroup::Pending {
   std::size_t Result = 0;
 };
 
-ControlFileGroup::ControlFileGroup(std::string_view tic_dir) : tic_dir_(tic_dir) {}
+ControlFileGroup::ControlFileGroup(const platform::Services& services, std::string_view tic_dir)
+    : services_(services), tic_dir_(tic_dir) {}
 
 ControlFileGroup::~ControlFileGroup() { Commit(); }
 
@@ -126,10 +127,10 @@ bool ControlFileGroup::Failed(const Pending& file) const {
 // system keeps no links), the handle left open.  A name another run took first is never a
 // failure: the next one is tried, or the next window's.
 void ControlFileGroup::WriteUnderTemporary(Pending& file) {
-  platform::Dos& dos = *platform::Active().dos;
+  platform::Dos& dos = *services_.dos;
   bool others_finished = finishing_;
   for (;;) {
-    switch (ClaimNextTicName(platform::Active(), tic_dir_, file.Name)) {
+    switch (ClaimNextTicName(services_, tic_dir_, file.Name)) {
       case NameClaim::Claimed: break;
       case NameClaim::WindowFull:
         // Kept through the wait, the temporaries would grow older than the minute after
@@ -140,7 +141,7 @@ void ControlFileGroup::WriteUnderTemporary(Pending& file) {
           others_finished = true;
           continue;
         }
-        if (!WaitForNextWindow(*platform::Active().clock)) return Fail(file, HatchOutcome::Stopped, {});
+        if (!WaitForNextWindow(services_)) return Fail(file, HatchOutcome::Stopped, {});
         continue;
       case NameClaim::TooLong: return Fail(file, HatchOutcome::ControlFileNameTooLong, {});
     }
@@ -148,11 +149,11 @@ void ControlFileGroup::WriteUnderTemporary(Pending& file) {
     switch (dos.CreateNewAsSpelt(target, 0, file.Handle)) {
       case dos::kOk: break;
       case dos::kFileExists: continue;
-      default: return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(*platform::Active().dos, tic_dir_));
+      default: return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(dos, tic_dir_));
     }
     file.Written = target;
     file.Named = NameWindow().WithoutLinks;
-    file.WrittenMs = platform::Active().clock->SteadyMs();
+    file.WrittenMs = services_.clock->SteadyMs();
     if (WriteWhole(dos, file.Handle, file.Text)) return;
     const std::string reason = dos.LastHostReason();
     static_cast<void>(dos.Close(file.Handle));
@@ -164,7 +165,7 @@ void ControlFileGroup::WriteUnderTemporary(Pending& file) {
 
 // A file written whole and still open: its data flushed to the disk.
 void ControlFileGroup::FlushData(Pending& file) {
-  platform::Dos& dos = *platform::Active().dos;
+  platform::Dos& dos = *services_.dos;
   if (dos.CommitData(file.Handle) == dos::kOk) return;
   const std::string reason = dos.LastHostReason();
   static_cast<void>(dos.Close(file.Handle));
@@ -178,7 +179,7 @@ void ControlFileGroup::FlushData(Pending& file) {
 // crash's may have removed it, and a third made a file of its own under its name since:
 // only a temporary still named is linked, else it is written again.
 void ControlFileGroup::CloseForNaming(Pending& file) {
-  platform::Dos& dos = *platform::Active().dos;
+  platform::Dos& dos = *services_.dos;
   const bool lost = !file.Named && !dos.StillNamed(file.Handle, file.Written);
   const bool closed = dos.Close(file.Handle) == dos::kOk;
   file.Handle = -1;
@@ -193,7 +194,7 @@ void ControlFileGroup::CloseForNaming(Pending& file) {
 // The file written is removed again: the hatch is reported as not written either way, and
 // nothing more can be done about a file that will not go (a later run removes a temporary).
 void ControlFileGroup::Removed(Pending& file) {
-  if (!file.Written.empty()) static_cast<void>(platform::Active().dos->Delete(file.Written));
+  if (!file.Written.empty()) static_cast<void>(services_.dos->Delete(file.Written));
   file.Written.clear();
   file.Named = false;
 }
@@ -201,7 +202,7 @@ void ControlFileGroup::Removed(Pending& file) {
 // Links the flushed temporary to its name, which fails when the name is taken (then the
 // next one); a temporary that another run removed is written again.
 void ControlFileGroup::Link(Pending& file) {
-  platform::Dos& dos = *platform::Active().dos;
+  platform::Dos& dos = *services_.dos;
   if (file.Handle >= 0) CloseForNaming(file);
   while (!file.Named && !Failed(file)) {
     switch (file.Written.empty() ? dos::kFileNotFound : dos.LinkNew(file.Written, file.Name)) {
@@ -213,7 +214,7 @@ void ControlFileGroup::Link(Pending& file) {
         file.Named = true;
         return;
       case dos::kFileExists:
-        switch (ClaimNextTicName(platform::Active(), tic_dir_, file.Name)) {
+        switch (ClaimNextTicName(services_, tic_dir_, file.Name)) {
           case NameClaim::Claimed: continue;
           case NameClaim::WindowFull:
             // Kept through the wait, it would grow old: written again after the others.
@@ -237,7 +238,7 @@ void ControlFileGroup::Link(Pending& file) {
         break;
       default:
         RemoveTemporary(dos, file.Written);
-        return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(*platform::Active().dos, tic_dir_));
+        return Fail(file, HatchOutcome::CannotCreateControlFile, TicDirectoryReason(dos, tic_dir_));
     }
     WriteUnderTemporary(file);
     if (!Failed(file)) FlushData(file);
@@ -252,7 +253,7 @@ std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view 
   result.Outcome = RequestRefusal(request.FileName.View(), request.AreaTag.View());
   if (result.Outcome != HatchOutcome::Hatched) return place;
   const std::string_view file_name = read_from.empty() ? request.FileName.View() : read_from;
-  switch (FileCrc32(file_name, result.Crc)) {
+  switch (FileCrc32(services_, file_name, result.Crc)) {
     case CrcPass::Done: break;
     case CrcPass::CannotRead:
       result.Outcome = HatchOutcome::CannotReadFile;
@@ -262,7 +263,7 @@ std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view 
     case CrcPass::Stopped: result.Outcome = HatchOutcome::Stopped; return place;
   }
   if (DryRun()) {
-    result.Outcome = ShowControlFile(platform::Active(), tic_dir_, ControlFileText(request, result.Crc), result.HostReason);
+    result.Outcome = ShowControlFile(services_, tic_dir_, ControlFileText(request, result.Crc), result.HostReason);
     return place;
   }
   Pending& file = pending_.emplace_back();
@@ -271,7 +272,7 @@ std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view 
   WriteUnderTemporary(file);
   // Temporaries kept while large files are read would grow old enough for other runs to take
   // them for a crash's: a group finishes once its first one is some seconds old.
-  if (platform::Active().clock->SteadyMs() - pending_.front().WrittenMs >= kLongestWaitForFlushMs) Commit();
+  if (services_.clock->SteadyMs() - pending_.front().WrittenMs >= kLongestWaitForFlushMs) Commit();
   return place;
 }
 
@@ -304,7 +305,7 @@ void ControlFileGroup::FinishAllBut(const Pending* unfinished) {
 // that cannot be flushed is taken back (the tosser may take it meanwhile: a hatch twice
 // beats one reported and lost).
 void ControlFileGroup::NamesOnDisk(const std::vector<Pending*>& files) {
-  platform::Dos& dos = *platform::Active().dos;
+  platform::Dos& dos = *services_.dos;
   const Pending* named = nullptr;
   for (const Pending* file : files)
     if (file->Named && !Failed(*file)) named = file;
@@ -338,9 +339,9 @@ std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   return text;
 }
 
-HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir, std::uint32_t* crc_written,
-                          std::string_view read_from, std::string* host_reason) {
-  ControlFileGroup group(tic_dir);
+HatchOutcome WriteTicFile(const platform::Services& services, const HatchRequest& request, std::string_view tic_dir,
+                          std::uint32_t* crc_written, std::string_view read_from, std::string* host_reason) {
+  ControlFileGroup group(services, tic_dir);
   const std::size_t place = group.Add(request, read_from);
   group.Commit();
   const ControlFileGroup::Result& result = group[place];
@@ -349,4 +350,4 @@ HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir,
   return result.Outcome;
 }
 
-}  // namespace hatch
+}  // namespace tic

@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/services.h"
 #include "tic/hatch_outcome.h"
 #include "tic/hatch_request.h"
 
-namespace hatch {
+namespace tic {
 
 // The control file's bytes: Hatch, Created by, Area, File, Desc, Replaces when the request
 // names a file to replace, Crc and, when the file base is not to be updated, NoUpdate; each
@@ -32,7 +33,7 @@ class ControlFileGroup {
     std::string HostReason;  // what the host said of a failure: the place and its reason
   };
 
-  explicit ControlFileGroup(std::string_view tic_dir);
+  ControlFileGroup(const platform::Services& services, std::string_view tic_dir);
   // Commits what is pending.
   ~ControlFileGroup();
   ControlFileGroup(const ControlFileGroup&) = delete;
@@ -59,6 +60,7 @@ class ControlFileGroup {
   void FinishAllBut(const Pending* unfinished);
   void NamesOnDisk(const std::vector<Pending*>& files);
 
+  platform::Services services_;
   std::string tic_dir_;
   std::vector<Result> results_;
   std::list<Pending> pending_;  // stable: a file being written stays put while the others finish
@@ -84,9 +86,9 @@ bool& DryRun();
 // with nothing left under its name.  crc, when given, receives the CRC it carries.  The file
 // is read under read_from when it is given (a host path), else under the request's file
 // name.  host_reason, when given, receives the host's words for a control file that could
-// not be written, when it gave any.
-[[nodiscard]] HatchOutcome WriteTicFile(const HatchRequest& request, std::string_view tic_dir,
-                                        std::uint32_t* crc = nullptr, std::string_view read_from = {},
-                                        std::string* host_reason = nullptr);
+// not be written, when it gave any.  Every file is reached through services.
+[[nodiscard]] HatchOutcome WriteTicFile(const platform::Services& services, const HatchRequest& request,
+                                        std::string_view tic_dir, std::uint32_t* crc = nullptr,
+                                        std::string_view read_from = {}, std::string* host_reason = nullptr);
 
-}  // namespace hatch
+}  // namespace tic

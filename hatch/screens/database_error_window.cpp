@@ -33,7 +33,8 @@ std::string DeviceLine(std::string_view label, const Value& value) {
 
 }  // namespace
 
-std::vector<std::string> DatabaseErrorLines(const areadb::DatabaseErrorReport& report, std::uint64_t free_heap) {
+std::vector<std::string> DatabaseErrorLines(const areadb::DatabaseErrorReport& report, platform::Dos& dos,
+                                            std::uint64_t free_heap) {
   // A failed open or create has no fileblock yet: the file it met (the dialog file, say) is
   // what the sysop must look at.
   const isam::FileName& file = report.FileblockName.Empty() ? report.FailedFile : report.FileblockName;
@@ -51,7 +52,7 @@ std::vector<std::string> DatabaseErrorLines(const areadb::DatabaseErrorReport& r
   // Where the file is on the host, and what the host has against it (rights above all,
   // which no retry cures).
   if (!file.Empty()) {
-    const std::string host_path = platform::Active().dos->HostPath(file.View());
+    const std::string host_path = dos.HostPath(file.View());
     const std::string why = platform::WhyNotWritable(host_path);
     lines.push_back("HOST PATH : " + host_path + (why.empty() ? "" : ": " + why));
   }
@@ -60,7 +61,8 @@ std::vector<std::string> DatabaseErrorLines(const areadb::DatabaseErrorReport& r
 }
 
 void ShowDatabaseErrorWindow(const areadb::DatabaseErrorReport& report) {
-  const std::vector<std::string> lines = DatabaseErrorLines(report, platform::Active().heap->FreeHeap());
+  const platform::Services& services = platform::Active();
+  const std::vector<std::string> lines = DatabaseErrorLines(report, *services.dos, services.heap->FreeHeap());
   int rows = 0;
   for (const std::string& line : lines) rows += static_cast<int>(std::max<std::size_t>(1, (line.size() + kTextWidth - 1) / kTextWidth));
   // The key prompt's window takes the three rows above the status line.

@@ -100,9 +100,9 @@ std::string YesNoStep(std::span<std::uint8_t> value, int step, std::uint8_t type
   return value[0] == 1 ? "YES" : "NO ";
 }
 
-bool EditHatchRequest(HatchRequest& request) {
+bool EditHatchRequest(tic::HatchRequest& request) {
   screens::HelpSectionBase() = 0;
-  const HatchRequest saved = request;
+  const tic::HatchRequest saved = request;
   std::uint8_t update = request.UpdateFileBase ? 1 : 0;
   FileNameField file_name(request.FileName.View());
 
@@ -156,16 +156,16 @@ bool EditHatchRequest(HatchRequest& request) {
         // The other refusals are shown by the hatch, with the values kept.  A name whose
         // host spelling is longer than the File line takes would be cut into another's.
         const std::string host_name = file_name.HostName();
-        const HatchOutcome refusal = RequestRefusal(host_name, request.AreaTag.View());
-        if (refusal == HatchOutcome::FileNameTooLong) {
-          screens::ShowMessage(std::string(OutcomeReason(refusal)), kValidationMs, false);
+        const tic::HatchOutcome refusal = tic::RequestRefusal(host_name, request.AreaTag.View());
+        if (refusal == tic::HatchOutcome::FileNameTooLong) {
+          screens::ShowMessage(std::string(tic::OutcomeReason(refusal)), kValidationMs, false);
           toolkit::SetCurrentField(screen, places.FileFieldId);
           command = EntryCommand::None;
-        } else if (refusal == HatchOutcome::NoFileName) {
+        } else if (refusal == tic::HatchOutcome::NoFileName) {
           screens::ShowMessage("No File Name Defined.", kValidationMs, false);
           toolkit::SetCurrentField(screen, places.FileFieldId);
           command = EntryCommand::None;
-        } else if (refusal == HatchOutcome::NoAreaTag) {
+        } else if (refusal == tic::HatchOutcome::NoAreaTag) {
           screens::ShowMessage("No File Echo Area Tag Defined.", kValidationMs, false);
           toolkit::SetCurrentField(screen, places.TagFieldId);
           command = EntryCommand::None;

@@ -8,7 +8,7 @@
 namespace hatch {
 namespace {
 
-class WindowWaitNotice final : public NameWaitNotice {
+class WindowWaitNotice final : public tic::NameWaitNotice {
  public:
   explicit WindowWaitNotice(unsigned seconds) { Update(seconds); }
   ~WindowWaitNotice() override { toolkit::FreeWindow(box_); }
@@ -18,7 +18,7 @@ class WindowWaitNotice final : public NameWaitNotice {
   // Drawn anew with each second, short enough for one line of the box.
   void Update(unsigned seconds_left) override {
     toolkit::FreeWindow(box_);
-    std::string text = AllNamesTaken("window", seconds_left);
+    std::string text = tic::AllNamesTaken("window", seconds_left);
     text[0] = 'A';
     screens::DrawMessageBox(box_, text);  // on the terminal before each second's sleep (wait hook)
   }
@@ -29,7 +29,7 @@ class WindowWaitNotice final : public NameWaitNotice {
 
 }  // namespace
 
-std::unique_ptr<NameWaitNotice> OpenWindowWaitNotice(unsigned seconds) {
+std::unique_ptr<tic::NameWaitNotice> OpenWindowWaitNotice(unsigned seconds) {
   return std::make_unique<WindowWaitNotice>(seconds);
 }
 

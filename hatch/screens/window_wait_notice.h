@@ -8,6 +8,6 @@
 
 namespace hatch {
 
-[[nodiscard]] std::unique_ptr<NameWaitNotice> OpenWindowWaitNotice(unsigned seconds);
+[[nodiscard]] std::unique_ptr<tic::NameWaitNotice> OpenWindowWaitNotice(unsigned seconds);
 
 }  // namespace hatch

@@ -57,7 +57,7 @@ class AreaPickListTest : public ::testing::Test {
 
   testkit::InteractiveScreen screen_;
   testkit::FaultyDos faulty_{screen_.Platform().HostDos()};
-  HatchRequest request_;
+  tic::HatchRequest request_;
 };
 
 TEST_F(AreaPickListTest, EnterPutsTheFirstWordOfTheAreaInTheTagField) {

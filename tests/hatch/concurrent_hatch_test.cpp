@@ -127,26 +127,24 @@ TEST_F(RealProgramTest, BatchesThatRunOutOfNamesWaitForTheNextWindowAndRefuseNon
   constexpr int kBatches = 8;
   constexpr int kHatchesEach = 12;
   constexpr unsigned kFreeNames = 40;
-  // Of the window when the programs' clock is set: room for writing the 1,256 names and for
-  // starting nine programs on a slow, loaded machine before the window ends.
-  constexpr std::int64_t kSecondsLeft = 12;
+  // Of the window when the programs start: room for starting nine programs on a slow, loaded
+  // machine before the window ends.
+  constexpr std::int64_t kSecondsLeft = 8;
 
-  const std::int64_t now = std::time(nullptr);
-  const std::int64_t shift = ((100 - kSecondsLeft) - now % 100 + 100) % 100;
-  char zone[32];
-  std::snprintf(zone, sizeof zone, "TZ=VRT-0:%02d:%02d", static_cast<int>(shift / 60), static_cast<int>(shift % 60));
-  const std::int64_t local = now + shift;
-  const std::string window = hatch::TicNameDigits(static_cast<std::int32_t>(local)).Str();
-  const std::string next = hatch::TicNameDigits(static_cast<std::int32_t>(local + kSecondsLeft)).Str();
+  // A window of the future, whose names are written first; the programs' clock is put in it
+  // right before they start, however long the writing took.
+  const std::int64_t window_start = (std::time(nullptr) / 100 + 1) * 100;
+  const std::string window = tic::TicNameDigits(static_cast<std::int32_t>(window_start)).Str();
+  const std::string next = tic::TicNameDigits(static_cast<std::int32_t>(window_start + 100)).Str();
   ASSERT_NE(window, next);
 
   std::set<std::string> others;  // names that were there before
-  for (unsigned counter = 0; counter < hatch::kNamesPerWindow; ++counter) {
-    if (counter % (hatch::kNamesPerWindow / kFreeNames) == 7 && counter / (hatch::kNamesPerWindow / kFreeNames) < kFreeNames)
+  for (unsigned counter = 0; counter < tic::kNamesPerWindow; ++counter) {
+    if (counter % (tic::kNamesPerWindow / kFreeNames) == 7 && counter / (tic::kNamesPerWindow / kFreeNames) < kFreeNames)
       continue;
-    others.insert(hatch::TicFileName("", window, static_cast<std::uint16_t>(counter)));
+    others.insert(tic::TicFileName("", window, static_cast<std::uint16_t>(counter)));
   }
-  ASSERT_EQ(others.size(), hatch::kNamesPerWindow - kFreeNames);
+  ASSERT_EQ(others.size(), tic::kNamesPerWindow - kFreeNames);
   for (const std::string& name : others) platform_.WriteFile("TIC/" + name, "another node's");
 
   std::map<std::string, int> batch_of;  // file name -> the batch that hatches it
@@ -160,6 +158,10 @@ TEST_F(RealProgramTest, BatchesThatRunOutOfNamesWaitForTheNextWindowAndRefuseNon
     platform_.WriteFile("L" + std::to_string(batch) + ".LST", list);
   };
   for (int b = 0; b <= kBatches; ++b) write_list(b, b < kBatches ? kHatchesEach : 1);
+  const std::int64_t shift = window_start + 100 - kSecondsLeft - std::time(nullptr);
+  ASSERT_GT(shift, 0) << "writing the names took longer than a window";
+  char zone[32];
+  std::snprintf(zone, sizeof zone, "TZ=VRT-0:%02d:%02d", static_cast<int>(shift / 60), static_cast<int>(shift % 60));
   const auto start = [&](int batch) {
     const std::string n = std::to_string(batch);
     const std::string script =
@@ -242,8 +244,10 @@ TEST_F(RealProgramTest, ASigkillAtAnyMomentLeavesOnlyWholeControlFiles) {
   platform_.WriteFile("HATCH.LST", list);
 
   int killed_part_way = 0;
-  // From the start to past the first flush of a group of control files.
-  for (int delay_ms = 2; delay_ms <= 1500; delay_ms += 2 + delay_ms / 4) {
+  // From the start until a run ends before its kill, however long the machine takes.
+  bool ran_to_its_end = false;
+  for (int delay_ms = 2; !ran_to_its_end; delay_ms += 2 + delay_ms / 4) {
+    ASSERT_LT(delay_ms, 120000) << "the program never ended before its kill";
     const std::string timeout = "timeout -s KILL " + std::to_string(delay_ms / 1000.0);
     const int status = std::system((Command(timeout, "V:\\HATCH.LST") + " >/dev/null 2>&1").c_str());
     int whole = 0;
@@ -259,6 +263,7 @@ TEST_F(RealProgramTest, ASigkillAtAnyMomentLeavesOnlyWholeControlFiles) {
       fs::remove(entry.path());  // room in the names of the window for the next run
     }
     if (status != 0 && whole > 0 && whole < kHatches) ++killed_part_way;
+    ran_to_its_end = status == 0;
   }
   // The sweep has met the program in the middle of its work.
   EXPECT_GT(killed_part_way, 0);

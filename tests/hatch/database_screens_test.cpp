@@ -87,7 +87,7 @@ areadb::DatabaseErrorReport Report(std::string comment) {
 TEST_F(DatabaseScreensTest, TheErrorWindowListsWhatIsKnown) {
   ASSERT_TRUE(screen_.Platform().WriteFile("SYSTEM/VRFECHO.DAT", "x"));
   const std::string host_path = screen_.Platform().HostPath("SYSTEM/VRFECHO.DAT");
-  EXPECT_EQ(DatabaseErrorLines(Report("COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT"), 654321),
+  EXPECT_EQ(DatabaseErrorLines(Report("COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT"), screen_.Platform().HostDos(), 654321),
             (std::vector<std::string>{
                 "FILEBLOCK : C:\\SYSTEM\\VRFECHO.DAT", "NETWORK   : 2", "SAVE MODE : 1", "READ ONLY : 0",
                 "ISAM ERROR: 10010", "ISAM CLASS: 4", "MESSAGE   : File defect, that can be corrected by rebuild",
@@ -95,7 +95,7 @@ TEST_F(DatabaseScreensTest, TheErrorWindowListsWhatIsKnown) {
                 "MEMORY    : 654321"}));
   // Where the file is missing, the line says so, and why it cannot be made where that is so.
   std::filesystem::remove_all(screen_.Platform().HostPath("SYSTEM"));
-  EXPECT_EQ(DatabaseErrorLines(Report("X"), 1)[8],
+  EXPECT_EQ(DatabaseErrorLines(Report("X"), screen_.Platform().HostDos(), 1)[8],
             "HOST PATH : " + host_path + ": its folder " + screen_.Platform().HostPath("SYSTEM") + " is missing");
   ASSERT_TRUE(screen_.Platform().WriteFile("SYSTEM/VRFECHO.DAT", "x"));
 
@@ -123,7 +123,7 @@ TEST_F(DatabaseScreensTest, ACauseHasItsLineAndTheWindowGrowsForIt) {
   ASSERT_TRUE(screen_.Platform().WriteFile("SYSTEM/VRFECHO.DAT", "x"));  // its host line one row
   areadb::DatabaseErrorReport report = Report("COULD NOT READ DATABASE FILE: C:\\VRFECHO.DAT");
   report.Cause = std::string(60, 'A') + std::string(100, 'B');
-  const std::vector<std::string> lines = DatabaseErrorLines(report, 1);
+  const std::vector<std::string> lines = DatabaseErrorLines(report, screen_.Platform().HostDos(), 1);
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[8], "CAUSE     : " + report.Cause);
   EXPECT_TRUE(lines[9].starts_with("HOST PATH : ")) << lines[9];

@@ -37,13 +37,13 @@ class HatchEntryScreenTest : public ::testing::Test {
     EXPECT_EQ(Terminal().KeysLeft(), 0u);
     return saved;
   }
-  bool Same(const hatch::HatchRequest& a, const hatch::HatchRequest& b) {
+  bool Same(const tic::HatchRequest& a, const tic::HatchRequest& b) {
     return a.FileName == b.FileName && a.AreaTag == b.AreaTag && a.Description == b.Description &&
            a.UpdateFileBase == b.UpdateFileBase;
   }
 
   testkit::InteractiveScreen screen_;
-  hatch::HatchRequest request_;
+  tic::HatchRequest request_;
 };
 
 TEST_F(HatchEntryScreenTest, WindowFieldsAndKeyLineStandInTheirPlaces) {
@@ -89,7 +89,7 @@ TEST_F(HatchEntryScreenTest, PickLabelIsDimmedOnFieldsWithoutAPickList) {
 }
 
 TEST_F(HatchEntryScreenTest, F10SavesFromEveryFieldCtrlEnterFromAllButTheLast) {
-  const hatch::HatchRequest before = request_;
+  const tic::HatchRequest before = request_;
   for (int field = 0; field < 4; ++field) {
     SCOPED_TRACE(field);
     for (int i = 0; i < field; ++i) Terminal().PushKey(keys::kDown);
@@ -103,7 +103,7 @@ TEST_F(HatchEntryScreenTest, F10SavesFromEveryFieldCtrlEnterFromAllButTheLast) {
 }
 
 TEST_F(HatchEntryScreenTest, AbortPutsTheRequestBack) {
-  const hatch::HatchRequest before = request_;
+  const tic::HatchRequest before = request_;
   EXPECT_FALSE(Edit({kCtrlY, 0x2D78, keys::kDown, 0x2C7A, keys::kDown, keys::kDown, keys::kSpace, keys::kEsc}));
   EXPECT_TRUE(Same(request_, before));
   EXPECT_FALSE(Edit({kCtrlY, keys::kUp, keys::kSpace, keys::kCtrlEnter}));  // done on the update field
@@ -195,7 +195,7 @@ TEST_F(HatchEntryScreenTest, SavingWithoutFileNameOrTagSaysSoAndGoesBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    const hatch::HatchRequest before = request_;
+    const tic::HatchRequest before = request_;
     const std::size_t first = Terminal().Snapshots().size();
     EXPECT_FALSE(Edit(c.keys));
     EXPECT_TRUE(Same(request_, before));
@@ -310,7 +310,7 @@ TEST_F(HatchEntryScreenTest, ANameLongerInTheHostsSpellingThanTheFileLineIsRefus
   screen_.Platform().Environment().SetVariable("LANG", "C.UTF-8");
   request_.FileName = "";
   Terminal().PushText("/" + std::string(40, '\x81'));  // 40 characters, 81 bytes of UTF-8
-  const hatch::HatchRequest before = request_;
+  const tic::HatchRequest before = request_;
   EXPECT_FALSE(Edit({keys::kF10}));
   EXPECT_TRUE(Same(request_, before));
   bool said = false;

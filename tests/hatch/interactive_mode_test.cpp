@@ -124,8 +124,8 @@ TEST_F(InteractiveModeTest, AHatchNotWrittenSaysWhyAndKeepsTheValues) {
 // next one, and says so on the screen, not on standard error beneath it.
 TEST_F(InteractiveModeTest, AWaitForTheNextWindowOfNamesIsShownOnTheScreen) {
   ASSERT_TRUE(screen_.Platform().WriteFile("X.ZIP", "the file"));
-  for (unsigned counter = 0; counter < kNamesPerWindow; ++counter)
-    ASSERT_TRUE(screen_.Platform().WriteFile("TIC/" + TicFileName("", "6144", static_cast<std::uint16_t>(counter)), ""));
+  for (unsigned counter = 0; counter < tic::kNamesPerWindow; ++counter)
+    ASSERT_TRUE(screen_.Platform().WriteFile("TIC/" + tic::TicFileName("", "6144", static_cast<std::uint16_t>(counter)), ""));
   std::string during_wait;
   testkit::WatchedClock clock(screen_.Platform().Clock(), [&] {
     const std::string screen = Joined(Terminal().Lines());

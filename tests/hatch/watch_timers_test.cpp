@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "testkit/sample_suite.h"
+#include "tests/hatch/in_process_watch.h"
 #include "tic/tic_name.h"
-#include "testkit/scoped_platform.h"
-#include "testkit/scripted_folder_watch.h"
-#include "tests/tic/control_file_text.h"
 
 namespace {
 
@@ -23,27 +20,7 @@ using Lines = std::vector<std::string>;
 using testkit::Writing;
 using testkit::Written;
 
-class WatchTimersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directory(platform_.HostPath("IN"));
-    platform_.UseFolderWatches(watches_);
-  }
-  int Watch() { return suite_.Run({"/T", "AREA", "/D", "weekly", "/W", "C:\\IN"}); }
-  // The CRC line of each control file, in the order of their names.
-  std::vector<std::string> Crcs() const {
-    std::vector<std::string> crcs;
-    for (const std::string& name : suite_.TicFiles()) crcs.push_back(ControlFileLine(suite_.TicFile(name), "Crc "));
-    return crcs;
-  }
-  // The steady clock's time since the watch started.
-  std::int64_t Elapsed() { return platform_.Clock().SteadyMs() - started_; }
-
-  testkit::ScopedPlatform platform_;
-  testkit::SampleSuite suite_{platform_};
-  testkit::ScriptedFolderWatches watches_{platform_.Clock()};
-  std::int64_t started_ = platform_.Clock().SteadyMs();
-};
+class WatchTimersTest : public InProcessWatchTest {};
 
 TEST_F(WatchTimersTest, AFileIsHatchedOnceItHasStoodTwoSecondsAfterItsClose) {
   const std::string first(3000, 'a'), second(3000, 'b');
@@ -94,17 +71,25 @@ TEST_F(WatchTimersTest, AFileBeingWrittenWhoseCloseWasLostWithOtherEventsIsHatch
 }
 
 // The TIC directory's window of names is full: the hatch waits for the next one, and a stop
-// that comes meanwhile ends the mode within a quarter of a second, the file not hatched.
+// that comes meanwhile ends the mode within a quarter of a second, the file not hatched and
+// not in the state: the next run hatches it.
 TEST_F(WatchTimersTest, AStopDuringTheWaitForTheNextWindowOfNamesEndsTheMode) {
-  for (unsigned counter = 0; counter < hatch::kNamesPerWindow; ++counter)
-    platform_.WriteFile("TIC/" + hatch::TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
+  for (unsigned counter = 0; counter < tic::kNamesPerWindow; ++counter)
+    platform_.WriteFile("TIC/" + tic::TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
   watches_.At(0, Written("A.ZIP"), [&] { platform_.WriteFile("IN/A.ZIP", "data"); });
   watches_.At(7000, testkit::Stop());
   EXPECT_EQ(Watch(), 0);
   EXPECT_EQ(platform_.Output().Lines(),
             (Lines{"Watching C:\\IN for AREA", " ! C:\\IN\\A.ZIP not hatched: the program was asked to end first"}));
   EXPECT_LE(Elapsed(), 7250);
-  EXPECT_EQ(suite_.TicFiles().size(), hatch::kNamesPerWindow);
+  EXPECT_EQ(suite_.TicFiles().size(), tic::kNamesPerWindow);
+
+  fs::remove_all(platform_.HostPath("TIC"));
+  fs::create_directory(platform_.HostPath("TIC"));
+  watches_.At(3000, {});
+  EXPECT_EQ(Watch(), 0);
+  EXPECT_EQ(platform_.Output().Lines(), (Lines{"Watching C:\\IN for AREA", " ! C:\\IN\\A.ZIP hatched to AREA"}));
+  EXPECT_EQ(Crcs(), Lines{CrcText("data")});
 }
 
 // An upload that some process still holds open for writing when the folder is listed (at the
@@ -208,7 +193,6 @@ TEST_F(WatchTimersTest, AFolderReplacedUnderTheWatchEndsTheMode) {
   platform_.UseFolderWatches(quiet);
   quiet.At(1000, {}, replace);
   quiet.At(200000, {});
-  started_ = platform_.Clock().SteadyMs();
   EXPECT_EQ(Watch(), 3);
   EXPECT_EQ(platform_.Output().Lines(), (Lines{"Watching C:\\IN for AREA", line}));
   EXPECT_EQ(Elapsed(), 60000);

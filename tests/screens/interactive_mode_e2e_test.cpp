@@ -442,23 +442,23 @@ TEST_F(InteractiveModeEndToEnd, AResizedTerminalIsUsedWhole) {
 
   tmux.SendKeys("F10");
   ASSERT_TRUE(tmux.WaitFor("No File Name Defined.")) << tmux.Capture();
+  // Once the screen is drawn again, the box's one line is on row (rows - 1) / 2 + 1 of a fresh
+  // start, 15 of 30 (waited for whole: a capture may fall between the status line and the box).
   tmux.Resize(80, 30);
-  ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+  EXPECT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
     const std::vector<std::string> rows = Rows(screen);
-    return rows.size() == 30 && std::regex_search(rows[29], StatusLine());
+    return rows.size() == 30 && std::regex_search(rows[29], StatusLine()) &&
+           rows[14].find("No File Name Defined.") != std::string::npos;
   })) << tmux.Capture();
-  rows = Rows(tmux.Capture());
-  // One line: the box's text on row (rows - 1) / 2 + 1 of a fresh start, 15 of 30.
-  EXPECT_NE(rows[14].find("No File Name Defined."), std::string::npos) << tmux.Capture();
 
   tmux.Resize(70, 20);
   ASSERT_TRUE(tmux.WaitFor("The terminal is 70 x 20; the screen needs 80 x 24 or more.")) << tmux.Capture();
   tmux.Resize(80, 26);
-  ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
+  EXPECT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
     const std::vector<std::string> rows = Rows(screen);
-    return rows.size() == 26 && std::regex_search(rows[25], StatusLine());
+    return rows.size() == 26 && std::regex_search(rows[25], StatusLine()) &&
+           rows[12].find("No File Name Defined.") != std::string::npos;
   })) << tmux.Capture();
-  EXPECT_NE(Rows(tmux.Capture())[12].find("No File Name Defined."), std::string::npos) << tmux.Capture();
   tmux.SendKeys("Escape");
   ASSERT_TRUE(WaitForCursor(tmux, "8,30")) << tmux.Capture();
   tmux.SendKeys("Escape");

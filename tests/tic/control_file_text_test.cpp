@@ -2,7 +2,7 @@
 
 #include "tic/tic_writer.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 HatchRequest Request(std::string_view file, std::string_view tag, std::string_view description, bool update) {
@@ -39,4 +39,4 @@ TEST(ControlFileTextTest, ControlCharactersBecomeBlanks) {
 }
 
 }  // namespace
-}  // namespace hatch
+}  // namespace tic

@@ -17,7 +17,7 @@
 #include "testkit/scoped_platform.h"
 #include "tests/tic/control_file_text.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
@@ -82,7 +82,7 @@ TEST(FileCrcTest, CheckValue) {
   testkit::ScopedPlatform platform;
   platform.WriteFile("CHECK.TXT", "123456789");
   std::uint32_t crc = 0;
-  ASSERT_EQ(FileCrc32("CHECK.TXT", crc), CrcPass::Done);
+  ASSERT_EQ(FileCrc32(platform.Services(), "CHECK.TXT", crc), CrcPass::Done);
   EXPECT_EQ(crc, 0xCBF43926u);
 }
 
@@ -94,7 +94,7 @@ TEST(FileCrcTest, MatchesZlibOnFilesOfOddSizes) {
     const std::string bytes = PatternBytes(size, size);
     platform.WriteFile("RANDOM.BIN", bytes);
     std::uint32_t crc = 1;
-    ASSERT_EQ(FileCrc32("C:\\random.bin", crc), CrcPass::Done) << size;
+    ASSERT_EQ(FileCrc32(platform.Services(), "C:\\random.bin", crc), CrcPass::Done) << size;
     EXPECT_EQ(crc, ZlibCrc(bytes)) << size;
   }
 }
@@ -116,7 +116,7 @@ TEST(FileCrcTest, FileOfFourGibibytesAndOneByte) {
   for (int i = 0; i < 4096; ++i) expected = crc32_combine64(expected, mib, static_cast<z_off64_t>(kMiB));
   expected = crc32(expected, reinterpret_cast<const Bytef*>("x"), 1);
   std::uint32_t crc = 0;
-  ASSERT_EQ(FileCrc32("HUGE.BIN", crc), CrcPass::Done);
+  ASSERT_EQ(FileCrc32(platform.Services(), "HUGE.BIN", crc), CrcPass::Done);
   EXPECT_EQ(crc, static_cast<std::uint32_t>(expected));
 }
 
@@ -125,7 +125,7 @@ TEST(FileCrcTest, ReadOnlyFileIsRead) {
   platform.WriteFile("RO.TXT", "123456789");
   std::filesystem::permissions(platform.HostPath("RO.TXT"), std::filesystem::perms::owner_read);
   std::uint32_t crc = 0;
-  ASSERT_EQ(FileCrc32("RO.TXT", crc), CrcPass::Done);
+  ASSERT_EQ(FileCrc32(platform.Services(), "RO.TXT", crc), CrcPass::Done);
   EXPECT_EQ(crc, 0xCBF43926u);
 }
 
@@ -133,11 +133,11 @@ TEST(FileCrcTest, FilesThatCannotBeReadToTheEnd) {
   testkit::ScopedPlatform platform;
   platform.WriteFile("DIR/INSIDE", "x");
   std::uint32_t crc = 0;
-  EXPECT_EQ(FileCrc32("MISSING.ZIP", crc), CrcPass::CannotRead);
-  EXPECT_EQ(FileCrc32("DIR", crc), CrcPass::CannotRead);
-  EXPECT_EQ(FileCrc32("", crc), CrcPass::CannotRead);
+  EXPECT_EQ(FileCrc32(platform.Services(), "MISSING.ZIP", crc), CrcPass::CannotRead);
+  EXPECT_EQ(FileCrc32(platform.Services(), "DIR", crc), CrcPass::CannotRead);
+  EXPECT_EQ(FileCrc32(platform.Services(), "", crc), CrcPass::CannotRead);
   // A device is no file (/dev/zero would never end); its handle is given back.
-  EXPECT_EQ(FileCrc32("/dev/null", crc), CrcPass::CannotRead);
+  EXPECT_EQ(FileCrc32(platform.Services(), "/dev/null", crc), CrcPass::CannotRead);
   EXPECT_EQ(platform.HostDos().OpenHandles(), 0u);
 
   // A read error part-way, after the first block.
@@ -145,7 +145,7 @@ TEST(FileCrcTest, FilesThatCannotBeReadToTheEnd) {
   testkit::FaultyDos faulty(platform.HostDos());
   platform.UseDos(faulty);
   faulty.FailCall(testkit::DosCall::Read, 2, platform::dos::kAccessDenied);
-  EXPECT_EQ(FileCrc32("BIG.BIN", crc), CrcPass::CannotRead);
+  EXPECT_EQ(FileCrc32(platform.Services(), "BIG.BIN", crc), CrcPass::CannotRead);
   EXPECT_EQ(faulty.Calls(testkit::DosCall::Close), 1);  // the file is closed again
 }
 
@@ -184,7 +184,7 @@ TEST(FileCrcTest, AWorkersReadErrorEndsThePassWithoutTheHandler) {
     faulty.ClearFaults();
     c.fault();
     std::uint32_t crc = 0;
-    EXPECT_EQ(FileCrc32("BIG.BIN", crc), c.pass) << c.what;
+    EXPECT_EQ(FileCrc32(platform.Services(), "BIG.BIN", crc), c.pass) << c.what;
     if (c.pass == CrcPass::Done) {
       EXPECT_EQ(crc, ZlibCrc(bytes));
     }
@@ -241,7 +241,7 @@ TEST(FileCrcTest, AFileThatChangesWhileItIsReadCannotBeRead) {
       PausingDos pausing(platform.HostDos(), size - kMiB, command);
       platform.UseDos(pausing);
       std::uint32_t crc = 0;
-      EXPECT_EQ(FileCrc32("BIG.BIN", crc), c.pass) << c.what << ", " << size;
+      EXPECT_EQ(FileCrc32(platform.Services(), "BIG.BIN", crc), c.pass) << c.what << ", " << size;
       EXPECT_TRUE(pausing.Ran()) << c.what;
       if (c.pass == CrcPass::Done) {
         EXPECT_EQ(crc, ZlibCrc(bytes)) << c.what;
@@ -257,7 +257,7 @@ TEST(FileCrcTest, ReadsInBlocksFromTheHeapAndGivesThemBack) {
   testkit::FaultyDos faulty(platform.HostDos());
   platform.UseDos(faulty);
   std::uint32_t crc = 0;
-  ASSERT_EQ(FileCrc32("BIG.BIN", crc), CrcPass::Done);
+  ASSERT_EQ(FileCrc32(platform.Services(), "BIG.BIN", crc), CrcPass::Done);
   EXPECT_EQ(crc, ZlibCrc(bytes));
   // One block of 100000 bytes, read through Seek and Read as 65535 and 34465, then the end.
   EXPECT_EQ(faulty.Calls(testkit::DosCall::Read), 3);
@@ -267,13 +267,13 @@ TEST(FileCrcTest, ReadsInBlocksFromTheHeapAndGivesThemBack) {
   platform::HeapBudget small(1000);
   platform.UseHeap(small);
   faulty.ResetCounts();
-  ASSERT_EQ(FileCrc32("BIG.BIN", crc), CrcPass::Done);
+  ASSERT_EQ(FileCrc32(platform.Services(), "BIG.BIN", crc), CrcPass::Done);
   EXPECT_EQ(crc, ZlibCrc(bytes));
   EXPECT_EQ(faulty.Calls(testkit::DosCall::Read), 201);  // 200 blocks of 500 and the end
 
   platform::HeapBudget none(1);
   platform.UseHeap(none);
-  EXPECT_EQ(FileCrc32("BIG.BIN", crc), CrcPass::NotEnoughMemory);
+  EXPECT_EQ(FileCrc32(platform.Services(), "BIG.BIN", crc), CrcPass::NotEnoughMemory);
 }
 
 TEST(FileCrcTest, LargeFileShowsProgressAndClearsIt) {
@@ -281,7 +281,7 @@ TEST(FileCrcTest, LargeFileShowsProgressAndClearsIt) {
   const std::string bytes(kProgressThreshold + 1, 'z');
   platform.WriteFile("HUGE.BIN", bytes);
   std::uint32_t crc = 0;
-  ASSERT_EQ(FileCrc32("HUGE.BIN", crc), CrcPass::Done);
+  ASSERT_EQ(FileCrc32(platform.Services(), "HUGE.BIN", crc), CrcPass::Done);
   EXPECT_EQ(crc, ZlibCrc(bytes));
   const std::vector<std::string>& progress = platform.Output().ProgressTexts();
   ASSERT_GE(progress.size(), 2u);
@@ -291,18 +291,18 @@ TEST(FileCrcTest, LargeFileShowsProgressAndClearsIt) {
 
   platform.Output().Clear();
   platform.WriteFile("SMALL.BIN", RandomBytes(1 << 20, 4));
-  ASSERT_EQ(FileCrc32("SMALL.BIN", crc), CrcPass::Done);
+  ASSERT_EQ(FileCrc32(platform.Services(), "SMALL.BIN", crc), CrcPass::Done);
   EXPECT_TRUE(platform.Output().ProgressTexts().empty());
 
   // The full-screen mode owns the terminal that standard error would write over.
   platform.Output().Clear();
   testkit::HeadlessTerminal screen(25, 80);
-  platform::Active().terminal = &screen;
-  ASSERT_EQ(FileCrc32("HUGE.BIN", crc), CrcPass::Done);
-  platform::Active().terminal = nullptr;
+  platform::Services with_screen = platform.Services();
+  with_screen.terminal = &screen;
+  ASSERT_EQ(FileCrc32(with_screen, "HUGE.BIN", crc), CrcPass::Done);
   EXPECT_EQ(crc, ZlibCrc(bytes));
   EXPECT_TRUE(platform.Output().ProgressTexts().empty());
 }
 
 }  // namespace
-}  // namespace hatch
+}  // namespace tic

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace hatch {
+namespace tic {
 namespace {
 
 TEST(TicNameTest, DigitsAreHundredsToHundredThousands) {
@@ -49,4 +49,4 @@ TEST(TicTimeNumberTest, SecondsSince1970) {
 }
 
 }  // namespace
-}  // namespace hatch
+}  // namespace tic

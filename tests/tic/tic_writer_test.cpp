@@ -21,7 +21,7 @@
 #include "testkit/scoped_platform.h"
 #include "testkit/watched_clock.h"
 
-namespace hatch {
+namespace tic {
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,7 +50,7 @@ class TicWriterTest : public ::testing::Test {
 using Names = std::vector<std::string>;
 
 TEST_F(TicWriterTest, EmptyTicDirectoryMeansTheCurrentOne) {
-  ASSERT_EQ(WriteTicFile(request_, ""), HatchOutcome::Hatched);
+  ASSERT_EQ(WriteTicFile(platform_.Services(), request_, ""), HatchOutcome::Hatched);
   EXPECT_EQ(platform_.ReadFile("VR614401.TIC"), ControlFileText(request_, 0xCBF43926));
 }
 
@@ -58,8 +58,8 @@ TEST_F(TicWriterTest, TakenNamesMoveOnAndTheCounterStartsAgainForEachHatch) {
   platform_.WriteFile("TIC/VR614401.TIC", "someone else's");
   fs::create_directory(platform_.HostPath("TIC/VR614402.TIC"));
   fs::create_symlink(platform_.HostPath("VICTIM"), platform_.HostPath("TIC/VR614403.TIC"));  // dangling
-  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
-  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
   EXPECT_EQ(TicFiles(), (Names{"VR614401.TIC", "VR614402.TIC", "VR614403.TIC", "VR614404.TIC", "VR614405.TIC"}));
   EXPECT_EQ(platform_.ReadFile("TIC/VR614401.TIC"), "someone else's");
   EXPECT_FALSE(platform_.Exists("VICTIM"));  // never written through the link
@@ -74,7 +74,7 @@ TEST_F(TicWriterTest, TheDirectoryIsReadOncePerWindowAndEachNameClaimedByALink) 
   fs::create_symlink(platform_.HostPath("NOWHERE"), platform_.HostPath("TIC/vr614405.tmp"));  // leads nowhere
   testkit::FaultyDos faulty(platform_.HostDos());
   platform_.UseDos(faulty);
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
   EXPECT_EQ(faulty.Calls(testkit::DosCall::FindFirst), 1);
   EXPECT_EQ(faulty.Calls(testkit::DosCall::GetAttributes), 0);  // no name is looked up one by one
   EXPECT_EQ(faulty.Calls(testkit::DosCall::CreateNew), 20);     // one temporary per hatch
@@ -91,17 +91,17 @@ TEST_F(TicWriterTest, TheDirectoryIsReadOncePerWindowAndEachNameClaimedByALink) 
   EXPECT_EQ(platform_.ReadFile("TIC/VR614402.TIC"), ControlFileText(request_, 0xCBF43926));
 
   // Another directory, or the next window, starts from the first name again.
-  ASSERT_EQ(WriteTicFile(request_, ""), HatchOutcome::Hatched);
+  ASSERT_EQ(WriteTicFile(platform_.Services(), request_, ""), HatchOutcome::Hatched);
   EXPECT_TRUE(platform_.Exists("VR614401.TIC"));
   platform_.Clock().Advance(100 * 1000);
-  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
   EXPECT_TRUE(platform_.Exists("TIC/VR614501.TIC"));
 }
 
 TEST_F(TicWriterTest, TheTimeIsReadAgainOnEveryAttempt) {
   platform_.WriteFile("TIC/VR614401.TIC", "taken");
   platform_.Clock().Advance(100 * 1000);
-  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
   EXPECT_EQ(TicFiles(), (Names{"VR614401.TIC", "VR614501.TIC"}));
 }
 
@@ -109,7 +109,7 @@ TEST_F(TicWriterTest, AFullWindowWaitsForTheNextWithoutSpinningAndSaysSo) {
   for (unsigned counter = 0; counter < kNamesPerWindow; ++counter)
     platform_.WriteFile("TIC/" + TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
   platform_.Clock().Advance(37 * 1000);  // 12:00:37, 63 seconds before window 6145
-  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
   EXPECT_EQ(platform_.Clock().SleptMs(), 63u * 1000);
   EXPECT_TRUE(platform_.Exists("TIC/VR614501.TIC"));
   EXPECT_EQ(TicFiles().size(), kNamesPerWindow + 1);
@@ -124,7 +124,7 @@ TEST_F(TicWriterTest, AFullWindowWaitsForTheNextWithoutSpinningAndSaysSo) {
   EXPECT_TRUE(platform_.Output().Lines().empty());  // standard output keeps the report lines alone
 
   // The next hatch has names again and says nothing.
-  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
   EXPECT_EQ(platform_.Output().Notices().size(), 1u);
 }
 
@@ -147,7 +147,7 @@ TEST_F(TicWriterTest, FailuresLeaveNoControlFile) {
     platform_.UseDos(faulty);
     // The first Close closes the hatched file after its CRC pass; the second the control file.
     faulty.FailCall(c.call, c.call == testkit::DosCall::Close ? 2 : 1, c.error);
-    EXPECT_EQ(WriteTicFile(request_, "C:\\TIC\\"), c.outcome) << c.what;
+    EXPECT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), c.outcome) << c.what;
     EXPECT_TRUE(TicFiles().empty()) << c.what;
     platform_.UseDos(platform_.HostDos());
   }
@@ -195,7 +195,7 @@ TEST_F(TicWriterTest, ANameTakenByAnotherProcessAfterTheReadIsSkipped) {
     if (!c.with_links) faulty.FailCall(testkit::DosCall::LinkNew, 1, platform::dos::kInvalidFunction, true);
     RivalDos rival(faulty, c.with_links);
     platform_.UseDos(rival);
-    ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched) << c.with_links;
+    ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched) << c.with_links;
     EXPECT_EQ(TicFiles(), (Names{c.rivals, c.ours})) << c.with_links;
     EXPECT_EQ(platform_.ReadFile(std::string("TIC/") + c.rivals), "the rival") << c.with_links;
     EXPECT_EQ(platform_.ReadFile(std::string("TIC/") + c.ours), ControlFileText(request_, 0xCBF43926));
@@ -209,7 +209,7 @@ TEST_F(TicWriterTest, AStopDuringTheWaitForTheNextWindowEndsTheHatch) {
   for (unsigned counter = 0; counter < kNamesPerWindow; ++counter)
     platform_.WriteFile("TIC/" + TicFileName("", "6144", static_cast<std::uint16_t>(counter)), "");
   const platform::ScopedStopCheck stop([&] { return platform_.Clock().SleptMs() >= 10u * 1000; });
-  EXPECT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Stopped);
+  EXPECT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Stopped);
   EXPECT_LE(platform_.Clock().SleptMs(), 10u * 1000 + 250);
   EXPECT_EQ(TicFiles().size(), kNamesPerWindow);
 }
@@ -229,7 +229,7 @@ TEST_F(TicWriterTest, ATemporaryIsNotKeptThroughTheWaitForTheNextWindow) {
   });
   {
     const testkit::ScopedClock watched(clock);
-    ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+    ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
   }
   EXPECT_EQ(platform_.ReadFile("TIC/VR6144ZZ.TIC"), "the rival");
   EXPECT_EQ(platform_.ReadFile("TIC/VR614501.TIC"), ControlFileText(request_, 0xCBF43926));
@@ -267,7 +267,7 @@ TEST_F(TicWriterTest, ATemporaryGoneBeforeItIsGivenUpTakesNoTwinWithIt) {
   RivalDos rival(platform_.HostDos(), true);
   TwinMakerDos twins(rival);
   platform_.UseDos(twins);
-  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
   EXPECT_EQ(platform_.ReadFile("TIC/vr6144zz.tmp"), ControlFileText(request_, 0xCBF43926));
   EXPECT_EQ(platform_.ReadFile("TIC/VR614501.TIC"), ControlFileText(request_, 0xCBF43926));
 }
@@ -292,14 +292,14 @@ class TemporaryThiefDos final : public platform::DosWrapper {
 TEST_F(TicWriterTest, ATemporaryRemovedByAnotherRunIsWrittenAgain) {
   TemporaryThiefDos thief(platform_.HostDos(), 2);
   platform_.UseDos(thief);
-  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
   EXPECT_EQ(TicFiles(), Names{"VR614403.TIC"});
   EXPECT_EQ(platform_.ReadFile("TIC/VR614403.TIC"), ControlFileText(request_, 0xCBF43926));
 
   // A file system that loses every temporary is no rival: the hatch fails in the end.
   TemporaryThiefDos losing(platform_.HostDos(), 1000);
   platform_.UseDos(losing);
-  EXPECT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::CannotCreateControlFile);
+  EXPECT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::CannotCreateControlFile);
   EXPECT_EQ(TicFiles(), Names{"VR614403.TIC"});
   platform_.UseDos(platform_.HostDos());
 }
@@ -310,7 +310,7 @@ TEST_F(TicWriterTest, WithoutLinksTheNameIsCreatedExclusively) {
   testkit::FaultyDos faulty(platform_.HostDos());
   platform_.UseDos(faulty);
   faulty.FailCall(testkit::DosCall::LinkNew, 1, platform::dos::kInvalidFunction, true);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
   EXPECT_EQ(faulty.Calls(testkit::DosCall::LinkNew), 1);
   // The name of the first attempt was skipped with its temporary.
   EXPECT_EQ(TicFiles(), (Names{"VR614402.TIC", "VR614403.TIC", "VR614404.TIC"}));
@@ -366,7 +366,7 @@ TEST_F(TicWriterTest, TemporariesLeftByACrashAreRemovedOnceAMinuteOld) {
     }
     if (entry.kind != Kind::SymbolicLink) make_old(path, entry.age_seconds);
   }
-  ASSERT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::Hatched);
+  ASSERT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::Hatched);
   for (const auto& entry : entries) {
     const fs::path path = platform_.HostPath(std::string("TIC/") + entry.name);
     EXPECT_EQ(fs::exists(fs::symlink_status(path)), !entry.removed) << entry.name;
@@ -381,7 +381,7 @@ TEST_F(TicWriterTest, FullDiskLeavesNoPartialFile) {
   testkit::FaultyDos faulty(platform_.HostDos());
   platform_.UseDos(faulty);
   faulty.FillDiskAfter(50);
-  EXPECT_EQ(WriteTicFile(request_, "C:\\TIC\\"), HatchOutcome::CannotWriteControlFile);
+  EXPECT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\TIC\\"), HatchOutcome::CannotWriteControlFile);
   EXPECT_TRUE(TicFiles().empty());
 }
 
@@ -403,15 +403,15 @@ TEST_F(TicWriterTest, RefusedRequests) {
   for (const Case& c : cases) {
     request_.FileName = c.file;
     request_.AreaTag = c.tag;
-    EXPECT_EQ(WriteTicFile(request_, c.tic_dir), c.outcome) << c.file << " " << c.tic_dir;
+    EXPECT_EQ(WriteTicFile(platform_.Services(), request_, c.tic_dir), c.outcome) << c.file << " " << c.tic_dir;
   }
   EXPECT_TRUE(TicFiles().empty());
   // A directory of 67 characters still fits: 67 + 12 = 79.
   fs::create_directory(platform_.HostPath(std::string(63, 'T')));
   request_.FileName = "X.ZIP";
   request_.AreaTag = "ABC";
-  EXPECT_EQ(WriteTicFile(request_, "C:\\" + std::string(63, 'T') + "\\"), HatchOutcome::Hatched);
+  EXPECT_EQ(WriteTicFile(platform_.Services(), request_, "C:\\" + std::string(63, 'T') + "\\"), HatchOutcome::Hatched);
 }
 
 }  // namespace
-}  // namespace hatch
+}  // namespace tic
