@@ -27,6 +27,11 @@ bool IsDirectory(platform::Dos& dos, const std::string& name) {
   return dos.GetAttributes(name, attributes) == dos::kOk && (attributes & dos::kAttrDirectory) != 0;
 }
 
+// " (Input/output error)" after a line, when the host gave a reason.
+std::string HostReasonAfter(const std::string& host_reason) {
+  return host_reason.empty() ? std::string() : " (" + host_reason + ")";
+}
+
 // Opens the list ("@" alone names standard input); when it cannot, the line that says why.
 std::string OpenList(platform::Dos& dos, const std::string& name, int& handle) {
   if (name.empty()) return dos.OpenStandardInput(handle) == dos::kOk ? std::string() : "ERROR OPENING standard input";
@@ -41,8 +46,10 @@ std::string OpenList(platform::Dos& dos, const std::string& name, int& handle) {
       // Not "not found" when the host cannot take the name: the list may well be there.
       if (platform::HostPathTooLong(dos.HostPath(name))) return "NAME LONGER THAN THE HOST TAKES : " + name;
       return "FILE NOT FOUND : " + name;
-    case dos::kAccessDenied: return (IsDirectory(dos, name) ? "A DIRECTORY, NOT A LIST : " : "ACCESS DENIED : ") + name;
-    default: return "ERROR OPENING " + name;
+    case dos::kAccessDenied:
+      if (IsDirectory(dos, name)) return "A DIRECTORY, NOT A LIST : " + name;
+      return "ACCESS DENIED : " + name + HostReasonAfter(dos.LastHostReason());
+    default: return "ERROR OPENING " + name + HostReasonAfter(dos.LastHostReason());
   }
 }
 
@@ -70,10 +77,12 @@ int RunBatchMode(const platform::Services& services, std::string_view tic_dir) {
   }
   if (list_name.empty()) services.output->InputPrompt("Reading the list from standard input until Ctrl-D");
 
+  std::string read_reason;  // the host's, kept from the read that failed: hatches come between
   ListReader reader([&](char* buffer, std::size_t capacity, std::size_t& count) {
     std::uint16_t transferred = 0;
     const auto asked = static_cast<std::uint16_t>(std::min<std::size_t>(capacity, 0xFFFF));
     const bool read = services.dos->Read(handle, buffer, asked, transferred) == dos::kOk;
+    if (!read) read_reason = services.dos->LastHostReason();
     count = read ? transferred : 0;
     return read;
   });
@@ -103,7 +112,7 @@ int RunBatchMode(const platform::Services& services, std::string_view tic_dir) {
   report();
   static_cast<void>(services.dos->Close(handle));  // only read: the hatches stand as reported
   if (reader.ReadFailed()) {
-    services.output->Line(read_error);
+    services.output->Line(read_error + HostReasonAfter(read_reason));
     return kExitNotDone;
   }
   return all_hatched ? kExitDone : kExitNotDone;

@@ -239,7 +239,8 @@ class Dos {
   // 59h: details of the last failing call.
   virtual ExtendedError LastExtendedError() = 0;
   // The host's own words for the last failing call, or the last short write ("No space left
-  // on device"); empty when the host gave none (a failure of the Dos's own, or no host).
+  // on device"), since the last open that worked; empty when the host gave none (a failure of
+  // the Dos's own, or no host).
   virtual std::string LastHostReason() { return {}; }
   // 25h/35h for interrupt 24h: the handler that answers device faults and lock conflicts.
   virtual CriticalErrorHandler GetCriticalErrorHandler() = 0;

@@ -214,15 +214,40 @@ DosError LockCallError(int error) {
   }
 }
 
+// A call that the host says may work if made again (EAGAIN: a lease another holds being
+// broken, a network client's request to be repeated) is made again after a pause, up to
+// about two seconds in all; then its failure stands.
+constexpr unsigned kMostTemporaryRefusals = 100;
+constexpr std::uint32_t kTemporaryRefusalPauseMs = 20;
+
+bool TryAgainAfterPause(int error, unsigned& refusals) {
+  if (error != EAGAIN || refusals >= kMostTemporaryRefusals) return false;
+  ++refusals;
+  SleepMilliseconds(kTemporaryRefusalPauseMs);
+  return true;
+}
+
+// The host's open, made again when interrupted or refused for now: without waiting, as the
+// program opens, an open meets a lease another holds (a file server's oplock) as EAGAIN.
+int OpenAgainWhileRefused(const char* path, int flags, mode_t mode) {
+  int fd;
+  unsigned refusals = 0;
+  do {
+    fd = Syscalls().open(path, flags, mode);
+  } while (fd < 0 && (errno == EINTR || TryAgainAfterPause(errno, refusals)));
+  return fd;
+}
+
 // Repeats a read or write until count bytes have moved, the end of the file, or an error
 // (left in error); returns the bytes moved.
 template <typename Transfer>
 std::size_t MoveAll(std::size_t count, int& error, Transfer transfer) {
   std::size_t total = 0;
+  unsigned refusals = 0;
   error = 0;
   while (total < count) {
     ssize_t moved = transfer(total);
-    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0 && (errno == EINTR || TryAgainAfterPause(errno, refusals))) continue;
     if (moved < 0) error = errno;
     if (moved <= 0) break;
     total += static_cast<std::size_t>(moved);
@@ -362,10 +387,7 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   handle = -1;
   if (path.empty()) return Fail(kPathNotFound);
   // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below anyway.
-  int fd;
-  do {
-    fd = Syscalls().open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenAgainWhileRefused(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
   if (fd < 0) {
     const int error = errno;
     // A link that leads nowhere or loops is there, not missing: it cannot be opened (as DOS
@@ -387,6 +409,7 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   description.Positioned = !description.Stream;
   handles_[fd] = std::make_shared<Description>(std::move(description));
   handle = fd;
+  last_errno_ = 0;  // a reason of before is not this file's
   return kOk;
 }
 
@@ -725,10 +748,7 @@ DosError HostDos::CommitData(int handle) {
 DosError HostDos::CommitFolder(std::string_view name) {
   const std::string path = HostPathAsSpelt(name);
   if (path.empty()) return Fail(kPathNotFound);
-  int fd;
-  do {
-    fd = Syscalls().open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenAgainWhileRefused(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return FailErrno(errno, path);
   const DosError flushed = Flushed(Syscalls().fsync, fd);
   // Only read: its close has nothing to write back.
@@ -854,10 +874,7 @@ void HostDos::ReopenForWriting(int handle, Description& d) {
   d.ReopenForLocks = false;
   // The open itself, not the name, which may stand for another file by now.
   const std::string self = "/proc/self/fd/" + std::to_string(handle);
-  int fd;
-  do {
-    fd = Syscalls().open(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenAgainWhileRefused(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) return;  // a file that refuses writing: its locks stay shared ones
   const off_t position = lseek(handle, 0, SEEK_CUR);
   bool moved = position >= 0 && lseek(fd, position, SEEK_SET) == position;

@@ -179,7 +179,7 @@ class HostDos final : public Dos {
   DriveTable drives_;
   std::map<int, std::shared_ptr<Description>> handles_;
   ExtendedError last_;
-  int last_errno_ = 0;  // of the last failure or short write; 0 when the host gave none
+  int last_errno_ = 0;  // of the last failure or short write since an open; 0 when the host gave none
   CriticalErrorHandler handler_;
   std::uint16_t sharing_retries_ = 3;
   std::uint16_t sharing_delay_ms_ = 0;

@@ -69,17 +69,25 @@ std::string HostPathOf(std::string_view dos_name) {
   return dos_name.starts_with('/') ? std::string(dos_name) : Active().dos->HostPath(dos_name);
 }
 
-std::string HostPathAndReason(std::string_view dos_name, PlaceUse use) {
+std::string HostPathAndReason(std::string_view dos_name, PlaceUse use, std::string_view host_reason) {
   const std::string host_path = HostPathOf(dos_name);
-  const std::string why = WhyUnusable(host_path, use);
+  std::string why = WhyUnusable(host_path, use);
+  if (why.empty()) why = host_reason;
   return why.empty() ? std::string() : host_path + ": " + why;
 }
 
-std::string PlaceAndReason(std::string_view dos_name, PlaceUse use, std::uint64_t least_bytes) {
-  const bool host_name = dos_name.starts_with('/');
+std::string PlaceAndReason(std::string_view dos_name, PlaceUse use, std::uint64_t least_bytes,
+                           std::string_view host_reason) {
+  return PlaceAndReason(dos_name, dos_name, use, least_bytes, host_reason);
+}
+
+std::string PlaceAndReason(std::string_view dos_name, std::string_view shown_name, PlaceUse use,
+                           std::uint64_t least_bytes, std::string_view host_reason) {
   const std::string host_path = HostPathOf(dos_name);
-  std::string text = host_name ? host_path : std::string(dos_name) + " -> " + host_path;
-  const std::string why = WhyUnusable(host_path, use, least_bytes);
+  std::string text(shown_name);
+  if (!dos_name.starts_with('/')) text += " -> " + host_path;
+  std::string why = WhyUnusable(host_path, use, least_bytes);
+  if (why.empty()) why = host_reason;
   if (!why.empty()) text += ": " + why;
   return text;
 }

@@ -23,10 +23,17 @@ enum class PlaceUse { ReadFile, WriteFile, ReadFolder, WriteInFolder };
 [[nodiscard]] std::string WhyNotWritable(std::string_view host_path);
 
 // "V:\TIC\ -> /srv/bbs/TIC: missing", the DOS name as given, resolved by the Dos in force; a
-// host path is named once ("/srv/bbs/TIC: missing").  Without a reason, the names alone.
-[[nodiscard]] std::string PlaceAndReason(std::string_view dos_name, PlaceUse use, std::uint64_t least_bytes = 0);
+// host path is named once ("/srv/bbs/TIC: missing").  When nothing is found against the place
+// now, the reason the host gave for the failure that passed (host_reason: "Input/output
+// error"), if any; else the names alone.
+[[nodiscard]] std::string PlaceAndReason(std::string_view dos_name, PlaceUse use, std::uint64_t least_bytes = 0,
+                                         std::string_view host_reason = {});
+// The same with the name written as shown_name: dos_name in the line's character set, where
+// the name comes in another (a name from the suite's files, in code page 437).
+[[nodiscard]] std::string PlaceAndReason(std::string_view dos_name, std::string_view shown_name, PlaceUse use,
+                                         std::uint64_t least_bytes = 0, std::string_view host_reason = {});
 // The host path and the reason alone, for a line that names the DOS name already:
-// "/srv/files/X.ZIP: missing"; empty when nothing is found against it.
-[[nodiscard]] std::string HostPathAndReason(std::string_view dos_name, PlaceUse use);
+// "/srv/files/X.ZIP: missing"; empty when there is no reason.
+[[nodiscard]] std::string HostPathAndReason(std::string_view dos_name, PlaceUse use, std::string_view host_reason = {});
 
 }  // namespace platform
