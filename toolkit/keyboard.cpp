@@ -14,12 +14,12 @@ constexpr KeyWord kCtrlC = 0x2E03;
 
 bool KeyWaiting() {
   FlushScreen();
-  platform::Terminal* terminal = platform::Active().terminal;
+  platform::Terminal* terminal = ActiveTerminal();
   return terminal != nullptr && terminal->KeyWaiting();
 }
 
 KeyWord ReadKeyCode() {
-  platform::Terminal* terminal = platform::Active().terminal;
+  platform::Terminal* terminal = ActiveTerminal();
   if (terminal == nullptr) return platform::kNoKey;
   for (;;) {
     FlushScreen();
@@ -36,7 +36,7 @@ KeyWord ReadKeyCode() {
 
 bool WaitForKey(std::uint32_t ms) {
   FlushScreen();
-  platform::Terminal* terminal = platform::Active().terminal;
+  platform::Terminal* terminal = ActiveTerminal();
   return terminal != nullptr && terminal->WaitForInput(ms);
 }
 
@@ -48,7 +48,7 @@ void SpeakerOn(std::uint16_t hertz) {
   State& state = TheState();
   if (state.SpeakerSounding) return;
   state.SpeakerSounding = true;
-  if (platform::Terminal* terminal = platform::Active().terminal) terminal->Bell();
+  if (platform::Terminal* terminal = ActiveTerminal()) terminal->Bell();
 }
 
 void SpeakerOff() { TheState().SpeakerSounding = false; }
