@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/charset.h"
 #include "platform/cp437.h"
 #include "platform/settings_file.h"
 #include "platform/utf8.h"
@@ -105,6 +106,9 @@ char UpperDos(char c) {
 
 std::string HostSpelling(std::string_view name) {
   if (IsValidUtf8(name)) return std::string(name);
+  // Under a locale of another set its names (VRSYS, a typed name) cannot be told from 437.
+  const Charset& locale = LocaleCharset();
+  if (!locale.IsUtf8() && locale.Holds(name)) return std::string(name);
   std::string spelt;
   for (char c : name) {
     const auto ch = static_cast<unsigned char>(c);

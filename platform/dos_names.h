@@ -91,8 +91,9 @@ char UpperAscii(char c);
 char UpperDos(char c);
 
 // The host's spelling of a DOS name (host file names are UTF-8): a name that is valid UTF-8
-// (ASCII, or typed or listed in the host's set) is the host's already; any other is code
-// page 437, each byte from 0x80 written as the UTF-8 of its character.
+// (ASCII, or typed or listed in the host's set) is the host's already, and so is one the
+// locale's set holds when that set is not UTF-8 (ISO-8859-1: a host named in it, as before);
+// any other is code page 437, each byte from 0x80 written as the UTF-8 of its character.
 std::string HostSpelling(std::string_view name);
 // The code page 437 spelling of a host name: the 437 characters of a valid UTF-8 name,
 // nullopt when one of its characters has no place in 437 (no DOS name reaches it, only its

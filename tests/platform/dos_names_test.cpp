@@ -145,6 +145,14 @@ TEST(DosNames, NamesBeyondAsciiReachTheHostsUtf8Folders) {
     EXPECT_EQ(platform.HostDos().HostPath(c.dos), root + c.host) << c.dos;
   }
 
+  // Under a locale of another set a name beyond ASCII that is not UTF-8 may be in that set
+  // (VRSYS, a typed name): it keeps its bytes, and still finds the folder of its 437 characters.
+  platform.Environment().SetVariable("LC_ALL", "de_DE.ISO-8859-1");
+  EXPECT_EQ(platform.HostDos().HostPath("C:\\NEU\\S\xDC" "D"), root + "/NEU/S\xDC" "D");
+  EXPECT_EQ(platform.HostDos().HostPath("C:\\M\x9ASIK"), root + "/Müsik");
+  platform.Environment().SetVariable("LC_ALL", "C.UTF-8");
+  EXPECT_EQ(platform.HostDos().HostPath("C:\\NEU\\S\x9A" "D"), root + "/NEU/SÜD");
+
   // What is made is made in the host's spelling, and found again in the other case.
   ASSERT_EQ(platform.HostDos().MakeDirectory("C:\\\x9A" "BER"), platform::dos::kOk);
   EXPECT_TRUE(std::filesystem::is_directory(root + "/ÜBER"));
