@@ -214,30 +214,6 @@ DosError LockCallError(int error) {
   }
 }
 
-// A call that the host says may work if made again (EAGAIN: a lease another holds being
-// broken, a network client's request to be repeated) is made again after a pause, up to
-// about two seconds in all; then its failure stands.
-constexpr unsigned kMostTemporaryRefusals = 100;
-constexpr std::uint32_t kTemporaryRefusalPauseMs = 20;
-
-bool TryAgainAfterPause(int error, unsigned& refusals) {
-  if (error != EAGAIN || refusals >= kMostTemporaryRefusals) return false;
-  ++refusals;
-  SleepMilliseconds(kTemporaryRefusalPauseMs);
-  return true;
-}
-
-// The host's open, made again when interrupted or refused for now: without waiting, as the
-// program opens, an open meets a lease another holds (a file server's oplock) as EAGAIN.
-int OpenAgainWhileRefused(const char* path, int flags, mode_t mode) {
-  int fd;
-  unsigned refusals = 0;
-  do {
-    fd = Syscalls().open(path, flags, mode);
-  } while (fd < 0 && (errno == EINTR || TryAgainAfterPause(errno, refusals)));
-  return fd;
-}
-
 // Repeats a read or write until count bytes have moved, the end of the file, or an error
 // (left in error); returns the bytes moved.
 template <typename Transfer>
@@ -247,7 +223,7 @@ std::size_t MoveAll(std::size_t count, int& error, Transfer transfer) {
   error = 0;
   while (total < count) {
     ssize_t moved = transfer(total);
-    if (moved < 0 && (errno == EINTR || TryAgainAfterPause(errno, refusals))) continue;
+    if (moved < 0 && MadeAgainAfter(errno, refusals)) continue;
     if (moved < 0) error = errno;
     if (moved <= 0) break;
     total += static_cast<std::size_t>(moved);
@@ -287,6 +263,11 @@ DosError HostDos::FailHost(DosError code, int error) {
   Fail(code);
   last_errno_ = error;
   return code;
+}
+
+DosError HostDos::FailLockCall(int error) {
+  const DosError code = LockCallError(error);
+  return code == kLockViolation ? Fail(code) : FailHost(code, error);
 }
 
 DosError HostDos::DeviceFault(bool& retry) {
@@ -387,7 +368,7 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   handle = -1;
   if (path.empty()) return Fail(kPathNotFound);
   // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below anyway.
-  const int fd = OpenAgainWhileRefused(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+  const int fd = OpenMadeAgain(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
   if (fd < 0) {
     const int error = errno;
     // A link that leads nowhere or loops is there, not missing: it cannot be opened (as DOS
@@ -748,7 +729,7 @@ DosError HostDos::CommitData(int handle) {
 DosError HostDos::CommitFolder(std::string_view name) {
   const std::string path = HostPathAsSpelt(name);
   if (path.empty()) return Fail(kPathNotFound);
-  const int fd = OpenAgainWhileRefused(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const int fd = OpenMadeAgain(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return FailErrno(errno, path);
   const DosError flushed = Flushed(Syscalls().fsync, fd);
   // Only read: its close has nothing to write back.
@@ -756,13 +737,8 @@ DosError HostDos::CommitFolder(std::string_view name) {
   return flushed;
 }
 
-// A failed flush is not tried again: the pages it could not write may be dropped already,
-// and a second flush would report success for data that never reached the disk.
 DosError HostDos::Flushed(int (*flush)(int), int fd) {
-  int result;
-  do {
-    result = flush(fd);
-  } while (result != 0 && errno == EINTR);
+  const int result = FlushMadeAgain(flush, fd);
   if (result == 0 || errno == EINVAL || errno == EROFS) return kOk;  // nothing to flush here (a device)
   if (errno != EIO) return FailHost(DosErrorFromErrno(errno), errno);
   bool retry = false;
@@ -865,7 +841,7 @@ DosError HostDos::LockRegion(int handle, std::uint32_t offset, std::uint32_t len
     if (Overlaps(offset, length, held.Offset, held.Length)) return Fail(kLockViolation);
   if (d->ReopenForLocks) ReopenForWriting(handle, *d);
   struct flock lock = RangeLock(d->ExclusiveLocks ? F_WRLCK : F_RDLCK, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(LockCallError(errno));
+  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return FailLockCall(errno);
   d->Locks.push_back({offset, length});
   return kOk;
 }
@@ -874,7 +850,7 @@ void HostDos::ReopenForWriting(int handle, Description& d) {
   d.ReopenForLocks = false;
   // The open itself, not the name, which may stand for another file by now.
   const std::string self = "/proc/self/fd/" + std::to_string(handle);
-  const int fd = OpenAgainWhileRefused(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
+  const int fd = OpenMadeAgain(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) return;  // a file that refuses writing: its locks stay shared ones
   const off_t position = lseek(handle, 0, SEEK_CUR);
   bool moved = position >= 0 && lseek(fd, position, SEEK_SET) == position;
@@ -893,7 +869,7 @@ DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t l
                            [&](const Region& r) { return r.Offset == offset && r.Length == length; });
   if (held == d->Locks.end()) return Fail(kLockViolation);
   struct flock lock = RangeLock(F_UNLCK, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(LockCallError(errno));
+  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return FailLockCall(errno);
   d->Locks.erase(held);
   return kOk;
 }

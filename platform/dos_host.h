@@ -152,6 +152,8 @@ class HostDos final : public Dos {
   DosError FailErrno(int error, const std::string& path);
   // Fail, keeping the host's errno for LastHostReason.
   DosError FailHost(DosError code, int error);
+  // A lock call's failure: another's lock is no failure of the host's, any other keeps errno.
+  DosError FailLockCall(int error);
   // A host EIO through the critical-error handler; retry when it answered so.
   DosError DeviceFault(bool& retry);
   // The outcome of a flush call on fd: a failure is reported, never tried again.
