@@ -87,4 +87,8 @@ std::string PlaceAndReason(std::string_view dos_name, PlaceUse use, std::uint64_
   return text;
 }
 
+std::string HostReasonAfter(std::string_view host_reason) {
+  return host_reason.empty() ? std::string() : " (" + std::string(host_reason) + ")";
+}
+
 }  // namespace platform
