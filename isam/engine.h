@@ -172,6 +172,7 @@ class Engine : public EngineStatus {
     bool Moved = false;
   };
   using AsideFiles = std::array<AsideFile, 3>;
+  bool OthersLockIn(std::string_view name);
   bool SetAside(const FileblockFileNames& names, AsideFiles& aside);
   void PutBack(AsideFiles& aside);
   void DropAside(const AsideFiles& aside);
@@ -180,6 +181,7 @@ class Engine : public EngineStatus {
   void CreateCleanup(Fileblock* fileblock, AsideFiles& aside, CreateUndo undo, ErrorCode code);
   void OpenCleanup(OpenState& open, bool free_fileblock, ErrorCode code);
   bool OpenDialogFile(OpenState& open, std::string_view data_name, bool read_only, bool needs_dialog);
+  bool OpenDialogUnderLock(OpenState& open, std::string_view data_name, bool read_only, bool needs_dialog);
   bool ReadDialogState(EngineFile& dialog, std::int32_t dialog_size, bool read_only, bool needs_dialog, bool& repair,
                        bool& clean);
   bool PrepareDialog(OpenState& open, bool network, bool repair);

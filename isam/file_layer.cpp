@@ -328,6 +328,8 @@ bool FileLayer::LockedByOthers(const EngineFile& file) {
   return dos_->LockedByOther(file.Handle, 0, platform::dos::kEveryOffset, platform::Access::Write);
 }
 
+bool FileLayer::StillNamed(const EngineFile& file) { return dos_->StillNamed(file.Handle, file.GetFileName()); }
+
 bool FileLayer::StateOf(const EngineFile& file, platform::FileState& state) {
   CallScope call(*this);
   return dos_->GetFileState(file.Handle, state) == platform::dos::kOk;

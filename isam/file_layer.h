@@ -81,6 +81,9 @@ class FileLayer {
   void GrantRightsOf(const EngineFile& file, std::string_view model);
   // Whether another open (another station) holds any lock in the file; no error is set.
   bool LockedByOthers(const EngineFile& file);
+  // Whether the file's name still stands for the open file (no station removed or replaced
+  // it meanwhile); no error is set.
+  bool StillNamed(const EngineFile& file);
   // The file's size and last write as the host has them now; false, with no error set, when
   // they cannot be had.
   bool StateOf(const EngineFile& file, platform::FileState& state);

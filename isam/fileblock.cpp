@@ -184,9 +184,34 @@ void Engine::CreateFileblock(std::string_view name, std::int32_t record_length, 
   CreateCleanup(fileblock, aside, CreateUndo::Memory, error::kNone);
 }
 
+// Whether another station holds locks in the file under name (a station sharing a fileblock
+// holds its slot in the dialog file from open to close); false when there is no such file or
+// it cannot be opened to look.  The status is left as it was; a name that stands for nothing
+// is not opened.
+bool Engine::OthersLockIn(std::string_view name) {
+  std::uint8_t attributes = 0;
+  if (files_.Dos().GetAttributes(name, attributes) != platform::dos::kOk) return false;
+  const EngineStatus before = *this;
+  EngineFile file;
+  file.SetFileName(name);
+  bool locked = false;
+  if (files_.OpenFile(file, true, false)) {
+    locked = files_.LockedByOthers(file);
+    files_.CloseFile(file);
+  }
+  static_cast<EngineStatus&>(*this) = before;
+  return locked;
+}
+
 // Renames the old index, dialog and data files aside; a file that is not there needs nothing.
-// False with the error when one cannot be moved.
+// False with the error when one cannot be moved, or when other stations use the old
+// fileblock: moved or deleted, their dialog file would leave their locks in a file no
+// newcomer sees (10355, nothing moved).
 bool Engine::SetAside(const FileblockFileNames& names, AsideFiles& aside) {
+  if (OthersLockIn(names.Dialog.View())) {
+    Fail(error::kLockPrevents);
+    return false;
+  }
   const FileName* own[] = {&names.Index, &names.Dialog, &names.Data};
   // As long as the extensions they replace (IX, DIA, DAT), so that the names fit wherever those do.
   static constexpr std::string_view kAsideExtensions[] = {"I~", "DI~", "DA~"};
@@ -198,6 +223,10 @@ bool Engine::SetAside(const FileblockFileNames& names, AsideFiles& aside) {
     // create would have deleted anyway.  It must not stop this one.
     EngineFile stale;
     stale.SetFileName(file.AsideName.View());
+    if (OthersLockIn(stale.GetFileName())) {
+      Fail(error::kLockPrevents);
+      return false;
+    }
     if (!files_.DeleteFile(stale)) ClearEngineStatus();
     if (files_.RenameFile(file.Own, file.AsideName.View())) {
       file.Moved = true;
@@ -221,9 +250,11 @@ void Engine::PutBack(AsideFiles& aside) {
 }
 
 // The new fileblock is whole: the old files go, errors ignored as a delete of old files is.
+// An old dialog file that a station took a lock in after it was moved stays: that station
+// finds its name gone and opens the new one, and the next create deletes it.
 void Engine::DropAside(const AsideFiles& aside) {
   for (const AsideFile& file : aside) {
-    if (!file.Moved) continue;
+    if (!file.Moved || OthersLockIn(file.AsideName.View())) continue;
     EngineFile moved;
     moved.SetFileName(file.AsideName.View());
     files_.DeleteFile(moved);
@@ -274,18 +305,11 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, const O
   const bool needs_dialog = network ? !all_read_only : save_mode;
 
   open.Dialog.SetFileName(names.Dialog);
-  if (!OpenDialogFile(open, names.Data.View(), read_only, needs_dialog)) return OpenCleanup(open, false, EngineError);
+  if (!OpenDialogUnderLock(open, names.Data.View(), read_only, needs_dialog)) return OpenCleanup(open, false, EngineError);
   // An open without a dialog file replays one it finds and deletes it.  Stations sharing the
   // fileblock keep their locks and change sets there: as DOS keeps a file another station has
   // open from being deleted, it is left to them.
   open.DialogInUse = !needs_dialog && !read_only && open.Dialog.IsOpen() && files_.LockedByOthers(open.Dialog);
-  if (open.UsesLocks) {
-    constexpr std::uint16_t kOpenLockWaitMs = kLockWaitMs * kOpenLockWaitFactor;
-    if (!locks_.LockRegion(kOpenLockOffset, kOpenLockLength, open.Dialog, kOpenLockWaitMs, kLockStepMs)) {
-      return OpenCleanup(open, false, error::kLockPrevents);
-    }
-    open.OpenLockHeld = true;
-  }
 
   open.Block = OpenFiles(names, read_only, open.NetFileblock);
   if (!open.Block) return OpenCleanup(open, false, EngineError);
@@ -370,6 +394,38 @@ bool Engine::OpenDialogFile(OpenState& open, std::string_view data_name, bool re
   }
 }
 
+// Opens the dialog file and, for a station that uses locks, takes its open lock.  The lock is
+// taken in the file that was opened: a station that removed or replaced the file under that
+// name meanwhile (a failed open's clean-up, a create) leaves this one holding a lock no other
+// station sees, so the open starts over on the file the name stands for now.  A name that
+// keeps changing is not chased for ever: after a few rounds it is a lock that prevents the
+// open, which the caller may wait out.
+bool Engine::OpenDialogUnderLock(OpenState& open, std::string_view data_name, bool read_only, bool needs_dialog) {
+  constexpr int kMostRounds = 4;
+  constexpr std::uint16_t kOpenLockWaitMs = kLockWaitMs * kOpenLockWaitFactor;
+  for (int round = 1;; ++round) {
+    if (!OpenDialogFile(open, data_name, read_only, needs_dialog)) return false;
+    if (!open.UsesLocks) return true;
+    if (!locks_.LockRegion(kOpenLockOffset, kOpenLockLength, open.Dialog, kOpenLockWaitMs, kLockStepMs)) {
+      Fail(error::kLockPrevents);
+      return false;
+    }
+    open.OpenLockHeld = true;
+    if (files_.StillNamed(open.Dialog)) return true;
+    if (round == kMostRounds) {
+      Fail(error::kLockPrevents);
+      return false;
+    }
+    // The file this open made is no longer under its name: what is there now is another's.
+    open.OpenLockHeld = false;
+    open.DialogCreated = false;
+    open.DialogExisted = true;
+    (void)locks_.UnlockRegion(kOpenLockOffset, kOpenLockLength, open.Dialog);
+    if (!files_.CloseFile(open.Dialog)) return false;
+    ClearEngineStatus();
+  }
+}
+
 // A dialog file that is not clean: under the sets lock, the journal is replayed and a shared
 // fileblock's change sets are written afresh, every other station's full and this one's empty.
 bool Engine::PrepareDialog(OpenState& open, bool network, bool repair) {
@@ -410,7 +466,10 @@ void Engine::OpenCleanup(OpenState& open, bool free_fileblock, ErrorCode code) {
   if (open.OpenLockHeld) (void)locks_.UnlockRegion(kOpenLockOffset, kOpenLockLength, open.Dialog);
   // Another station that opened the new dialog file meanwhile keeps its locks there: deleted,
   // they would be in a file no newcomer sees.
-  const bool others_use_it = open.DialogCreated && open.Dialog.IsOpen() && files_.LockedByOthers(open.Dialog);
+  // Nor is a file that no longer goes by the name this one's: deleting the name would delete
+  // the file another station put there.
+  const bool others_use_it = open.DialogCreated && open.Dialog.IsOpen() &&
+                             (files_.LockedByOthers(open.Dialog) || !files_.StillNamed(open.Dialog));
   if (open.Dialog.IsOpen()) files_.CloseFile(open.Dialog);
   if (open.DialogCreated && !others_use_it) files_.DeleteFile(open.Dialog);
   if (open.NetFileblock && code == error::kAccessImpossible && sharing) code = error::kLockPrevents;

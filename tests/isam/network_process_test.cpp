@@ -11,13 +11,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "isam/engine.h"
 #include "platform/clock_host.h"
+#include "platform/host_calls.h"
 #include "testkit/changing_area_database.h"
 #include "testkit/sample_area_database.h"
 #include "testkit/scoped_platform.h"
@@ -25,10 +29,11 @@
 namespace isam {
 namespace {
 
-// A writer station running as a process: its standard output comes back line by line.
-class WriterProcess {
+// A station running as a process of its own: tools/writer_station, or work in a forked
+// child of this process; its standard output comes back line by line.
+class StationProcess {
  public:
-  explicit WriterProcess(std::vector<std::string> arguments) {
+  explicit StationProcess(std::vector<std::string> arguments) {
     const char* build = std::getenv("VRHATCH_BUILD");
     if (build == nullptr || *build == '\0') return;
     arguments.insert(arguments.begin(), std::string(build) + "/tools/writer_station");
@@ -45,7 +50,21 @@ class WriterProcess {
     close(ends[1]);
     output_ = ends[0];
   }
-  ~WriterProcess() {
+  // work runs in the child, writing its lines to the descriptor it is given; the child ends
+  // when work returns, touching nothing of this process's.
+  explicit StationProcess(const std::function<void(int output)>& work) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ends[0]);
+      work(ends[1]);
+      _exit(0);
+    }
+    close(ends[1]);
+    output_ = ends[0];
+  }
+  ~StationProcess() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       Wait();
@@ -160,7 +179,7 @@ TEST_F(NetworkProcessTest, AKilledStationLeavesNoLockBehind) {
   ASSERT_TRUE(engine.EngineOk);
   engine.CloseFileblock(fileblock);
 
-  WriterProcess holder({platform.HostPath("AREAS"), "2", "hold-slots"});
+  StationProcess holder({platform.HostPath("AREAS"), "2", "hold-slots"});
   ASSERT_TRUE(holder.Started());
   ASSERT_EQ(holder.ReadLine(10000), "held");
   EXPECT_EQ(OpenShared(), nullptr);
@@ -172,7 +191,7 @@ TEST_F(NetworkProcessTest, AKilledStationLeavesNoLockBehind) {
   engine.CloseFileblock(fileblock);
 
   // Killed while it holds the exclusive lock, inside a change.
-  WriterProcess changer({platform.HostPath("AREAS"), "2", "hold-exclusive", "600000"});
+  StationProcess changer({platform.HostPath("AREAS"), "2", "hold-exclusive", "600000"});
   ASSERT_EQ(changer.ReadLine(10000), "held");
   EXPECT_EQ(OpenShared(), nullptr);
   EXPECT_EQ(engine.EngineError, error::kLockPrevents);
@@ -201,7 +220,7 @@ TEST_F(NetworkProcessTest, AStationAloneLeavesTheDialogFileOfStationsThatHoldLoc
     if (single) alone.CloseFileblock(single);
   };
 
-  WriterProcess changer({platform.HostPath("AREAS"), "2", "hold-exclusive", "600000"});
+  StationProcess changer({platform.HostPath("AREAS"), "2", "hold-exclusive", "600000"});
   ASSERT_EQ(changer.ReadLine(10000), "held");
   const std::string dialog = platform.ReadFile("AREAS.DIA");
   const std::string data = platform.ReadFile("AREAS.DAT");
@@ -218,6 +237,75 @@ TEST_F(NetworkProcessTest, AStationAloneLeavesTheDialogFileOfStationsThatHoldLoc
   alone.EngineDone();
 }
 
+// Node A's hold: just after its first write of the dialog file it says "held" and sleeps in a
+// read until it is let go.
+int hold_output = -1;
+int hold_release = -1;
+void HoldAfterDialogWrite(int fd) {
+  if (hold_output < 0) return;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  char target[4096];
+  const ssize_t length = readlink(self.c_str(), target, sizeof target);
+  if (length <= 0 || !std::string_view(target, static_cast<std::size_t>(length)).ends_with(".DIA")) return;
+  const int output = std::exchange(hold_output, -1);
+  (void)!write(output, "held\n", 5);
+  char go = 0;
+  (void)!read(hold_release, &go, 1);
+}
+ssize_t WriteThenHold(int fd, const void* buffer, size_t count) {
+  const ssize_t written = write(fd, buffer, count);
+  HoldAfterDialogWrite(fd);
+  return written;
+}
+ssize_t PwriteThenHold(int fd, const void* buffer, size_t count, off_t offset) {
+  const ssize_t written = pwrite(fd, buffer, count, offset);
+  HoldAfterDialogWrite(fd);
+  return written;
+}
+
+// Three nodes, each a process: node A's first open makes the dialog file and is held just
+// after its first write there; node B opens meanwhile and holds the exclusive lock; node A
+// gives up (10355).  Node C then meets node B's lock in that same file: had node A deleted
+// it, node C would make a new one and walk the database while node B changes it.
+TEST_F(NetworkProcessTest, ANodeThatGaveUpItsFirstOpenLeavesTheDialogFileToTheNodeThatOpenedMeanwhile) {
+  ASSERT_TRUE(testkit::ChangingAreaDatabase(20, 0).WriteTo(platform.HostPath("AREAS")));
+  int release[2];
+  ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
+  StationProcess node_a([&](int output) {
+    close(release[1]);
+    hold_output = output;
+    hold_release = release[0];
+    platform::Syscalls().write = WriteThenHold;
+    platform::Syscalls().pwrite = PwriteThenHold;
+    Engine node;
+    node.EngineInit(2, kMinimalPageBuffers, 0);
+    Fileblock* fileblock = nullptr;
+    node.OpenFileblock(fileblock, "AREAS", {.Network = true});
+    const std::string said = std::to_string(node.EngineError) + "\n";
+    (void)!write(output, said.data(), said.size());
+  });
+  close(release[0]);
+  ASSERT_EQ(node_a.ReadLine(10000), "held");
+  EXPECT_EQ(platform.ReadFile("AREAS.DIA").size(), 1u) << "node A made the dialog file";
+  StationProcess node_b({platform.HostPath("AREAS"), "2", "hold-exclusive", "600000"});
+  ASSERT_EQ(node_b.ReadLine(10000), "held");
+  ASSERT_EQ(write(release[1], "g", 1), 1);
+  close(release[1]);
+  EXPECT_EQ(node_a.ReadLine(10000), std::to_string(error::kLockPrevents)) << "node A gives up";
+  EXPECT_EQ(node_a.Wait(), 0);
+
+  EXPECT_EQ(OpenShared(), nullptr) << "node C walks a dialog file of its own";
+  EXPECT_EQ(engine.EngineError, error::kLockPrevents) << "node C meets node B's exclusive lock";
+  node_b.Kill();
+  node_b.Wait();
+  Fileblock* fileblock = OpenShared();
+  ASSERT_TRUE(engine.EngineOk) << engine.EngineError;
+  const RunWalk walk = WalkInRuns(engine, fileblock);
+  EXPECT_TRUE(walk.Sound);
+  EXPECT_EQ(walk.Tags, testkit::LastingAreaTags(20));
+  engine.CloseFileblock(fileblock);
+}
+
 // One process changes the area database as a writer station does, this one walks key 1 again
 // and again in runs: every walk is a whole, ordered list of the areas as they were at some
 // moment, or ends in a lock (class 2); never anything else.
@@ -232,7 +320,7 @@ TEST_F(NetworkProcessTest, SoakOfAWalkerBesideAChangingStation) {
   ASSERT_TRUE(engine.EngineOk);
   const std::vector<std::string> lasting = testkit::LastingAreaTags(kAreas);
 
-  WriterProcess writer({platform.HostPath("AREAS"), "2", "soak", "4", std::to_string(kAreas)});
+  StationProcess writer({platform.HostPath("AREAS"), "2", "soak", "4", std::to_string(kAreas)});
   ASSERT_EQ(writer.ReadLine(10000), "started");
   int complete = 0, with_passing = 0, locked = 0, other = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
@@ -283,7 +371,7 @@ TEST_F(NetworkProcessTest, APollingWriterIsNotStarvedByTwoWalkingStations) {
   second.OpenFileblock(second_walker, "AREAS", {.Network = true});
   ASSERT_TRUE(engine.EngineOk && second.EngineOk);
 
-  WriterProcess writer({platform.HostPath("AREAS"), "2", "poll", "3", std::to_string(kAreas)});
+  StationProcess writer({platform.HostPath("AREAS"), "2", "poll", "3", std::to_string(kAreas)});
   ASSERT_EQ(writer.ReadLine(10000), "started");
   int walks = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);

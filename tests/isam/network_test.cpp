@@ -1,9 +1,12 @@
 // Stations sharing a fileblock: engines of one process (each open its own open file
 // description, so their locks are real rivals) and writer stations of the suite's other
 // programs, over the host's byte-range locks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -166,6 +169,190 @@ TEST_F(NetworkTest, AFailedOpenLeavesTheDialogFileItMadeToAStationHoldingLocksIn
   EXPECT_NE(next->Network->Slot, rival.Slot()) << "the newcomer meets the rival's slot lock";
   EXPECT_EQ(Walk(b, next, 1).size(), 40u);
   b.CloseFileblock(next);
+}
+
+// A station's request for the open lock: its dialog file is open, the lock not yet taken.
+std::function<void()> at_open_lock;
+bool at_every_open_lock = false;
+int FcntlAfterHook(int fd, int command, struct flock* lock) {
+  static bool acting = false;
+  const bool open_lock = command == F_OFD_SETLK && lock->l_type != F_UNLCK &&
+                         lock->l_start == testkit::kChangeSetsOffset && lock->l_len == 1;
+  if (open_lock && at_open_lock && !acting) {
+    const std::function<void()> act = at_every_open_lock ? at_open_lock : std::exchange(at_open_lock, nullptr);
+    acting = true;
+    act();
+    acting = false;
+  }
+  return ::fcntl(fd, command, lock);
+}
+
+class OpenLockHook {
+ public:
+  OpenLockHook(std::function<void()> act, bool every) : saved_(platform::Syscalls()) {
+    at_open_lock = std::move(act);
+    at_every_open_lock = every;
+    platform::Syscalls().fcntl = FcntlAfterHook;
+  }
+  ~OpenLockHook() {
+    platform::Syscalls() = saved_;
+    at_open_lock = nullptr;
+    at_every_open_lock = false;
+  }
+  OpenLockHook(const OpenLockHook&) = delete;
+  OpenLockHook& operator=(const OpenLockHook&) = delete;
+
+ private:
+  platform::HostCalls saved_;
+};
+
+// Another station puts a dialog file of its own under the name, as a create does.
+bool ReplaceDialog(const testkit::ScopedPlatform& platform, const std::string& bytes) {
+  return platform.WriteFile("AREAS.DI-", bytes) &&
+         std::rename(platform.HostPath("AREAS.DI-").c_str(), platform.HostPath("AREAS.DIA").c_str()) == 0;
+}
+
+// A station that got its open lock in a dialog file another station removed or replaced
+// meanwhile would hold locks no other station sees: it opens the file that is there now.
+TEST_F(NetworkTest, AnOpenWhoseDialogFileGoesBeforeItsOpenLockStartsOverOnTheFileThereNow) {
+  struct Case {
+    const char* What;
+    bool Replaced;
+  };
+  for (const Case& c : {Case{"removed", false}, Case{"replaced", true}}) {
+    SCOPED_TRACE(c.What);
+    (void)std::remove(platform.HostPath("AREAS.DIA").c_str());
+    testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+    Fileblock* opened = nullptr;
+    {
+      OpenLockHook hook(
+          [&] {
+            if (!c.Replaced) {
+              ASSERT_EQ(std::remove(platform.HostPath("AREAS.DIA").c_str()), 0);
+              return;
+            }
+            ASSERT_TRUE(ReplaceDialog(platform, testkit::ChangeSets(kKeys)));
+            ASSERT_TRUE(rival.Join());
+          },
+          false);
+      opened = OpenShared(a);
+    }
+    ASSERT_TRUE(a.EngineOk) << a.EngineError;
+    EXPECT_TRUE(platform.HostDos().StillNamed(opened->DialogFile.Handle, opened->DialogFile.GetFileName()))
+        << "its locks are in the file under the name";
+    if (!c.Replaced) {
+      EXPECT_TRUE(rival.Join());
+    }
+    EXPECT_NE(opened->Network->Slot, rival.Slot()) << "each meets the other's slot lock";
+    EXPECT_EQ(Walk(a, opened, 1).size(), 40u);
+    a.CloseFileblock(opened);
+    EXPECT_TRUE(a.EngineOk) << a.EngineError;
+  }
+}
+
+// A name that changes at every open lock is not chased for ever; the file there is left.
+TEST_F(NetworkTest, AnOpenWhoseDialogFileIsReplacedAtEveryOpenLockGivesUpWith10355) {
+  const std::string rivals = testkit::ChangeSets(kKeys);
+  Fileblock* given_up = nullptr;
+  {
+    OpenLockHook hook([&] { ASSERT_TRUE(ReplaceDialog(platform, rivals)); }, true);
+    given_up = OpenShared(a);
+  }
+  EXPECT_EQ(a.EngineError, error::kLockPrevents);
+  EXPECT_EQ(given_up, nullptr);
+  EXPECT_EQ(Dialog(), rivals) << "the file another station put there";
+  EXPECT_EQ(platform.HostDos().LockedRegions(), 0u);
+  Fileblock* next = OpenShared(a);
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  EXPECT_EQ(Walk(a, next, 1).size(), 40u);
+  a.CloseFileblock(next);
+}
+
+// A failed open deletes the dialog file it made only while that file is under the name.
+std::function<void()> at_data_open;
+int OpenAfterHook(const char* path, int flags, mode_t mode) {
+  if (at_data_open && std::string_view(path).ends_with("AREAS.DAT")) std::exchange(at_data_open, nullptr)();
+  return ::open(path, flags, mode);
+}
+
+TEST_F(NetworkTest, AFailedOpenLeavesTheDialogFileAnotherStationPutUnderTheName) {
+  ASSERT_TRUE(platform.WriteFile("AREAS.DAT", "short"));
+  const std::string rivals = testkit::ChangeSets(kKeys);
+  const platform::HostCalls saved = platform::Syscalls();
+  at_data_open = [&] { ASSERT_TRUE(ReplaceDialog(platform, rivals)); };
+  platform::Syscalls().open = OpenAfterHook;
+  Fileblock* failed = OpenShared(a);
+  platform::Syscalls() = saved;
+  at_data_open = nullptr;
+  EXPECT_FALSE(a.EngineOk);
+  EXPECT_EQ(failed, nullptr);
+  EXPECT_EQ(Dialog(), rivals);
+}
+
+KeySpecs AreasKeys() {
+  KeySpecs keys{};
+  keys[0] = {10, false};
+  keys[1] = {3, true};
+  return keys;
+}
+
+// A create moves a fileblock's old files aside and deletes them: a dialog file other stations
+// hold locks in it leaves where it is, the create refused (10355) with every file as it was.
+TEST_F(NetworkTest, ACreateOverADialogFileOtherStationsHoldLocksInIsRefusedAndLosesNothing) {
+  struct Case {
+    const char* What;
+    const char* RivalsFile;  // where the rival's locks are when the create starts
+  };
+  for (const Case& c : {Case{"the fileblock's", "AREAS.DIA"}, Case{"one an interrupted create left aside", "AREAS.DI~"}}) {
+    SCOPED_TRACE(c.What);
+    Install(Areas(Tags("A", 40)));
+    ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::ChangeSets(kKeys)));
+    testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+    ASSERT_TRUE(rival.Join());
+    if (std::string_view(c.RivalsFile) != "AREAS.DIA") {
+      ASSERT_EQ(std::rename(platform.HostPath("AREAS.DIA").c_str(), platform.HostPath(c.RivalsFile).c_str()), 0);
+    }
+    const std::string data = platform.ReadFile("AREAS.DAT");
+    const std::string index = platform.ReadFile("AREAS.IX");
+    a.CreateFileblock("AREAS", 40, 2, AreasKeys());
+    EXPECT_EQ(a.EngineError, error::kLockPrevents);
+    EXPECT_EQ(platform.ReadFile("AREAS.DAT"), data);
+    EXPECT_EQ(platform.ReadFile("AREAS.IX"), index);
+    EXPECT_EQ(platform.ReadFile(c.RivalsFile), testkit::ChangeSets(kKeys));
+    for (const char* aside : {"AREAS.DA~", "AREAS.I~"}) EXPECT_FALSE(platform.Exists(aside)) << aside;
+    rival.Leave();
+    a.CreateFileblock("AREAS", 40, 2, AreasKeys());
+    EXPECT_TRUE(a.EngineOk) << a.EngineError;
+    EXPECT_EQ(platform.ReadFile("AREAS.DAT").size(), 40u) << "once no station uses it";
+    (void)std::remove(platform.HostPath(c.RivalsFile).c_str());
+  }
+}
+
+// A station that takes a lock in the old dialog file once the create has looked, as it moves
+// the files aside (the index first), keeps that file: it finds the name gone and opens over.
+std::function<void()> at_moving_aside;
+int RenameAfterHook(const char* from, const char* to, unsigned int flags) {
+  if (at_moving_aside && std::string_view(to).ends_with("AREAS.I~")) std::exchange(at_moving_aside, nullptr)();
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+
+TEST_F(NetworkTest, ACreateLeavesTheOldDialogFileAStationTookALockInWhileItWasMovedAside) {
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", testkit::ChangeSets(kKeys)));
+  testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+  const platform::HostCalls saved = platform::Syscalls();
+  at_moving_aside = [&] { ASSERT_TRUE(rival.Open() && rival.Hold(Region::Open)); };
+  platform::Syscalls().rename = RenameAfterHook;
+  a.CreateFileblock("AREAS", 40, 2, AreasKeys());
+  platform::Syscalls() = saved;
+  at_moving_aside = nullptr;
+  ASSERT_TRUE(a.EngineOk) << a.EngineError;
+  EXPECT_EQ(platform.ReadFile("AREAS.DAT").size(), 40u);
+  EXPECT_FALSE(platform.Exists("AREAS.DIA"));
+  EXPECT_EQ(platform.ReadFile("AREAS.DI~"), testkit::ChangeSets(kKeys)) << "the rival's lock is in it";
+  rival.Leave();
+  a.CreateFileblock("AREAS", 40, 2, AreasKeys());
+  EXPECT_TRUE(a.EngineOk) << a.EngineError;
+  EXPECT_FALSE(platform.Exists("AREAS.DI~")) << "the next create deletes it";
 }
 
 TEST_F(NetworkTest, TheStationAfterTheLastSlotFailsWith10306) {
