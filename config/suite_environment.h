@@ -43,7 +43,8 @@ SuiteEnvironment& Suite();
 
 // Writes why and answers true when a DOS name the sysop gave for one of the suite's places
 // is on a drive that VRDRIVES does not map, which would put it at the host root.  what
-// names the place: "VRSYS", "The TIC directory of C:\SYSTEM\VRCFG1.DAT".
+// names the place: "VRSYS", "The TIC directory of C:\SYSTEM\VRCFG1.DAT"; both are in the
+// locale's character set, as the line shows them (the drive letter is all that is checked).
 [[nodiscard]] bool RefusedForUnmappedDrive(std::string_view what, std::string_view name);
 
 // Whether a directory (or, as DOS answers such a search, a plain file) of that name exists.

@@ -7,9 +7,11 @@
 #include "config/system_config.h"
 #include "hatch/exit_codes.h"
 #include "hatch/run_modes.h"
+#include "platform/charset.h"
 #include "platform/place_reason.h"
 #include "platform/services.h"
 #include "platform/settings_file.h"
+#include "text/cp437_conversion.h"
 
 namespace hatch {
 namespace {
@@ -49,17 +51,19 @@ class Report {
   explicit Report(const platform::Services& services) : services_(services) {}
 
   void Line(const std::string& text) { services_.output->Line(text); }
-  // "  what       V:\X\ -> /srv/x: why" and why counted as a problem.
-  bool Place(std::string_view what, std::string_view dos_name, platform::PlaceUse use, std::uint64_t least = 0,
-             std::string_view good = "there") {
+  // "  what       V:\X\ -> /srv/x: why" and why counted as a problem.  A name from the
+  // suite's files is code page 437 (from_suite), any other in the locale's set already.
+  bool Place(std::string_view what, std::string_view dos_name, bool from_suite, platform::PlaceUse use,
+             std::uint64_t least = 0, std::string_view good = "there") {
     const std::string host_path = dos_name.starts_with('/') ? std::string(dos_name) : services_.dos->HostPath(dos_name);
+    const std::string shown = from_suite ? text::Cp437ToCharset(dos_name, platform::LocaleCharset()) : std::string(dos_name);
     const std::string why = platform::WhyUnusable(host_path, use, least);
     std::string text = "  " + std::string(what);
     text.resize(17, ' ');
-    text += dos_name.starts_with('/') ? host_path : std::string(dos_name) + " -> " + host_path;
+    text += dos_name.starts_with('/') ? shown : shown + " -> " + host_path;
     text += ": " + (why.empty() ? std::string(good) : why);
     Line(text);
-    if (!why.empty()) Problem(std::string(what) + " " + std::string(dos_name) + ": " + why);
+    if (!why.empty()) Problem(std::string(what) + " " + shown + ": " + why);
     return why.empty();
   }
   void Problem(std::string text) {
@@ -101,8 +105,8 @@ int RunCheck(const platform::Services& services) {
   const config::SuiteEnvironment& suite = config::Suite();
   report.Line("Node " + std::to_string(suite.NodeNumber) + (environment.Variable("KVNODEID").empty() ? " (the default)" : ""));
   report.Line("Folders and files:");
-  report.Place("system folder", suite.SystemDir.View(), platform::PlaceUse::WriteInFolder, 0, "there, writable");
-  if (!report.Place("configuration", suite.ConfigFileName, platform::PlaceUse::ReadFile,
+  report.Place("system folder", suite.SystemDir.View(), false, platform::PlaceUse::WriteInFolder, 0, "there, writable");
+  if (!report.Place("configuration", suite.ConfigFileName, false, platform::PlaceUse::ReadFile,
                     config::system_record::kSize, "readable")) {
     return report.Finish();
   }
@@ -113,13 +117,14 @@ int RunCheck(const platform::Services& services) {
   report.Line("  (record version 3)");
   const std::string bbs_dir = config::SystemConfig().BbsDir().Str();
   const std::string tic_dir = config::SystemConfig().TicDir().Str();
-  if (config::RefusedForUnmappedDrive("The BBS directory", bbs_dir) ||
-      config::RefusedForUnmappedDrive("The TIC directory", tic_dir)) {
+  const platform::Charset& locale = platform::LocaleCharset();
+  if (config::RefusedForUnmappedDrive("The BBS directory", text::Cp437ToCharset(bbs_dir, locale)) ||
+      config::RefusedForUnmappedDrive("The TIC directory", text::Cp437ToCharset(tic_dir, locale))) {
     report.Problem("the line above");
     return report.Finish();
   }
-  report.Place("BBS folder", bbs_dir, platform::PlaceUse::ReadFolder);
-  if (report.Place("MAKEKELV.DAT", bbs_dir + "MAKEKELV.DAT", platform::PlaceUse::ReadFile, config::bbs_record::kSize,
+  report.Place("BBS folder", bbs_dir, true, platform::PlaceUse::ReadFolder);
+  if (report.Place("MAKEKELV.DAT", bbs_dir + "MAKEKELV.DAT", true, platform::PlaceUse::ReadFile, config::bbs_record::kSize,
                    "readable") &&
       config::ReadBbsConfig(config::SystemConfig().BbsDir())) {
     const std::uint8_t type = config::Bbs().BbsNetworkType;
@@ -127,7 +132,8 @@ int RunCheck(const platform::Services& services) {
                 (config::Bbs().BbsSaveMode ? "on)" : "off)"));
     if (type == 1 || type > 2) report.Problem("network type " + std::to_string(type) + " of MAKEKELV.DAT: " + NetworkMeaning(type));
   }
-  report.Place("TIC folder", tic_dir.empty() ? services.dos->CurrentDirectory() : tic_dir,
+  // An empty TIC folder is the current directory, a host name in the locale's set.
+  report.Place("TIC folder", tic_dir.empty() ? services.dos->CurrentDirectory() : tic_dir, !tic_dir.empty(),
                platform::PlaceUse::WriteInFolder, 0, "there, writable");
   const std::string database = suite.SystemDir.Str() + "VRFECHO.DAT";
   const std::string database_host = services.dos->HostPath(database);

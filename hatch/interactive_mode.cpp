@@ -88,8 +88,10 @@ void HatchLoop(const platform::Services& services, tic::HatchRequest& request, s
     std::string host_reason;
     const tic::HatchOutcome outcome = tic::WriteTicFile(services, request, tic_dir, nullptr, {}, &host_reason);
     if (outcome != tic::HatchOutcome::Hatched) {
-      std::string message = text::DecodeToCp437(request.FileName.View(), platform::LocaleCharset()) + " not hatched: ";
-      message += tic::OutcomeReason(outcome, host_reason);
+      // The name and the host's words come in the locale's set; the box shows code page 437.
+      const std::string message = text::DecodeToCp437(
+          std::string(request.FileName.View()) + " not hatched: " + tic::OutcomeReason(outcome, host_reason),
+          platform::LocaleCharset());
       screens::ShowMessage(message, kNotHatchedMs, false);
       continue;
     }

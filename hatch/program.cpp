@@ -11,11 +11,13 @@
 #include "hatch/exit_codes.h"
 #include "hatch/run_modes.h"
 #include "hatch/switches.h"
+#include "text/cp437_conversion.h"
 #include "text/parameters.h"
 #include "text/text_ops.h"
 #include "tic/tic_writer.h"
 #include "hatch/usage.h"
 #include "isam/program_engine.h"
+#include "platform/charset.h"
 #include "platform/dos_names.h"
 #include "platform/place_reason.h"
 #include "platform/services.h"
@@ -78,17 +80,22 @@ int RunStartAndMode(const platform::Services& services) {
     return kExitNotDone;
   }
   // A folder of the configuration on a drive the table leaves out would be the host root's.
-  if (config::RefusedForUnmappedDrive("The BBS directory of " + config_name, config::SystemConfig().BbsDir().View()) ||
-      config::RefusedForUnmappedDrive("The TIC directory of " + config_name, config::SystemConfig().TicDir().View())) {
+  // Its names are code page 437; the lines show them in the locale's set.
+  const platform::Charset& locale = platform::LocaleCharset();
+  if (config::RefusedForUnmappedDrive("The BBS directory of " + config_name,
+                                      text::Cp437ToCharset(config::SystemConfig().BbsDir().View(), locale)) ||
+      config::RefusedForUnmappedDrive("The TIC directory of " + config_name,
+                                      text::Cp437ToCharset(config::SystemConfig().TicDir().View(), locale))) {
     return kExitNotDone;
   }
   if (!config::ReadBbsConfig(config::SystemConfig().BbsDir())) {
     const std::string host_reason = platform::Active().dos->LastHostReason();
     output.Line("ERROR READING MAKEKELV.DAT");
     const std::string bbs_config = config::SystemConfig().BbsDir().Str() + "MAKEKELV.DAT";
+    const std::string shown = text::Cp437ToCharset(bbs_config, locale);
     output.Line(bbs_config.size() > Text79::kCapacity
-                    ? "PATH LONGER THAN 79 CHARACTERS: " + bbs_config
-                    : platform::PlaceAndReason(bbs_config, platform::PlaceUse::ReadFile, config::bbs_record::kSize,
+                    ? "PATH LONGER THAN 79 CHARACTERS: " + shown
+                    : platform::PlaceAndReason(bbs_config, shown, platform::PlaceUse::ReadFile, config::bbs_record::kSize,
                                                host_reason));
     return kExitBbsConfig;
   }

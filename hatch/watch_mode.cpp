@@ -526,7 +526,7 @@ int RunWatchMode(const platform::Services& services, std::string_view tic_dir) {
   }
   // Said before the line that it watches: from then on, every signal that ends it is said.
   platform::SayEndingSignals("Watch folder " + request.Folder + " no longer watched: ");
-  output.Line("Watching " + request.Folder + " for " + request.AreaTag);
+  output.Line("Watching " + request.Folder + " for " + text::Cp437ToCharset(request.AreaTag, platform::LocaleCharset()));
   // A long step (the search for a description, a CRC pass, the wait for the next window of
   // names) gives up within a second of a stop instead of holding it off.
   const platform::ScopedStopCheck stop_check([&watch] { return watch->StopPending(); });

@@ -20,7 +20,7 @@ class Output {
   // Writes the line to standard error, controls as blanks as Line does, when standard input
   // is a terminal: it tells the user that the program waits for input there.
   virtual void InputPrompt(std::string_view text) = 0;
-  // Writes one line to standard error, control characters as blanks, a progress text
+  // Writes one line to standard error, controls as blanks as Line does, a progress text
   // cleared first: news of a wait, kept apart from the report lines of standard output.
   virtual void Notice(std::string_view text) = 0;
   // Writes a transient status text to standard error when it is a terminal (progress),

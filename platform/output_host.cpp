@@ -35,7 +35,7 @@ void HostOutput::InputPrompt(std::string_view text) {
 
 void HostOutput::Notice(std::string_view text) {
   if (shown_) Progress({});
-  std::string line = BlankControlCharacters(text);
+  std::string line = BlankTerminalControls(text);
   line += '\n';
   WriteAll(STDERR_FILENO, line);  // a notice nobody can see loses nothing
 }

@@ -78,9 +78,14 @@ std::string HostPathAndReason(std::string_view dos_name, PlaceUse use, std::stri
 
 std::string PlaceAndReason(std::string_view dos_name, PlaceUse use, std::uint64_t least_bytes,
                            std::string_view host_reason) {
-  const bool host_name = dos_name.starts_with('/');
+  return PlaceAndReason(dos_name, dos_name, use, least_bytes, host_reason);
+}
+
+std::string PlaceAndReason(std::string_view dos_name, std::string_view shown_name, PlaceUse use,
+                           std::uint64_t least_bytes, std::string_view host_reason) {
   const std::string host_path = HostPathOf(dos_name);
-  std::string text = host_name ? host_path : std::string(dos_name) + " -> " + host_path;
+  std::string text(shown_name);
+  if (!dos_name.starts_with('/')) text += " -> " + host_path;
   std::string why = WhyUnusable(host_path, use, least_bytes);
   if (why.empty()) why = host_reason;
   if (!why.empty()) text += ": " + why;

@@ -28,6 +28,10 @@ enum class PlaceUse { ReadFile, WriteFile, ReadFolder, WriteInFolder };
 // error"), if any; else the names alone.
 [[nodiscard]] std::string PlaceAndReason(std::string_view dos_name, PlaceUse use, std::uint64_t least_bytes = 0,
                                          std::string_view host_reason = {});
+// The same with the name written as shown_name: dos_name in the line's character set, where
+// the name comes in another (a name from the suite's files, in code page 437).
+[[nodiscard]] std::string PlaceAndReason(std::string_view dos_name, std::string_view shown_name, PlaceUse use,
+                                         std::uint64_t least_bytes = 0, std::string_view host_reason = {});
 // The host path and the reason alone, for a line that names the DOS name already:
 // "/srv/files/X.ZIP: missing"; empty when there is no reason.
 [[nodiscard]] std::string HostPathAndReason(std::string_view dos_name, PlaceUse use, std::string_view host_reason = {});

@@ -1,7 +1,5 @@
 #include "text/cp437.h"
 
-#include "platform/utf8.h"
-
 namespace text {
 
 int UnicodeToCp437(char32_t c) {
@@ -11,12 +9,6 @@ int UnicodeToCp437(char32_t c) {
     if (kCp437Characters[ch] == c) return ch;
   }
   return -1;
-}
-
-std::string Cp437TextToUtf8(std::string_view text) {
-  std::string utf8;
-  for (char c : text) platform::AppendUtf8(utf8, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
-  return utf8;
 }
 
 }  // namespace text

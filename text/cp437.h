@@ -6,8 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace text {
 
@@ -49,8 +47,5 @@ constexpr char32_t Cp437ToUnicode(std::uint8_t ch) { return kCp437Characters[ch]
 // code page.  Control characters are no text characters: they give -1 too, and so do the
 // display glyphs of the control range.
 int UnicodeToCp437(char32_t c);
-
-// A text of code-page-437 bytes as UTF-8, the control range as its display glyphs.
-std::string Cp437TextToUtf8(std::string_view text);
 
 }  // namespace text

@@ -39,12 +39,14 @@ std::string OutsideTextToCp437(std::string_view bytes, const platform::Charset& 
   return DecodeToCp437(bytes, charset);
 }
 
-std::string Cp437ToCharset(std::string_view text, const platform::Charset& charset) {
+namespace {
+
+std::string Cp437InCharset(std::string_view text, const platform::Charset& charset, bool glyphs) {
   std::string bytes;
   bytes.reserve(text.size());
   for (char c : text) {
     const auto ch = static_cast<std::uint8_t>(c);
-    if (ch < 0x80) {
+    if (ch < 0x80 && !(glyphs && IsControl(ch))) {
       bytes += c;  // ASCII is ASCII in every set the host's locales use
       continue;
     }
@@ -52,6 +54,16 @@ std::string Cp437ToCharset(std::string_view text, const platform::Charset& chars
     bytes += encoded.empty() ? std::string("?") : encoded;
   }
   return bytes;
+}
+
+}  // namespace
+
+std::string Cp437ToCharset(std::string_view text, const platform::Charset& charset) {
+  return Cp437InCharset(text, charset, false);
+}
+
+std::string Cp437GlyphsToCharset(std::string_view text, const platform::Charset& charset) {
+  return Cp437InCharset(text, charset, true);
 }
 
 }  // namespace text

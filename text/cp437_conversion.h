@@ -24,4 +24,9 @@ std::string OutsideTextToCp437(std::string_view bytes, const platform::Charset& 
 // characters stay themselves.
 std::string Cp437ToCharset(std::string_view text, const platform::Charset& charset);
 
+// A code-page-437 text in charset as the PC shows it, for a listing of raw fields: the
+// control range as its display glyphs (0x01 the smiling face, 0x1B the left arrow), '?' for a
+// character that the set lacks, so that no byte of it is a control to the terminal.
+std::string Cp437GlyphsToCharset(std::string_view text, const platform::Charset& charset);
+
 }  // namespace text

@@ -49,11 +49,15 @@ void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
 }
 
 // The TIC directory by its DOS name and host path, and why the host will not let a file be
-// made in it; an empty TIC directory is the current one.
+// made in it, in the locale's character set; an empty TIC directory is the current one.
 std::string TicDirectoryReason(platform::Dos& dos, std::string_view tic_dir) {
   const std::string host_reason = dos.LastHostReason();
-  const std::string folder = tic_dir.empty() ? dos.CurrentDirectory() : std::string(tic_dir);
-  return "TIC directory " + platform::PlaceAndReason(folder, platform::PlaceUse::WriteInFolder, 0, host_reason);
+  if (tic_dir.empty()) {
+    return "TIC directory " +
+           platform::PlaceAndReason(dos.CurrentDirectory(), platform::PlaceUse::WriteInFolder, 0, host_reason);
+  }
+  return "TIC directory " + platform::PlaceAndReason(tic_dir, text::Cp437ToCharset(tic_dir, platform::LocaleCharset()),
+                                                     platform::PlaceUse::WriteInFolder, 0, host_reason);
 }
 
 // Vanishing again and again, a temporary is no other run's clean-up but a file system that
@@ -81,7 +85,7 @@ HatchOutcome ShowControlFile(const platform::Services& services, std::string_vie
     if (!WaitForNextWindow(services)) return HatchOutcome::CannotCreateControlFile;
   }
   platform::Output& output = *services.output;
-  output.Line("Would write " + name + ":");
+  output.Line("Would write " + text::Cp437ToCharset(name, platform::LocaleCharset()) + ":");
   std::string_view lines = text;
   while (!lines.empty()) {
     const std::size_t end = lines.find("\r\n");

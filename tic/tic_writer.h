@@ -30,7 +30,7 @@ class ControlFileGroup {
   struct Result {
     HatchOutcome Outcome = HatchOutcome::Hatched;
     std::uint32_t Crc = 0;   // the CRC the control file carries, once its file was read
-    std::string HostReason;  // what the host said of a failure: the place and its reason
+    std::string HostReason;  // what the host said of a failure: the place and its reason, in the locale's set
   };
 
   ControlFileGroup(const platform::Services& services, std::string_view tic_dir);
@@ -86,7 +86,8 @@ bool& DryRun();
 // with nothing left under its name.  crc, when given, receives the CRC it carries.  The file
 // is read under read_from when it is given (a host path), else under the request's file
 // name.  host_reason, when given, receives the host's words for a control file that could
-// not be written, when it gave any.  Every file is reached through services.
+// not be written, when it gave any, in the locale's character set.  Every file is reached
+// through services.
 [[nodiscard]] HatchOutcome WriteTicFile(const platform::Services& services, const HatchRequest& request,
                                         std::string_view tic_dir, std::uint32_t* crc = nullptr,
                                         std::string_view read_from = {}, std::string* host_reason = nullptr);

@@ -29,19 +29,28 @@
 #include "areadb/area_record.h"
 #include "isam/engine.h"
 #include "isam/file_names.h"
+#include "platform/charset.h"
+#include "platform/control_characters.h"
 #include "platform/services.h"
-#include "text/cp437.h"
+#include "text/cp437_conversion.h"
 
 namespace {
 
 constexpr long kHighestNetworkType = 2;
 
+// The lines are in the locale's character set.  Keys and tags are code page 437, shown as the
+// PC shows them; names come from the command line in the locale's set already.  Neither
+// reaches the terminal with a control in it.
+std::string Shown437(std::string_view text) { return text::Cp437GlyphsToCharset(text, platform::LocaleCharset()); }
+std::string ShownName(std::string_view name) { return platform::BlankTerminalControls(name); }
+
 int Failed(isam::Engine& engine, const char* what, isam::ErrorCode code) {
-  std::fprintf(stderr, "fileblock_list: %s: engine error %d: %s", what, code, engine.EngineErrorText(code).Str().c_str());
+  std::fprintf(stderr, "fileblock_list: %s: engine error %d: %s", ShownName(what).c_str(), code,
+               engine.EngineErrorText(code).Str().c_str());
   // The open names the fileblock; the file of it that failed (a dialog file link leading
   // nowhere, an index the user may not write) is what the sysop has to look at.
-  const std::string failed = text::Cp437TextToUtf8(engine.FailedFile.View());
-  if (!failed.empty() && failed != what) std::fprintf(stderr, " (%s)", failed.c_str());
+  const std::string failed(engine.FailedFile.View());
+  if (!failed.empty() && failed != what) std::fprintf(stderr, " (%s)", ShownName(failed).c_str());
   std::fprintf(stderr, "\n");
   if (engine.HandleLost) {
     std::fprintf(stderr, "fileblock_list: the file server lost this station's open file and its locks "
@@ -141,7 +150,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "fileblock_list: --repair refused: another station has %s open (it holds locks in %s); "
                  "repair it when every node has closed it\n",
-                 name, text::Cp437TextToUtf8(dialog_name).c_str());
+                 ShownName(name).c_str(), ShownName(dialog_name).c_str());
     engine.EngineDone();
     return 1;
   }
@@ -154,7 +163,7 @@ int main(int argc, char** argv) {
     if (!shared && dialog == DialogFile::InUse && engine.EngineError == isam::error::kNoDialogReadOnly) {
       std::fprintf(stderr, "fileblock_list: the nodes of network type 2 share %s (they hold locks in %s): "
                            "--network 2 lists it as one more node\n",
-                   name, text::Cp437TextToUtf8(dialog_name).c_str());
+                   ShownName(name).c_str(), ShownName(dialog_name).c_str());
       engine.EngineDone();
       return 1;
     }
@@ -162,7 +171,7 @@ int main(int argc, char** argv) {
     if (joins) {
       std::fprintf(stderr, "fileblock_list: no station has opened it yet and this one cannot make %s: "
                            "start a node first, or list it without --network\n",
-                   text::Cp437TextToUtf8(dialog_name).c_str());
+                   ShownName(dialog_name).c_str());
     }
     engine.EngineDone();
     return code;
@@ -171,7 +180,7 @@ int main(int argc, char** argv) {
   std::int32_t record_length = fileblock->RecordLength();
   bool areas = record_length == areadb::area_record::kSize;
   std::printf("%s: records of %d bytes, %d keys; key %d of length %d%s\n",
-              text::Cp437TextToUtf8(engine.FileblockName(fileblock).View()).c_str(), record_length, fileblock->KeyCount, k, k <= fileblock->KeyCount ? fileblock->Keys[k].KeyLength : 0,
+              ShownName(engine.FileblockName(fileblock).View()).c_str(), record_length, fileblock->KeyCount, k, k <= fileblock->KeyCount ? fileblock->Keys[k].KeyLength : 0,
               k <= fileblock->KeyCount && fileblock->Keys[k].AllowDuplicates ? ", duplicates allowed" : "");
   // The entries of a run under one read lock, then their records with the run ended.
   std::vector<std::uint8_t> records(isam::kKeyRunSteps * static_cast<std::size_t>(record_length));
@@ -202,7 +211,7 @@ int main(int argc, char** argv) {
       ++entries;
       std::string line = std::to_string(numbers[i]);
       line.insert(0, line.size() < 8 ? 8 - line.size() : 0, ' ');
-      std::string shown_key = text::Cp437TextToUtf8(keys[i].View());
+      std::string shown_key = Shown437(keys[i].View());
       line += "  " + shown_key + std::string(keys[i].Length() < 28 ? 28 - keys[i].Length() : 1, ' ');
       if (areas) {
         const std::span<const std::uint8_t> record(records.data() + i * static_cast<std::size_t>(record_length),
@@ -211,7 +220,7 @@ int main(int argc, char** argv) {
           result = Failed(engine, ("record " + std::to_string(numbers[i])).c_str(), outcomes[i]);
         } else {
           line += (areadb::AreaExcluded(record) ? "excluded  " : "          ") +
-                  text::Cp437TextToUtf8(areadb::AreaTagText(record));
+                  Shown437(areadb::AreaTagText(record));
         }
       }
       std::printf("%s\n", line.c_str());

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/charset.h"
 #include "platform/place_reason.h"
 #include "platform/services.h"
 #include "screens/colour_set.h"
 #include "screens/message_box.h"
 #include "screens/message_device.h"
+#include "text/cp437_conversion.h"
 #include "toolkit/screen_write.h"
 #include "toolkit/window.h"
 
@@ -57,6 +59,8 @@ std::vector<std::string> DatabaseErrorLines(const areadb::DatabaseErrorReport& r
     lines.push_back("HOST PATH : " + host_path + (why.empty() ? "" : ": " + why));
   }
   lines.push_back(DeviceLine("MEMORY    : ", free_heap));
+  // The names are the system folder's (VRSYS) and the host's, in the locale's set.
+  for (std::string& line : lines) line = text::DecodeToCp437(line, platform::LocaleCharset());
   return lines;
 }
 

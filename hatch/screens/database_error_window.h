@@ -12,7 +12,8 @@
 namespace hatch {
 
 // The window's nine lines, label and value, numbers in plain decimal; a tenth, after the
-// comment, gives the cause when the report knows one.  The host path is dos's.
+// comment, gives the cause when the report knows one.  The host path is dos's.  The lines
+// are code page 437, as the cells show them; the names come in the locale's set.
 std::vector<std::string> DatabaseErrorLines(const areadb::DatabaseErrorReport& report, platform::Dos& dos,
                                             std::uint64_t free_heap);
 

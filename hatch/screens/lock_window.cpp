@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/charset.h"
 #include "screens/colour_set.h"
+#include "text/cp437_conversion.h"
 #include "timing/multitasker.h"
 #include "timing/tick_timer.h"
 #include "toolkit/keyboard.h"
@@ -50,13 +52,15 @@ void RemoveLockWindow() {
 
 bool ShowLockRetry(std::string_view file_name, int retry) {
   LockWindowState& state = State();
-  if (!state.LockWindowShown) OpenLockWindow(file_name);
+  // The name is the system folder's (VRSYS), in the locale's set; the cells hold 437.
+  const std::string shown = text::DecodeToCp437(file_name, platform::LocaleCharset());
+  if (!state.LockWindowShown) OpenLockWindow(shown);
   timing::TickTimer timer;
   timing::StartTimerSeconds(timer, 1);
   // Console output goes to the current window: without the lock window it would run across
   // the screen beneath.
   if (state.LockWindowShown) {
-    toolkit::ConsoleWriteLine("File: " + std::string(file_name));
+    toolkit::ConsoleWriteLine("File: " + shown);
     toolkit::ConsoleWriteLine("Lock retry #" + std::to_string(retry));
   }
   // Each pass sleeps in the terminal's input wait for a time slice, as the idle routine does.

@@ -8,7 +8,7 @@ namespace hatch {
 
 // Shows retry number `retry` of the named file (opening the window for the first retry of a
 // series) and waits one second, reading keys meanwhile: Esc removes the window and gives
-// true; other keys are dropped.
+// true; other keys are dropped.  The name is in the locale's character set.
 bool ShowLockRetry(std::string_view file_name, int retry);
 
 // Removes the window, when it is shown.

@@ -72,6 +72,35 @@ TEST_F(DatabaseScreensTest, EscEndsTheWaitAndOtherKeysAreDropped) {
   EXPECT_NE(Terminal().CharAt(1, 71), 0xC9) << "removed";
 }
 
+// A system folder (VRSYS) beyond ASCII: its names come in the locale's set and show as their
+// characters, the lock window as wide as they are in characters.
+TEST_F(DatabaseScreensTest, NamesInTheSystemFolderShowAsTheirCharacters) {
+  const std::string cells = "C:\\S\x9A" "D\\VRFECHO.DAT";  // the U with dots, in code page 437
+  const std::string host_cells = "/S\x9A" "D/VRFECHO.DAT";
+  struct Case {
+    const char* locale;
+    std::string name;
+  };
+  for (const Case& c : {Case{"C.UTF-8", "C:\\S\xC3\x9C" "D\\VRFECHO.DAT"}, Case{"de_DE.ISO-8859-1", "C:\\S\xDC" "D\\VRFECHO.DAT"}}) {
+    SCOPED_TRACE(c.locale);
+    screen_.Platform().Environment().SetVariable("LC_ALL", c.locale);
+    EXPECT_FALSE(ShowLockRetry(c.name, 1));
+    const int left = 72 - static_cast<int>(cells.size());
+    EXPECT_EQ(Terminal().CharAt(1, left), 0xC9);
+    EXPECT_EQ(Terminal().TextAt(2, left + 1, static_cast<int>(6 + cells.size())), "File: " + cells);
+    RemoveLockWindow();
+
+    areadb::DatabaseErrorReport report;
+    report.FileblockName = c.name;
+    report.Comment = "COULD NOT OPEN DATABASE FILE: " + c.name;
+    const std::vector<std::string> lines = DatabaseErrorLines(report, screen_.Platform().HostDos(), 1);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "FILEBLOCK : " + cells);
+    EXPECT_EQ(lines[7], "COMMENT   : COULD NOT OPEN DATABASE FILE: " + cells);
+    EXPECT_TRUE(lines[8].starts_with("HOST PATH : " + screen_.Platform().Directory() + host_cells + ": ")) << lines[8];
+  }
+}
+
 areadb::DatabaseErrorReport Report(std::string comment) {
   areadb::DatabaseErrorReport report;
   report.FileblockName = "C:\\SYSTEM\\VRFECHO.DAT";

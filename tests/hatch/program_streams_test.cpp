@@ -14,6 +14,7 @@
 
 #include "platform/control_characters.h"
 #include "testkit/sample_suite.h"
+#include "testkit/system_config_builder.h"
 #include "testkit/tmux_session.h"
 #include "tests/tic/control_file_text.h"
 
@@ -289,6 +290,70 @@ TEST_F(ProgramStreamsTest, TheTextsOfTheControlFileAreCodePage437UnderEveryLocal
     EXPECT_EQ(OnlyControlFileLine(c.line_head), c.line);
     if (!c.out.empty()) {
       EXPECT_EQ(Out(), c.out);
+    }
+  }
+}
+
+// Names from the suite's files are code page 437; the lines that name them show them in the
+// locale's character set, a character the set lacks as '?', a control byte as a blank.
+TEST_F(ProgramStreamsTest, NamesFromTheConfigurationShowInTheLocalesCharacterSet) {
+  platform_.WriteFile("X.ZIP", "x");
+  // B, the cent sign (9B, a CSI were it raw), a double line, ESC, S.
+  const std::string bbs = "B\x9B\xCD\x1B" "S", tic = "T\x9B\xCD\x1B" "C";
+  struct Shown {
+    const char* locale;
+    std::string odd;  // the three bytes after the first letter, as the locale shows them
+  };
+  const Shown locales[] = {{"C.UTF-8", "\xC2\xA2\xE2\x95\x90 "}, {"de_DE.ISO-8859-1", "\xA2? "}, {"C", "?? "}};
+  struct Case {
+    std::string bbs_dir, tic_dir;
+    std::vector<std::string> words;
+    int exit_code;
+    std::string line_start;  // with B and T for the names' first letters, @ for their odd bytes
+  };
+  const std::string drives = "VRDRIVES=C=" + platform_.Directory();
+  const Case cases[] = {
+      {"Q:\\" + bbs + "\\", "C:\\TIC\\", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", "d"}, 3,
+       "The BBS directory of C:\\SYSTEM\\VRCFG1.DAT is Q:\\B@S\\, on drive Q:, which VRDRIVES does not map (" + drives +
+           ")"},
+      {"C:\\BBS\\", "Q:\\" + tic + "\\", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", "d"}, 3,
+       "The TIC directory of C:\\SYSTEM\\VRCFG1.DAT is Q:\\T@C\\, on drive Q:, which VRDRIVES"},
+      {"C:\\" + bbs + "\\", "C:\\TIC\\", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", "d"}, 1,
+       "C:\\B@S\\MAKEKELV.DAT -> " + platform_.Directory()},
+      {"C:\\BBS\\", "C:\\" + tic + "\\", {"/F", "C:\\X.ZIP", "/T", "AREA", "/D", "d"}, 3,
+       " ! C:\\X.ZIP not hatched: cannot create the control file (TIC directory C:\\T@C\\ -> " + platform_.Directory()},
+      {"C:\\BBS\\", "C:\\" + tic + "\\", {"--dry-run", "/F", "C:\\X.ZIP", "/T", "AREA", "/D", "d"}, 0,
+       "Would write C:\\T@C\\VR"},
+      {"C:\\" + bbs + "\\", "C:\\TIC\\", {"--check"}, 3, "Fix first: BBS folder C:\\B@S\\: missing"},
+      {"C:\\" + bbs + "\\", "C:\\TIC\\", {"--check"}, 3, "  BBS folder     C:\\B@S\\ -> " + platform_.Directory()},
+  };
+  for (const Shown& shown : locales) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(shown.locale) + " " + c.line_start);
+      platform_.WriteFile("SYSTEM/VRCFG1.DAT", testkit::SystemConfigBuilder().BbsDir(c.bbs_dir).TicDir(c.tic_dir).Bytes());
+      std::filesystem::remove_all(platform_.HostPath(tic));
+      if (c.words.front() == "--dry-run") std::filesystem::create_directory(platform_.HostPath(tic));
+      locale_ = shown.locale;
+      EXPECT_EQ(Report(c.words), c.exit_code);
+      std::string expected = c.line_start;
+      for (std::size_t at; (at = expected.find('@')) != std::string::npos;) expected.replace(at, 1, shown.odd);
+      const std::string out = Out();
+      bool found = false;
+      for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = out.substr(at, end - at);
+        found = found || line.starts_with(expected);
+        // The host's own bytes of the path may follow, but never a control a terminal obeys.
+        for (std::size_t i = 0; i < line.size(); ++i) {
+          const auto byte = static_cast<unsigned char>(line[i]);
+          const auto before = i == 0 ? 0 : static_cast<unsigned char>(line[i - 1]);
+          EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << line;
+          const bool c1 = byte >= 0x80 && byte <= 0x9F;
+          if (shown.locale == std::string("C.UTF-8")) EXPECT_FALSE(c1 && (before < 0x80 || before == 0xC2)) << line;
+          else EXPECT_FALSE(c1) << line;
+        }
+      }
+      EXPECT_TRUE(found) << out;
+      EXPECT_EQ(platform_.ReadFile("ERR"), "");
     }
   }
 }

@@ -47,6 +47,24 @@ TEST_F(WatchTimersTest, AFileIsHatchedOnceItHasStoodTwoSecondsAfterItsClose) {
   EXPECT_EQ(Elapsed(), 8000);
 }
 
+// The tag is code page 437 in the control file and in the locale's set on every line.
+TEST_F(WatchTimersTest, TheTagShowsInTheLocalesCharacterSet) {
+  struct Case {
+    const char* locale;
+    std::string tag;  // as typed, in the locale's set
+  };
+  for (const Case& c : {Case{"C.UTF-8", "\xC3\x84RA"}, Case{"de_DE.ISO-8859-1", "\xC4RA"}}) {
+    SCOPED_TRACE(c.locale);
+    fs::remove(platform_.HostPath("IN/A.ZIP"));
+    watches_.At(Elapsed(), Written("A.ZIP"), [&] { platform_.WriteFile("IN/A.ZIP", "a"); });
+    watches_.At(Elapsed() + 3000, {}, [] {});
+    platform_.Environment().SetVariable("LC_ALL", c.locale);
+    EXPECT_EQ(suite_.Run({"/T", c.tag, "/D", "d", "/W", "C:\\IN"}), 0);
+    EXPECT_EQ(platform_.Output().Lines(), (Lines{"Watching C:\\IN for " + c.tag, " ! C:\\IN\\A.ZIP hatched to " + c.tag}));
+  }
+  for (const std::string& name : suite_.TicFiles()) EXPECT_EQ(ControlFileLine(suite_.TicFile(name), "Area "), "\x8ERA");
+}
+
 TEST_F(WatchTimersTest, AFileThatChangesWhileItSettlesWaitsAgainAndIsHatchedOnceWhole) {
   watches_.At(0, Written("A.ZIP"), [&] { platform_.WriteFile("IN/A.ZIP", "one"); });
   // Written again without news (a second link outside the folder): seen when it is due.

@@ -32,7 +32,7 @@ class FileblockListTest : public ::testing::Test {
   }
   // Runs the tool with the arguments (shell words); its exit code, output in out and err.
   int Run(const std::string& arguments) {
-    const std::string command = testkit::ShellQuote(tool_) + " " + arguments + " > " +
+    const std::string command = (locale_.empty() ? "" : "LC_ALL=" + locale_ + " ") + testkit::ShellQuote(tool_) + " " + arguments + " > " +
                                 testkit::ShellQuote(platform.HostPath("OUT")) + " 2> " +
                                 testkit::ShellQuote(platform.HostPath("ERR"));
     int status = std::system(command.c_str());
@@ -44,6 +44,7 @@ class FileblockListTest : public ::testing::Test {
 
   testkit::ScopedPlatform platform;
   std::string tool_;
+  std::string locale_;  // the tool's LC_ALL; the caller's locale when empty
   std::string out;
   std::string err;
 };
@@ -148,6 +149,47 @@ TEST_F(FileblockListTest, RepairIsRefusedWhileAnotherStationHasTheFileblockOpen)
   node.CloseFileblock(fileblock);
   node.EngineDone();
   EXPECT_EQ(Run("--repair " + Name()), 0) << "every node has closed it: " << err;
+}
+
+// The listing is in the locale's character set: keys and tags of code page 437 as the PC shows
+// them (a character the set lacks as '?'), the fileblock's name as given; no control reaches
+// the terminal.
+TEST_F(FileblockListTest, TheListingIsInTheLocalesCharacterSet) {
+  const std::string folder = "Gr\xC3\xBC\xC3\x9F" "e";  // as the command line gives it, in UTF-8
+  std::filesystem::create_directory(platform.HostPath(folder));
+  // \x8E is the A with dots, \x9B the cent sign (a CSI were it raw), \xCD a double line.
+  const testkit::SampleArea area{"\x8ERA\x9B", "G", "d\xCD\x1B[2J", false};
+  ASSERT_TRUE(testkit::AreaDatabase({area}).WriteTo(platform.HostPath(folder + "/CHARS")));
+  struct Case {
+    std::string locale;
+    std::string name;  // of the fileblock, as the first line shows it
+    std::string tag;   // as the key and the record's text show it
+    std::string description;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", folder, "\xC3\x84RA\xC2\xA2", "d\xE2\x95\x90\xE2\x86\x90[2J"},
+      {"de_DE.ISO-8859-1", "Gr\xC3\xBC\xC3 e", "\xC4RA\xA2", "d??[2J"},
+      {"C", "Gr\xC3\xBC\xC3 e", "?RA?", "d??[2J"},
+  };
+  // The record's text: the tag, blanks to the description's column, the description.
+  const std::string blanks(testkit::AreaTagText(area).size() - area.Tag.size() - area.Description.size(), ' ');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    locale_ = c.locale;
+    ASSERT_EQ(Run(testkit::ShellQuote(platform.HostPath(folder + "/CHARS.DAT"))), 0) << err;
+    EXPECT_TRUE(out.starts_with(platform.HostPath(c.name + "/CHARS.DAT") + ": records of 113 bytes")) << out;
+    const std::size_t entry = out.find("\n       1  " + c.tag + " ");
+    ASSERT_NE(entry, std::string::npos) << out;
+    const std::size_t end = out.find('\n', entry + 1);
+    EXPECT_TRUE(out.substr(0, end).ends_with("          " + c.tag + blanks + c.description)) << out;
+    for (char ch : out) {
+      const auto byte = static_cast<unsigned char>(ch);
+      EXPECT_FALSE((byte < 0x20 && ch != '\n') || byte == 0x7F) << out;
+      if (c.locale != "C.UTF-8") {
+        EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F) << out;
+      }
+    }
+  }
 }
 
 // A file of the fileblock that is there but cannot be had is named beside the fileblock.

@@ -60,5 +60,14 @@ TEST(Cp437Conversion, Cp437TextsInTheHostsSets) {
   EXPECT_EQ(Cp437ToCharset("caf\x82\x1B", Ascii()), "caf?\x1B");
 }
 
+// A listing's fields: no byte of them is a control, whatever the set.
+TEST(Cp437Conversion, Cp437GlyphsInTheHostsSets) {
+  const std::string field("A\x1B[2J\x9B\x01\x7F\x00\xCD", 10);
+  EXPECT_EQ(Cp437GlyphsToCharset(field, platform::Utf8Charset()),
+            "A\xE2\x86\x90[2J\xC2\xA2\xE2\x98\xBA\xE2\x8C\x82 \xE2\x95\x90");
+  EXPECT_EQ(Cp437GlyphsToCharset(field, Latin1()), "A?[2J\xA2?? ?");
+  EXPECT_EQ(Cp437GlyphsToCharset(field, Ascii()), "A?[2J??? ?");
+}
+
 }  // namespace
 }  // namespace text

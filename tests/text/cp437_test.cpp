@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/charset.h"
+#include "text/cp437_conversion.h"
+
 namespace text {
 namespace {
 
@@ -20,7 +25,7 @@ TEST(Cp437, GlyphsThatTheScreensDraw) {
       {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
   for (const Glyph& g : glyphs) {
-    EXPECT_EQ(Cp437TextToUtf8(std::string(1, static_cast<char>(g.Char))), g.Utf8)
+    EXPECT_EQ(Cp437GlyphsToCharset(std::string(1, static_cast<char>(g.Char)), platform::Utf8Charset()), g.Utf8)
         << "character 0x" << std::hex << int(g.Char);
   }
   static_assert(Cp437ToUnicode(0xC9) == U'\u2554', "the table is usable at compile time");
@@ -36,7 +41,9 @@ TEST(Cp437, TypedCharactersFindTheirPlaceBack) {
   EXPECT_EQ(UnicodeToCp437(U'\u263A'), -1);  // a control-range glyph is not typed text
 }
 
-TEST(Cp437, TextsAsUtf8) { EXPECT_EQ(Cp437TextToUtf8("\x10 OK \x11 \xC9\x81"), "\u25BA OK \u25C4 \u2554\u00FC"); }
+TEST(Cp437, TextsAsUtf8) {
+  EXPECT_EQ(Cp437GlyphsToCharset("\x10 OK \x11 \xC9\x81", platform::Utf8Charset()), "\u25BA OK \u25C4 \u2554\u00FC");
+}
 
 }  // namespace
 }  // namespace text
