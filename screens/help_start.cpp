@@ -110,6 +110,9 @@ void StartHelp(const std::vector<std::string>& places) {
     ShowMessage(StartFailure(error, places), kStartFailureMs, false);
     return;
   }
+  // On a screen of another size (a resized terminal) it stands as a fresh start of that size
+  // puts it.
+  toolkit::PlaceHelpOnResize(help.Handle, [](int rows) { return kHelpTop - RowsShortOfDosScreen(rows); });
   InstallHook(HelpRequestHook);
   toolkit::BindHelpKey(toolkit::HelpCommand::Back, platform::keys::kF2);
   toolkit::BindHelpKey(toolkit::HelpCommand::TopicList, platform::keys::kF1);

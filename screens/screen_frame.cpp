@@ -55,6 +55,8 @@ void DrawHelpHint() {
   toolkit::WriteAt(hint, toolkit::ScreenRows(), colours.HelpHintColumn, colours.StatusLineAttr);
 }
 
-int RowsShortOfDosScreen() { return std::max(0, kDosScreenRows - toolkit::ScreenRows()); }
+int RowsShortOfDosScreen() { return RowsShortOfDosScreen(toolkit::ScreenRows()); }
+
+int RowsShortOfDosScreen(int screen_rows) { return std::max(0, kDosScreenRows - screen_rows); }
 
 }  // namespace screens

@@ -18,5 +18,7 @@ void DrawHelpHint();
 // The rows the screen lacks of the 25 of the DOS screen (1 on 80 x 24, else 0): a window that
 // stands low on the DOS screen moves up by them, so that nothing of it is lost.
 [[nodiscard]] int RowsShortOfDosScreen();
+// The same for a screen of screen_rows rows.
+[[nodiscard]] int RowsShortOfDosScreen(int screen_rows);
 
 }  // namespace screens

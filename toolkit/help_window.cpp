@@ -25,7 +25,8 @@ class HelpFile {
   std::string Name;
   std::uint64_t FileSize = 0;
   HelpTables Tables;
-  ScreenRect Rect;
+  ScreenRect Rect;  // as loaded; TopRow, when set, places its rows at each showing
+  RowPlacement TopRow;
   int IndexColumns = 1;
   int ListLayout = 3;
   HelpColourSet Colours{};
@@ -238,8 +239,14 @@ class HelpSession {
 
   std::uint8_t Colour(int index) const { return file_.Colours[static_cast<std::size_t>(index)]; }
 
+  // The window's frame where it stands now: a resized screen may have moved it.
+  ScreenRect Frame() const {
+    const ScreenRect inside = WindowInside(window_);
+    return {inside.Left - 1, inside.Top - 1, inside.Right + 1, inside.Bottom + 1};
+  }
+
   void DrawFrame(std::string_view title) {
-    const ScreenRect& r = file_.Rect;
+    const ScreenRect r = Frame();
     DrawFrameBox(r.Left, r.Top, r.Right, r.Bottom, Colour(help::kFrameColour), Colour(help::kTitleColour), title);
     const ScreenRect inside = WindowInside(window_);
     for (int row = inside.Top; row <= inside.Bottom; ++row) {
@@ -268,7 +275,7 @@ class HelpSession {
   // "PgUp", "PgDn" or both in the bottom frame line, ending three columns before the
   // right edge.
   void DrawPagePiece() {
-    const ScreenRect& r = file_.Rect;
+    const ScreenRect r = Frame();
     if (PageCount() < 2 || r.Width() < kFramePieceMinWidth) return;
     std::string piece;
     if (here_.Page > 0) piece = "PgUp";
@@ -415,6 +422,10 @@ int LoadHelpFile(HelpHandle& handle, std::string_view name, int left, int top, i
   return 0;
 }
 
+void PlaceHelpOnResize(HelpHandle handle, RowPlacement top_row) {
+  if (handle != nullptr) handle->TopRow = std::move(top_row);
+}
+
 void SelectHelpListLayout(HelpHandle handle, int layout) {
   if (handle != nullptr && layout >= 1 && layout <= 3) handle->ListLayout = layout;
 }
@@ -423,7 +434,11 @@ bool DisplayHelpTopic(HelpHandle handle, int topic) {
   if (handle == nullptr) return false;
   HelpTopicLayout layout;
   if (!ReadTopic(*handle, topic, layout)) return false;
-  const ScreenRect& r = handle->Rect;
+  ScreenRect r = handle->Rect;
+  if (handle->TopRow) {
+    r.Top = handle->TopRow(ScreenRows());
+    r.Bottom = r.Top + handle->Rect.Height() - 1;
+  }
   WindowHandle window = nullptr;
   if (!CreateWindow(window, r.Left, r.Top, r.Right, r.Bottom, true, true, false, handle->Colours[help::kTextColour],
                     handle->Colours[help::kFrameColour], handle->Colours[help::kTitleColour], "") ||
@@ -431,6 +446,7 @@ bool DisplayHelpTopic(HelpHandle handle, int topic) {
     FreeWindow(window);
     return false;
   }
+  PlaceOnResize(window, handle->TopRow);
   const int cursor_row = CursorRow(), cursor_column = CursorColumn();
   const platform::CursorShape shape = CursorShapeNow();
   HelpSession(*handle, window).Run(topic, std::move(layout));

@@ -19,6 +19,7 @@
 
 #include "platform/terminal/keys.h"
 #include "toolkit/key_bindings.h"
+#include "toolkit/window.h"
 
 namespace toolkit {
 
@@ -64,6 +65,11 @@ using HelpColourSet = std::array<std::uint8_t, 8>;
 // its tables and topic buffer.
 [[nodiscard]] int LoadHelpFile(HelpHandle& handle, std::string_view name, int left, int top, int bottom,
                                int index_columns, const HelpColourSet& colours);
+
+// The top row the help window takes on a screen of that many rows, its height kept: where
+// each showing opens it, and where it moves when the screen is resized while it is open.
+// Without one it keeps the rows it was loaded with.
+void PlaceHelpOnResize(HelpHandle handle, RowPlacement top_row);
 
 // The pick layout of the topic list (1 to 3, see SelectPickLayout; 3 at load): the help
 // window's own, so that a picker changing the pick lists' layout leaves it alone.

@@ -105,9 +105,8 @@ class PickSession {
         count_(count),
         colours_(colours),
         options_(options),
-        area_(window ? WindowInside(window) : ScreenRect{1, 1, ScreenColumns(), ScreenRows()}),
         grid_(count, PickState().PickLayout, options.Columns) {
-    column_width_ = std::max(1, area_.Width() / grid_.Columns());
+    column_width_ = std::max(1, Area().Width() / grid_.Columns());
   }
 
   PickCommand Run(int& chosen) {
@@ -138,7 +137,9 @@ class PickSession {
   }
 
  private:
-  int VisibleRows() const { return std::max(1, area_.Height()); }
+  // Where the items stand, asked anew each time: a resized screen may have moved the window.
+  ScreenRect Area() const { return window_ ? WindowInside(window_) : ScreenRect{1, 1, ScreenColumns(), ScreenRows()}; }
+  int VisibleRows() const { return std::max(1, Area().Height()); }
 
   // Adds a typed character to the search and goes to the item it finds.  When no item
   // starts with all that was typed, the character starts a new search from the next item,
@@ -162,15 +163,15 @@ class PickSession {
     for (int r = 0; r < VisibleRows(); ++r) {
       for (int c = 0; c < grid_.Columns(); ++c) {
         const int shown = grid_.At(top_ + r, c);
-        const int column = area_.Left + c * column_width_;
+        const int column = Area().Left + c * column_width_;
         std::string text = shown >= 0 ? item_text_(shown + 1) : std::string();
         text.resize(static_cast<std::size_t>(column_width_), ' ');
         const bool marked = shown >= 0 && options_.Marked && options_.Marked(shown + 1);
         const std::uint8_t attr = shown == item ? (marked ? colours_.MarkedHighlight : colours_.Highlight)
                                   : marked      ? colours_.Marked
                                                 : colours_.Body;
-        WriteAt(text, area_.Top + r, column, attr);
-        MarkControlChars(text, area_.Top + r, column);
+        WriteAt(text, Area().Top + r, column, attr);
+        MarkControlChars(text, Area().Top + r, column);
       }
     }
     DrawScrollMarks();
@@ -194,8 +195,8 @@ class PickSession {
     if (window_ == nullptr || !window_->Framed) return;
     const bool above = top_ > 0;
     const bool below = top_ + VisibleRows() < grid_.Rows();
-    DrawMark(area_.Top, above, kMoreAbove);
-    if (area_.Bottom > area_.Top || below) DrawMark(area_.Bottom, below, kMoreBelow);
+    DrawMark(Area().Top, above, kMoreAbove);
+    if (Area().Bottom > Area().Top || below) DrawMark(Area().Bottom, below, kMoreBelow);
   }
 
   void DrawMark(int row, bool on, std::uint8_t mark) {
@@ -208,7 +209,6 @@ class PickSession {
   int count_;
   PickColours colours_;
   const PickListOptions& options_;
-  ScreenRect area_;
   PickGrid grid_;
   int column_width_ = 1;
   int top_ = 0;

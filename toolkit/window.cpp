@@ -210,9 +210,12 @@ void ResizeScreen(int rows) {
     RestoreCells(*grid, window.UnderRect, window.Under);
   }
 
+  // The status line and the row above it (where help requests are written) keep to the bottom.
+  constexpr int kBottomRowsKept = 2;
   std::vector<Cell> screen;
   for (int row = 1; row <= rows; ++row) {
-    const int from = row == rows ? old_rows : std::min(row, old_rows - 1);
+    const int from_bottom = rows - row;
+    const int from = from_bottom < kBottomRowsKept ? old_rows - from_bottom : std::min(row, old_rows - kBottomRowsKept);
     for (int column = 1; column <= grid->Columns(); ++column) screen.push_back(grid->At(from, column));
   }
   grid->SetRows(rows);

@@ -55,10 +55,10 @@ using RowPlacement = std::function<int(int screen_rows)>;
 void PlaceOnResize(WindowHandle handle, RowPlacement top_row);
 
 // Gives the screen another number of rows (at least 24; others are ignored), as a resized
-// terminal asks: the screen beneath the windows keeps its top rows and its bottom row (the
-// status line) goes to the new bottom, rows added repeat the row above the old bottom (the
-// desktop); then every window is placed for the new size and shown again with what it
-// showed, its shadow cast anew.
+// terminal asks: the screen beneath the windows keeps its top rows and its two bottom rows
+// (the status line and the row above it, where help requests are written) go to the new
+// bottom, rows added repeat the row above those (the desktop); then every window is placed
+// for the new size and shown again with what it showed, its shadow cast anew.
 void ResizeScreen(int rows);
 
 // The current window (null when none is shown), and the inside of a window (the whole

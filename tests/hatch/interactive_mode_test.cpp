@@ -120,6 +120,25 @@ TEST_F(InteractiveModeTest, AHatchNotWrittenSaysWhyAndKeepsTheValues) {
   EXPECT_EQ(back->CursorRow, 9);
 }
 
+// The host's words name the host path in the locale's set; the box shows it as the characters
+// it holds, as it shows the name typed.
+TEST_F(InteractiveModeTest, TheReasonAHatchWasNotWrittenShowsTheHostPathAsItsCharacters) {
+  screen_.Platform().Environment().SetVariable("LC_ALL", "C.UTF-8");
+  Type(screen_.Platform().Directory() + "/gr\x81\xE1" "e.zip");  // the u with dots and the sharp s
+  Terminal().PushKey(keys::kEnter);
+  Type("abc");
+  Terminal().PushKeys({keys::kF10, keys::kSpace, keys::kEsc, keys::kEsc});
+  EXPECT_EQ(suite_.Run({}), 0);
+  const testkit::KeySnapshot* box = Terminal().SnapshotAt(keys::kSpace);
+  ASSERT_NE(box, nullptr);
+  std::string screen;
+  for (const std::string& row : box->Lines) screen += row;
+  const std::string name = "gr\x81\xE1" "e.zip";
+  EXPECT_NE(screen.find(name + " not hatched: cannot read the file"), std::string::npos) << Joined(box->Lines);
+  EXPECT_NE(screen.find(name + ": missing"), std::string::npos) << Joined(box->Lines);
+  EXPECT_EQ(screen.find("\xC3"), std::string::npos) << "UTF-8 bytes as cells: " << Joined(box->Lines);
+}
+
 // Other nodes have taken every control file name of the window: the hatch waits for the
 // next one, and says so on the screen, not on standard error beneath it.
 TEST_F(InteractiveModeTest, AWaitForTheNextWindowOfNamesIsShownOnTheScreen) {

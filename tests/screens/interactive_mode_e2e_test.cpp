@@ -465,6 +465,36 @@ TEST_F(InteractiveModeEndToEnd, AResizedTerminalIsUsedWhole) {
   ExpectTerminalRestored(tmux, 0);
 }
 
+// A help window open while the terminal is resized stands where a fresh start of that size
+// opens it: rows 3 to 23 from 25 rows on, 2 to 22 on 24, the help request line above the
+// status line.
+TEST_F(InteractiveModeEndToEnd, AnOpenHelpWindowFollowsTheResizedTerminal) {
+  ASSERT_TRUE(run_.Start(80, 24));
+  testkit::TmuxSession& tmux = run_.Tmux();
+  ASSERT_TRUE(WaitForMatch(tmux, StatusLine())) << tmux.Capture();
+  tmux.SendKeys("F1");
+  ASSERT_TRUE(tmux.WaitFor("The file to hatch")) << tmux.Capture();
+  struct Step {
+    int rows;
+    int top;  // the help window's top row, from 1
+  };
+  for (const Step& step : {Step{30, 3}, Step{24, 2}, Step{25, 3}}) {
+    SCOPED_TRACE(step.rows);
+    tmux.Resize(80, step.rows);
+    EXPECT_TRUE(WaitUntil(tmux, [&step](const std::string& screen) {
+      const std::vector<std::string> rows = Rows(screen);
+      const auto size = static_cast<std::size_t>(step.rows);
+      return rows.size() == size && std::regex_search(rows[size - 1], StatusLine()) &&
+             rows[size - 2].starts_with("help sect:") && rows[step.top - 1].find("╔") != std::string::npos &&
+             rows[step.top + 19].find("╚") != std::string::npos && rows[step.top].find("The file to hatch") != std::string::npos;
+    })) << tmux.Capture();
+  }
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(WaitForCursor(tmux, "8,30")) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ExpectTerminalRestored(tmux, 0);
+}
+
 TEST_F(InteractiveModeEndToEnd, WhatATerminalSendsBesidesKeysTypesNothing) {
   ASSERT_TRUE(run_.Start());
   testkit::TmuxSession& tmux = run_.Tmux();

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "screens/help_start.h"
 #include "screens/message_box.h"
 #include "screens/screen_frame.h"
 #include "screens/yes_no_prompt.h"
+#include "testkit/help_file_fixture.h"
 #include "testkit/interactive_screen.h"
 
 namespace screens {
@@ -21,7 +23,17 @@ struct Shown {
   std::vector<std::string> Attributes;
 };
 
-enum class Window { MessageBox, YesNoPrompt };
+enum class Window { MessageBox, YesNoPrompt, Help, HelpTopicList };
+
+const char* NameOf(Window window) {
+  switch (window) {
+    case Window::MessageBox: return "message box";
+    case Window::YesNoPrompt: return "yes/no prompt";
+    case Window::Help: return "help topic";
+    case Window::HelpTopicList: return "help's topic list";
+  }
+  return "";
+}
 
 // The screen as the key that closes the window is read; the terminal starts with
 // start_rows and, when resize_to is not 0, is resized to it once the window is open.
@@ -29,13 +41,25 @@ Shown ScreenOf(Window window, int start_rows, int resize_to) {
   testkit::InteractiveScreen screen(start_rows);
   screen.SetUpLikeTheProgram();
   testkit::SnapshotTerminal& terminal = screen.Terminal();
+  if (window == Window::HelpTopicList) terminal.PushKey(keys::kF1);
   if (resize_to != 0) terminal.PushResize(resize_to);
+  if (window == Window::Help || window == Window::HelpTopicList) terminal.PushKey(keys::kDown);  // drawn anew
   terminal.PushKey(keys::kEsc);
   DrawScreenFrame("Vantrel TIC Hatcher", "A second line", true);
-  if (window == Window::MessageBox) {
-    ShowMessage("No File Name Defined.", 0, false);
-  } else {
-    AskYesNo("Create Another Hatch?", 'N', 0);
+  switch (window) {
+    case Window::MessageBox: ShowMessage("No File Name Defined.", 0, false); break;
+    case Window::YesNoPrompt: AskYesNo("Create Another Hatch?", 'N', 0); break;
+    case Window::Help:
+    case Window::HelpTopicList:
+      if (!screen.Platform().WriteFile("VRHATCH.HLP", testkit::CompiledHelpFile(
+                                                          ".topic 1 File Name\nOne.\n\n.topic 2 Area Tag\nTwo.\n\n"
+                                                          ".list File Name\n.list Area Tag\n"))) {
+        return {};
+      }
+      StartHelp({"C:\\VRHATCH.HLP"});
+      DisplayContextHelp(1);
+      EndHelp();
+      break;
   }
   const testkit::KeySnapshot* seen = terminal.SnapshotAt(keys::kEsc);
   if (seen == nullptr) return {};
@@ -53,14 +77,18 @@ TEST(ScreenResize, AResizedScreenIsTheFreshScreenOfItsNewSize) {
     int NewRows;
   };
   const Case cases[] = {{25, 40}, {40, 25}, {25, 24}, {24, 25}, {24, 50}, {50, 24}};
-  for (Window window : {Window::MessageBox, Window::YesNoPrompt}) {
+  for (Window window : {Window::MessageBox, Window::YesNoPrompt, Window::Help, Window::HelpTopicList}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::to_string(c.StartRows) + " rows to " + std::to_string(c.NewRows) +
-                   (window == Window::MessageBox ? ", message box" : ", yes/no prompt"));
+      SCOPED_TRACE(std::to_string(c.StartRows) + " rows to " + std::to_string(c.NewRows) + ", " + NameOf(window));
       const Shown fresh = ScreenOf(window, c.NewRows, 0);
       const Shown resized = ScreenOf(window, c.StartRows, c.NewRows);
       ASSERT_EQ(fresh.Lines.size(), static_cast<std::size_t>(c.NewRows));
       ASSERT_EQ(resized.Lines.size(), fresh.Lines.size());
+      if (window == Window::Help || window == Window::HelpTopicList) {
+        // The help window's title on its top row (row 3 on 25 rows and more, 2 on 24).
+        const std::string title = window == Window::Help ? " File Name " : " Topics ";
+        EXPECT_NE(fresh.Lines[c.NewRows == 24 ? 1 : 2].find(title), std::string::npos) << fresh.Lines[2];
+      }
       for (int row = 0; row + 1 < c.NewRows; ++row) {
         EXPECT_EQ(resized.Lines[row], fresh.Lines[row]) << "row " << row + 1;
         EXPECT_EQ(resized.Attributes[row], fresh.Attributes[row]) << "row " << row + 1;
