@@ -214,6 +214,21 @@ DosError LockCallError(int error) {
   }
 }
 
+// A byte-range lock call (it never waits), made again when interrupted.  Giving a lock back is
+// made again after any failure, a few times: it may always be repeated, and a lock left held
+// stops every other station until the file is closed.
+int LockCall(int fd, int command, struct flock& lock) {
+  constexpr int kMostGiveBacks = 3;
+  constexpr std::uint32_t kGiveBackPauseMs = 20;
+  int give_backs = 0;
+  for (;;) {
+    if (Syscalls().fcntl(fd, command, &lock) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (command != F_OFD_SETLK || lock.l_type != F_UNLCK || ++give_backs == kMostGiveBacks) return -1;
+    SleepMilliseconds(kGiveBackPauseMs);
+  }
+}
+
 // Repeats a read or write until count bytes have moved, the end of the file, or an error
 // (left in error); returns the bytes moved.
 template <typename Transfer>
@@ -335,16 +350,16 @@ bool HostDos::RivalLockIn(int handle, const Description& d, std::uint64_t offset
   const short type = access == Access::Read ? F_RDLCK : F_WRLCK;
   if (!d.NetworkFile && !as_network_) {
     struct flock test = RangeLock(type, offset, length);
-    return Syscalls().fcntl(handle, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK;
+    // A test that failed tells nothing: taken for a rival's lock, which is looked at again.
+    return LockCall(handle, F_OFD_GETLK, test) != 0 || test.l_type != F_UNLCK;
   }
   // A network client's lock test cannot be trusted either way: one answers from this host's
   // locks alone ("free" for a range another host holds), another reports the open's own locks
   // as a stranger's.  Taking the lock asks the server; without waiting, and given back at once.
   struct flock take = RangeLock(type, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &take) != 0) return errno == EAGAIN || errno == EACCES;
+  if (LockCall(handle, F_OFD_SETLK, take) != 0) return true;  // another's, or nothing known
   struct flock give_back = RangeLock(F_UNLCK, offset, length);
-  (void)Syscalls().fcntl(handle, F_OFD_SETLK, &give_back);
-  return false;
+  return LockCall(handle, F_OFD_SETLK, give_back) != 0;  // still held: not free to use
 }
 
 std::int64_t HostDos::TransferPosition(int handle, const Description& d) {
@@ -841,7 +856,7 @@ DosError HostDos::LockRegion(int handle, std::uint32_t offset, std::uint32_t len
     if (Overlaps(offset, length, held.Offset, held.Length)) return Fail(kLockViolation);
   if (d->ReopenForLocks) ReopenForWriting(handle, *d);
   struct flock lock = RangeLock(d->ExclusiveLocks ? F_WRLCK : F_RDLCK, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return FailLockCall(errno);
+  if (LockCall(handle, F_OFD_SETLK, lock) != 0) return FailLockCall(errno);
   d->Locks.push_back({offset, length});
   return kOk;
 }
@@ -869,7 +884,7 @@ DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t l
                            [&](const Region& r) { return r.Offset == offset && r.Length == length; });
   if (held == d->Locks.end()) return Fail(kLockViolation);
   struct flock lock = RangeLock(F_UNLCK, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return FailLockCall(errno);
+  if (LockCall(handle, F_OFD_SETLK, lock) != 0) return FailLockCall(errno);
   d->Locks.erase(held);
   return kOk;
 }
