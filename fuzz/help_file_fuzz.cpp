@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!platform.WriteFile("HELP.HLP", bytes)) std::abort();
 
   toolkit::HelpHandle handle = nullptr;
-  const int error = toolkit::LoadHelpFile(handle, "C:\\HELP.HLP", 2, 3, 23, 2, kColours);
+  const int error = toolkit::LoadHelpFile(*platform.Services().dos, handle, "C:\\HELP.HLP", 2, 3, 23, 2, kColours);
   if ((error == 0) != (handle != nullptr)) std::abort();
   if (handle != nullptr) {
     const int topics = size >= 6 ? text::GetUint16(data + 4) : 0;

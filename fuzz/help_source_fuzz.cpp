@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   toolkit::ResetToolkit();
   if (!platform.WriteFile("HELP.HLP", std::string(file.begin(), file.end()))) std::abort();
   toolkit::HelpHandle handle = nullptr;
-  if (toolkit::LoadHelpFile(handle, "C:\\HELP.HLP", 2, 3, 23, 2, kColours) != 0) std::abort();
+  if (toolkit::LoadHelpFile(*platform.Services().dos, handle, "C:\\HELP.HLP", 2, 3, 23, 2, kColours) != 0) std::abort();
   for (const toolkit::HelpTopicText& topic : compiled.Topics) {
     Screen().PushKeys({keys::kEnd, keys::kEsc});
     if (!toolkit::DisplayHelpTopic(handle, topic.Number)) std::abort();

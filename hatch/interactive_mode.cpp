@@ -84,7 +84,7 @@ std::vector<std::string> HelpPlaces() {
 // Hatches until the user aborts the entry screen or wants no other hatch.  A hatch that
 // was not written says why and goes back to the entry screen with its values.
 void HatchLoop(const platform::Services& services, tic::HatchRequest& request, std::string_view tic_dir) {
-  while (EditHatchRequest(request)) {
+  while (EditHatchRequest(services, request)) {
     std::string host_reason;
     const tic::HatchOutcome outcome = tic::WriteTicFile(services, request, tic_dir, nullptr, {}, &host_reason);
     if (outcome != tic::HatchOutcome::Hatched) {
@@ -118,11 +118,9 @@ int RunInteractiveMode(const platform::Services& services, std::string_view tic_
 
   toolkit::ClearWindow();
   screens::DrawScreenFrame(tic::kProgramTitle, tic::kNoticeLine, true);
-  screens::StartHelp(HelpPlaces());
+  screens::StartHelp(*services.dos, HelpPlaces());
 
-  tic::HatchRequest& request = tic::Request();
-  request = tic::HatchRequest();
-  request.UpdateFileBase = true;
+  tic::HatchRequest request;
   HatchLoop(terminal.Services(), request, tic_dir);
   screens::EndHelp();
 

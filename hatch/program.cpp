@@ -64,7 +64,7 @@ int RunStartAndMode(const platform::Services& services) {
   if (!config::SetUpEnvironment(!tic::DryRun())) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {
-    const std::string host_reason = platform::Active().dos->LastHostReason();
+    const std::string host_reason = services.dos->LastHostReason();
     // Not "missing" when the host cannot take the name: the configuration may well be there.
     if (platform::HostPathTooLong(services.dos->HostPath(config_name))) {
       output.Line("NAME LONGER THAN THE HOST TAKES : " + config_name);
@@ -89,7 +89,7 @@ int RunStartAndMode(const platform::Services& services) {
     return kExitNotDone;
   }
   if (!config::ReadBbsConfig(config::SystemConfig().BbsDir())) {
-    const std::string host_reason = platform::Active().dos->LastHostReason();
+    const std::string host_reason = services.dos->LastHostReason();
     output.Line("ERROR READING MAKEKELV.DAT");
     const std::string bbs_config = config::SystemConfig().BbsDir().Str() + "MAKEKELV.DAT";
     const std::string shown = text::Cp437ToCharset(bbs_config, locale);

@@ -94,12 +94,12 @@ void ShowHelp(int section, int topic) {
 
 int& HelpSectionBase() { return Help().SectionBase; }
 
-void StartHelp(const std::vector<std::string>& places) {
+void StartHelp(platform::Dos& dos, const std::vector<std::string>& places) {
   EndHelp();
   HelpState& help = Help();
   int error = platform::dos::kFileNotFound;
   for (const std::string& place : places) {
-    error = toolkit::LoadHelpFile(help.Handle, place, kHelpLeft, kHelpTop - RowsShortOfDosScreen(),
+    error = toolkit::LoadHelpFile(dos, help.Handle, place, kHelpLeft, kHelpTop - RowsShortOfDosScreen(),
                                   kHelpBottom - RowsShortOfDosScreen(), kHelpIndexColumns,
                                   Colours().HelpColours);
     if (!NotThere(error)) break;

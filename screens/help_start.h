@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
+
 namespace screens {
 
 // Loads the help file from the first of the places (host paths or DOS names) where there
@@ -12,7 +14,7 @@ namespace screens {
 // help window, F1 opens its topic list).  Not loaded: the screen frame is wiped, a red
 // message for 20 seconds or until a key says why (when there is none, naming each place
 // looked in on a line of its own), and F1 does nothing from then on.
-void StartHelp(const std::vector<std::string>& places);
+void StartHelp(platform::Dos& dos, const std::vector<std::string>& places);
 
 // Frees the help file; F1 does nothing afterwards.
 void EndHelp();

@@ -6,13 +6,14 @@
 #include "config/bbs_config.h"
 #include "config/suite_environment.h"
 #include "config/system_config.h"
+#include "hatch/screens/lock_window.h"
 #include "platform/wait_hook.h"
 #include "screens/colour_set.h"
 #include "screens/help_start.h"
 #include "screens/message_box.h"
+#include "screens/message_device.h"
 #include "screens/pick_help_topic.h"
 #include "screens/status_items.h"
-#include "tic/hatch_request.h"
 #include "tic/name_wait_notice.h"
 #include "tic/tic_name_search.h"
 #include "tic/tic_writer.h"
@@ -24,7 +25,6 @@
 namespace testkit {
 
 void ResetProgramState() {
-  tic::Request() = {};
   tic::NameWindow() = {};
   tic::DryRun() = false;
   config::Suite() = {};
@@ -39,7 +39,11 @@ void ResetProgramState() {
 }
 
 void ResetScreenState() {
+  // Its window goes while the toolkit still holds it: the toolkit's reset frees every window.
+  hatch::RemoveLockWindow();
   toolkit::ResetToolkit();
+  Text255 unread;
+  screens::TakeDeviceText(unread);
   screens::Colours() = screens::ColourSet{};
   screens::QuietFlag() = false;
   timing::KeyReader() = timing::KeyReaderState{};

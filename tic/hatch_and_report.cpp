@@ -9,7 +9,7 @@ void ReportedHatches::Add(const RequestTexts& texts) {
   Hatch& hatch = waiting_.emplace_back();
   hatch.FileName = texts.FileName;
   hatch.AreaTag = text::Cp437ToCharset(texts.AreaTag, platform::LocaleCharset());
-  HatchRequest& request = Request();
+  HatchRequest request;
   hatch.Refusal = AssembleRequest(texts, request);
   if (hatch.Refusal == HatchOutcome::Hatched) hatch.Place = group_.Add(request, texts.ReadFrom);
 }

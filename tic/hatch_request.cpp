@@ -4,11 +4,6 @@
 
 namespace tic {
 
-HatchRequest& Request() {
-  static HatchRequest request;
-  return request;
-}
-
 HatchOutcome RequestRefusal(std::string_view file_name, std::string_view area_tag) {
   if (file_name.empty()) return HatchOutcome::NoFileName;
   if (area_tag.empty()) return HatchOutcome::NoAreaTag;

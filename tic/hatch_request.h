@@ -21,9 +21,6 @@ struct HatchRequest {
   bool UpdateFileBase = true;
 };
 
-// The run's one request (tests reset it by assigning {}).
-HatchRequest& Request();
-
 // One hatch as the command line or a list line gives it, before anything is checked.  The
 // file name is the host's bytes (the tosser opens that file); the other texts are code page
 // 437, the suite's character set, as the control file holds them.

@@ -263,7 +263,7 @@ std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view 
     case CrcPass::CannotRead:
       result.Outcome = HatchOutcome::CannotReadFile;
       result.HostReason = platform::HostPathAndReason(file_name, platform::PlaceUse::ReadFile,
-                                                      platform::Active().dos->LastHostReason());
+                                                      services_.dos->LastHostReason());
       return place;
     case CrcPass::NotEnoughMemory: result.Outcome = HatchOutcome::NotEnoughMemory; return place;
     case CrcPass::Stopped: result.Outcome = HatchOutcome::Stopped; return place;

@@ -114,9 +114,8 @@ int FindEntry(const std::vector<DirectoryEntry>& entries, std::string_view name)
 
 void PickerDateDisplay(bool on) { DateDisplay() = on; }
 
-int PickFileFromDirectory(std::string_view mask, std::uint8_t attributes, int left, int top,
+int PickFileFromDirectory(platform::Dos& dos, std::string_view mask, std::uint8_t attributes, int left, int top,
                           int bottom, int columns, const PickColours& colours, std::string& name) {
-  platform::Dos& dos = *platform::Active().dos;
   PickerMask where = ReadPickerMask(mask, dos);
   std::vector<DirectoryEntry> entries;
   if (const platform::DosError error = ReadDirectory(dos, where.Directory, where.Pattern, attributes, entries);

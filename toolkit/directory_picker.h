@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos.h"
 #include "toolkit/pick_list.h"
 
 namespace toolkit {
@@ -27,8 +28,8 @@ void PickerDateDisplay(bool on);
 // kPickerChosen, name holds the file's full name: the directory as the mask gives it (made
 // absolute, in DOS form unless the mask was a host path) and the entry's name as the host
 // spells it.  Otherwise name is untouched and the result is kPickerCancelled or the DOS
-// error that kept the directory from being read.
-int PickFileFromDirectory(std::string_view mask, std::uint8_t attributes, int left, int top,
+// error that kept the directory from being read.  The directory is read through dos.
+int PickFileFromDirectory(platform::Dos& dos, std::string_view mask, std::uint8_t attributes, int left, int top,
                           int bottom, int columns, const PickColours& colours, std::string& name);
 
 }  // namespace toolkit

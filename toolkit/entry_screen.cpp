@@ -314,20 +314,19 @@ int AddTextField(EntryScreen& screen, const TextFieldOptions& options, TextVaria
   return AddField(screen, std::move(field));
 }
 
-int AddCycleField(EntryScreen& screen, std::string_view prompt, int prompt_row, int prompt_column,
-                  int row, int column, std::string_view picture, int help_index, std::size_t size,
-                  CycleStepHook step, void* variable) {
-  if (size < 1 || size > 10 || !step || !variable || picture.empty()) return -1;
+int AddCycleField(EntryScreen& screen, const CycleFieldOptions& options, std::span<std::uint8_t> variable,
+                  CycleStepHook step) {
+  if (variable.empty() || variable.size() > 10 || !step || options.Picture.empty()) return -1;
   EntryField field;
-  field.Prompt.assign(prompt);
-  field.PromptRow = prompt_row;
-  field.PromptColumn = prompt_column;
-  field.Row = row;
-  field.Column = column;
-  field.VisibleWidth = static_cast<int>(picture.size());
-  field.HelpIndex = help_index;
-  field.Rules.Picture.assign(picture);
-  field.CycleBytes = std::span<std::uint8_t>(static_cast<std::uint8_t*>(variable), size);
+  field.Prompt.assign(options.Prompt);
+  field.PromptRow = options.PromptRow;
+  field.PromptColumn = options.PromptColumn;
+  field.Row = options.Row;
+  field.Column = options.Column;
+  field.VisibleWidth = static_cast<int>(options.Picture.size());
+  field.HelpIndex = options.HelpIndex;
+  field.Rules.Picture.assign(options.Picture);
+  field.CycleBytes = variable;
   field.Step = std::move(step);
   return AddField(screen, std::move(field));
 }

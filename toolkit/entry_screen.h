@@ -190,13 +190,21 @@ int AddTextField(EntryScreen& screen, const TextFieldOptions& field, Text& varia
                                    Text::kCapacity});
 }
 
-// Adds a cycle field over size bytes (1 to 10) at variable: '+' and Space step it forward,
-// '-' back, any other character goes to the hook with step 0.  The picture's length is the
-// width of the text shown.  Gives its number, or -1 (size out of range, no hook, an empty
-// picture or a place before the area).
-int AddCycleField(EntryScreen& screen, std::string_view prompt, int prompt_row, int prompt_column,
-                  int row, int column, std::string_view picture, int help_index, std::size_t size,
-                  CycleStepHook step, void* variable);
+struct CycleFieldOptions {
+  std::string_view Prompt;
+  int PromptRow = 0;
+  int PromptColumn = 0;
+  std::string_view Picture;  // its length is the width of the text shown
+  int Row = 0;
+  int Column = 0;
+  int HelpIndex = 0;  // the help topic of F1 on the field
+};
+
+// Adds a cycle field over the variable's bytes (1 to 10): '+' and Space step it forward, '-'
+// back, any other character goes to the hook with step 0.  Gives its number, or -1 (a size
+// out of range, no hook, an empty picture or a place before the area).
+int AddCycleField(EntryScreen& screen, const CycleFieldOptions& field, std::span<std::uint8_t> variable,
+                  CycleStepHook step);
 
 // Marks a field protected: shown in the protected colour, never current.  The program's own
 // screens have none; it stays with the colour and the skipping it drives, tested with them.

@@ -22,6 +22,7 @@ namespace keys = platform::keys;
 
 class HelpFile {
  public:
+  platform::Dos* Dos = nullptr;  // the file is read through, topic by topic
   std::string Name;
   std::uint64_t FileSize = 0;
   HelpTables Tables;
@@ -65,7 +66,7 @@ bool ReadExactly(platform::Dos& dos, int handle, std::uint8_t* buffer, std::uint
 bool ReadTopic(const HelpFile& file, int topic, HelpTopicLayout& layout) {
   HelpDirectoryEntry place;
   if (!HelpTopicPlace(file.Tables, topic, file.FileSize, place)) return false;
-  platform::Dos& dos = *platform::Active().dos;
+  platform::Dos& dos = *file.Dos;
   int handle = -1;
   if (dos.Open(file.Name, platform::dos::kReadOnly | platform::dos::kDenyNone, handle) != 0) return false;
   // The coded bytes go into the end of the topic buffer.
@@ -387,10 +388,9 @@ HelpKeyTable DefaultHelpKeys() {
 
 bool BindHelpKey(HelpCommand command, platform::KeyWord key) { return HelpKeys().Bind(command, key); }
 
-int LoadHelpFile(HelpHandle& handle, std::string_view name, int left, int top, int bottom, int index_columns,
-                 const HelpColourSet& colours) {
+int LoadHelpFile(platform::Dos& dos, HelpHandle& handle, std::string_view name, int left, int top, int bottom,
+                 int index_columns, const HelpColourSet& colours) {
   handle = nullptr;
-  platform::Dos& dos = *platform::Active().dos;
   int file_handle = -1;
   if (const int error = dos.Open(name, platform::dos::kReadOnly | platform::dos::kDenyNone, file_handle);
       error != 0) {
@@ -407,6 +407,7 @@ int LoadHelpFile(HelpHandle& handle, std::string_view name, int left, int top, i
       bottom > ScreenRows() || file->Rect.Height() < 3) {
     return help::kInvalidFormat;
   }
+  file->Dos = &dos;
   file->Name.assign(name);
   file->IndexColumns = index_columns;
   file->Colours = colours;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos.h"
 #include "platform/terminal/keys.h"
 #include "toolkit/key_bindings.h"
 #include "toolkit/window.h"
@@ -57,14 +58,14 @@ constexpr int kHelpBackDepth = 19;
 // the other cross-references, the texts of marks 1, 2 and 3.
 using HelpColourSet = std::array<std::uint8_t, 8>;
 
-// Opens a help file for the help window, which stands from column left and rows top to
+// Opens a help file, read through dos, for the help window, which stands from column left and rows top to
 // bottom, as wide as the file says; the topic list shows up to index_columns columns of
 // names.  Gives 0 and a handle, or: the DOS error when the file cannot be opened or read (2
 // when it is not there), 100 when it is shorter than its header, 106 when its header or
 // tables are malformed or its window does not fit the screen, 203 when the heap cannot hold
 // its tables and topic buffer.
-[[nodiscard]] int LoadHelpFile(HelpHandle& handle, std::string_view name, int left, int top, int bottom,
-                               int index_columns, const HelpColourSet& colours);
+[[nodiscard]] int LoadHelpFile(platform::Dos& dos, HelpHandle& handle, std::string_view name, int left, int top,
+                               int bottom, int index_columns, const HelpColourSet& colours);
 
 // The top row the help window takes on a screen of that many rows, its height kept: where
 // each showing opens it, and where it moves when the screen is resized while it is open.

@@ -19,12 +19,12 @@ constexpr std::uint8_t kAccentedCapitals[][2] = {
 
 bool KeyWaiting() {
   FlushScreen();
-  platform::Terminal* terminal = platform::Active().terminal;
+  platform::Terminal* terminal = ActiveTerminal();
   return terminal != nullptr && terminal->KeyWaiting();
 }
 
 KeyWord ReadKeyCode() {
-  platform::Terminal* terminal = platform::Active().terminal;
+  platform::Terminal* terminal = ActiveTerminal();
   if (terminal == nullptr) return platform::kNoKey;
   for (;;) {
     FlushScreen();
@@ -41,7 +41,7 @@ KeyWord ReadKeyCode() {
 
 bool WaitForKey(std::uint32_t ms) {
   FlushScreen();
-  platform::Terminal* terminal = platform::Active().terminal;
+  platform::Terminal* terminal = ActiveTerminal();
   return terminal != nullptr && terminal->WaitForInput(ms);
 }
 
@@ -57,7 +57,7 @@ void SpeakerOn(std::uint16_t hertz) {
   State& state = TheState();
   if (state.SpeakerSounding) return;
   state.SpeakerSounding = true;
-  if (platform::Terminal* terminal = platform::Active().terminal) terminal->Bell();
+  if (platform::Terminal* terminal = ActiveTerminal()) terminal->Bell();
 }
 
 void SpeakerOff() { TheState().SpeakerSounding = false; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/services.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/window.h"
 
@@ -139,7 +138,7 @@ void ConsoleWrite(std::string_view text) {
     switch (c) {
       case '\r': column = 1; continue;
       case '\n': line_feed(); continue;
-      case '\a': platform::Active().terminal->Bell(); continue;
+      case '\a': ActiveTerminal()->Bell(); continue;
       case '\b': if (column > 1) --column; continue;
       default: break;
     }
@@ -178,7 +177,7 @@ void AnswerResize(platform::Terminal& terminal) {
 }
 
 void FlushScreen() {
-  platform::Terminal* terminal = platform::Active().terminal;
+  platform::Terminal* terminal = ActiveTerminal();
   if (terminal == nullptr) return;
   if (terminal->TakeResizeEvent()) AnswerResize(*terminal);
   const State& state = TheState();

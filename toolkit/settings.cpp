@@ -10,8 +10,10 @@ State& TheState() {
   return state;
 }
 
+platform::Terminal* ActiveTerminal() { return platform::Active().terminal; }
+
 platform::ScreenGrid* ActiveGrid() {
-  platform::Terminal* terminal = platform::Active().terminal;
+  platform::Terminal* terminal = ActiveTerminal();
   return terminal ? &terminal->Grid() : nullptr;
 }
 
@@ -54,7 +56,7 @@ bool CtrlBreakNoted() {
 }
 
 void ReinitScreen() {
-  if (platform::Terminal* terminal = platform::Active().terminal) terminal->Redraw();
+  if (platform::Terminal* terminal = ActiveTerminal()) terminal->Redraw();
 }
 
 void ResetToolkit() {

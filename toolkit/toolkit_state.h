@@ -58,7 +58,9 @@ State& TheState();
 // Answers a resize event of the terminal: the screen fitted to its rows, then repainted.
 void AnswerResize(platform::Terminal& terminal);
 
-// The grid of the active terminal, or null with none.
+// The terminal of the services in force, which the toolkit draws into and reads keys from
+// (null: none); its grid, or null with none.
+platform::Terminal* ActiveTerminal();
 platform::ScreenGrid* ActiveGrid();
 
 // A block of the program's heap (the active services' budget, else the C++ heap), null when

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/services.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/toolkit_state.h"
 
@@ -142,7 +141,7 @@ bool ShowWindow(WindowHandle handle) {
 
   handle->UnderRect = ShadowedRect(*grid, *handle);
   SaveCells(*grid, handle->UnderRect, handle->Under);
-  if (CurrentSettings().Sound) platform::Active().terminal->Bell();
+  if (CurrentSettings().Sound) ActiveTerminal()->Bell();
   if (CurrentSettings().Explode) {
     Explode(*grid, *handle);
     RestoreCells(*grid, handle->UnderRect, handle->Under);

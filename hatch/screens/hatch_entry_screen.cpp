@@ -70,14 +70,14 @@ class FileNameField {
   std::string shown_of_host_;
 };
 
-void PickFile(FileNameField& file_name) {
+void PickFile(platform::Dos& dos, FileNameField& file_name) {
   toolkit::SelectPickLayout(1);
   toolkit::PickSearchMode(1);
   toolkit::PickerDateDisplay(true);
   const auto& c = screens::kDirectoryPickerColours;
   const toolkit::PickColours colours{c[0], c[1], c[2], c[3], c[4], c[5], c[6]};
   std::string chosen;
-  if (toolkit::PickFileFromDirectory(file_name.HostName(), 0x3F, 20, 4, 22, 1, colours, chosen) ==
+  if (toolkit::PickFileFromDirectory(dos, file_name.HostName(), 0x3F, 20, 4, 22, 1, colours, chosen) ==
       toolkit::kPickerChosen) {
     file_name.Take(chosen);
   }
@@ -100,7 +100,7 @@ std::string YesNoStep(std::span<std::uint8_t> value, int step, std::uint8_t type
   return value[0] == 1 ? "YES" : "NO ";
 }
 
-bool EditHatchRequest(tic::HatchRequest& request) {
+bool EditHatchRequest(const platform::Services& services, tic::HatchRequest& request) {
   screens::HelpSectionBase() = 0;
   const tic::HatchRequest saved = request;
   std::uint8_t update = request.UpdateFileBase ? 1 : 0;
@@ -128,8 +128,10 @@ bool EditHatchRequest(tic::HatchRequest& request) {
                          .Picture = std::string(75, 'X'), .Row = 3, .Column = kFieldColumn, .VisibleWidth = 40,
                          .HelpIndex = 3},
                         request.Description);
-  toolkit::AddCycleField(screen, "Update Kelvane Database : ", 4, kPromptColumn, 4, kFieldColumn, "XXX", 5, 1,
-                         YesNoStep, &update);
+  toolkit::AddCycleField(screen,
+                         {.Prompt = "Update Kelvane Database : ", .PromptRow = 4, .PromptColumn = kPromptColumn,
+                          .Picture = "XXX", .Row = 4, .Column = kFieldColumn, .HelpIndex = 5},
+                         std::span(&update, 1), YesNoStep);
 
   std::unique_ptr<screens::KeyLine> key_line = screens::NewKeyLine();
   key_line->Entries[1] = {keys::kF2, " F2 Pick    "};
@@ -174,7 +176,7 @@ bool EditHatchRequest(tic::HatchRequest& request) {
         // F2 on another field does nothing.
         const int field = toolkit::CurrentField(screen);
         if (field == places.FileFieldId) {
-          PickFile(file_name);
+          PickFile(*services.dos, file_name);
         } else if (field == places.TagFieldId) {
           PickAreaTag(request.AreaTag);
         }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "platform/services.h"
 #include "tic/hatch_request.h"
 
 namespace hatch {
@@ -14,7 +15,7 @@ namespace hatch {
 // Edits the request in place; true when the user saved it with a file name and an area
 // tag.  Aborted (Esc, or done on the update field) or not opened, the request is as it was.
 // REQUIRES: the screen frame is drawn and the screen settings are in force.
-bool EditHatchRequest(tic::HatchRequest& request);
+bool EditHatchRequest(const platform::Services& services, tic::HatchRequest& request);
 
 // The update field's step: +1 and -1 both toggle; a typed Y or N sets yes or no and any
 // other character beeps.  The text shown: "YES" or "NO ".

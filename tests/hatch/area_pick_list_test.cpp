@@ -52,7 +52,7 @@ class AreaPickListTest : public ::testing::Test {
     Terminal().PushKeys({keys::kDown, keys::kF2});
     Terminal().PushKeys(list_keys);
     Terminal().PushKey(keys::kF10);
-    return EditHatchRequest(request_);
+    return EditHatchRequest(screen_.Platform().Services(), request_);
   }
 
   testkit::InteractiveScreen screen_;
@@ -159,7 +159,7 @@ TEST_F(AreaPickListTest, F1InTheListShowsTopic1AndEscGoesBackToTheList) {
   InstallSample();
   ASSERT_TRUE(screen_.Platform().WriteFile(
       "VRHATCH.HLP", testkit::CompiledHelpFile(".topic 1 File Name\nOne\n\n.topic 2 Area Tag\nTwo\n")));
-  screens::StartHelp({"C:\\VRHATCH.HLP"});
+  screens::StartHelp(*screen_.Platform().Services().dos, {"C:\\VRHATCH.HLP"});
   Terminal().PushKeys({keys::kF1, keys::kEsc, 'n', keys::kEnter});
   CountedText<30> tag;
   EXPECT_TRUE(PickAreaTag(tag));
@@ -188,7 +188,7 @@ TEST_F(AreaPickListTest, ALockedDatabaseShowsTheLockWindowUntilTheListComes) {
   };
   const std::uint64_t start = screen_.Platform().Clock().SleptMs();
   Terminal().PushKeys({keys::kDown, keys::kF2, 'x'});
-  ASSERT_TRUE(EditHatchRequest(request_));
+  ASSERT_TRUE(EditHatchRequest(screen_.Platform().Services(), request_));
   EXPECT_EQ(request_.AreaTag, "AGN_ARC");
   EXPECT_GE(screen_.Platform().Clock().SleptMs() - start, 3000u);
 

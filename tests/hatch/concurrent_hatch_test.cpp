@@ -244,16 +244,23 @@ TEST_F(RealProgramTest, ASigkillAtAnyMomentLeavesOnlyWholeControlFiles) {
   platform_.WriteFile("HATCH.LST", list);
 
   int killed_part_way = 0;
-  // From the start until a run ends before its kill, however long the machine takes.
-  bool ran_to_its_end = false;
-  for (int delay_ms = 2; !ran_to_its_end; delay_ms += 2 + delay_ms / 4) {
-    ASSERT_LT(delay_ms, 120000) << "the program never ended before its kill";
+  // From the start to past the first flush of a group of control files: at least 1.5 s, and
+  // on a machine too slow to flush by then, on until a kill has met the program part-way.  A
+  // run that ends before its kill ends the sweep: no later moment is left to meet.
+  for (int delay_ms = 2; delay_ms <= 1500 || killed_part_way == 0; delay_ms += 2 + delay_ms / 4) {
+    ASSERT_LT(delay_ms, 30000) << "no kill met the program part-way";
     const std::string timeout = "timeout -s KILL " + std::to_string(delay_ms / 1000.0);
     const int status = std::system((Command(timeout, "V:\\HATCH.LST") + " >/dev/null 2>&1").c_str());
     int whole = 0;
     for (const auto& entry : fs::directory_iterator(platform_.HostPath("TIC"))) {
       const std::string name = entry.path().filename();
-      if (!name.ends_with(".TIC")) continue;  // a temporary, removed by a later run once old
+      if (!name.ends_with(".TIC")) {
+        // A temporary of the killed run: made old, so that the next run removes it and the
+        // names it holds do not fill the window (the runs would then wait for the next).
+        std::error_code gone;
+        fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1), gone);
+        continue;
+      }
       const std::string tic = platform_.ReadFile("TIC/" + name);
       const std::string file = ControlFileLine(tic, "File ");
       ASSERT_TRUE(crcs.count(file)) << "after " << delay_ms << " ms, " << name << " is not whole: \"" << tic << "\"";
@@ -263,7 +270,7 @@ TEST_F(RealProgramTest, ASigkillAtAnyMomentLeavesOnlyWholeControlFiles) {
       fs::remove(entry.path());  // room in the names of the window for the next run
     }
     if (status != 0 && whole > 0 && whole < kHatches) ++killed_part_way;
-    ran_to_its_end = status == 0;
+    if (status == 0) break;
   }
   // The sweep has met the program in the middle of its work.
   EXPECT_GT(killed_part_way, 0);

@@ -33,7 +33,7 @@ class HatchEntryScreenTest : public ::testing::Test {
   testkit::SnapshotTerminal& Terminal() { return screen_.Terminal(); }
   bool Edit(std::initializer_list<KeyWord> keys) {
     Terminal().PushKeys(keys);
-    const bool saved = EditHatchRequest(request_);
+    const bool saved = EditHatchRequest(screen_.Platform().Services(), request_);
     EXPECT_EQ(Terminal().KeysLeft(), 0u);
     return saved;
   }
@@ -237,7 +237,7 @@ TEST_F(HatchEntryScreenTest, F1ShowsTheTopicOfEachFieldAndNeverTopic4) {
   std::string source;
   for (int topic = 1; topic <= 5; ++topic) source += ".topic " + std::to_string(topic) + " Topic " + std::to_string(topic) + "\nx\n";
   ASSERT_TRUE(screen_.Platform().WriteFile("VRHATCH.HLP", testkit::CompiledHelpFile(source)));
-  screens::StartHelp({"C:\\VRHATCH.HLP"});
+  screens::StartHelp(*screen_.Platform().Services().dos, {"C:\\VRHATCH.HLP"});
   EXPECT_FALSE(Edit({keys::kF1, keys::kEsc, keys::kDown, keys::kF1, keys::kEsc, keys::kDown, keys::kF1, keys::kEsc,
                      keys::kDown, keys::kF1, keys::kEsc, keys::kEsc}));
   screens::EndHelp();

@@ -175,13 +175,17 @@ class WatchModeTest : public ::testing::Test {
 
 using Hatches = std::map<std::string, std::vector<std::string>>;
 
-// What the kernel tells of files copied, moved and written slowly into the folder, and of
-// files the watcher leaves alone.
-TEST_F(WatchModeTest, FilesCopiedMovedAndWrittenSlowlyAreHatchedOnceWhole) {
+// What the host tells of uploads: files copied, moved and written slowly into the folder
+// while it is watched, one that another process still holds open for writing when the
+// watcher starts (its listing finds it, no close seen), and files the watcher leaves alone.
+// Each upload is hatched once, whole: never half-way because it stood still.
+TEST_F(WatchModeTest, UploadsCopiedMovedOrStillBeingWrittenAreHatchedOnceWhole) {
+  const std::string first(50000, 'a'), second(50000, 'b');
+  // Close-on-exec: the watcher, started from this process, must not hold the upload open too.
+  const int held = open(platform_.HostPath("IN/HELD.ZIP").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(write(held, first.data(), first.size()), static_cast<ssize_t>(first.size()));
   auto watcher = StartWatching({"/D", "weekly", "/R", "OLD.*", "files"});
-  // Written in two parts: open and standing still while the files after it are hatched (due
-  // at once, files are taken in the order of their names: this one first).
-  const std::string first(3000, 'a'), second(3000, 'b');
   std::ofstream slow(platform_.HostPath("IN/BIT_BY_BIT.ZIP"), std::ios::binary);
   slow << first << std::flush;
   const std::string copied(100000, 'c');
@@ -197,41 +201,24 @@ TEST_F(WatchModeTest, FilesCopiedMovedAndWrittenSlowlyAreHatchedOnceWhole) {
   ASSERT_TRUE(watcher->WaitFor("MOVED.ZIP hatched")) << ::testing::PrintToString(watcher->Output());
   ASSERT_TRUE(watcher->WaitFor("COPIED.ZIP hatched"));
   ASSERT_TRUE(watcher->WaitFor(" ! V:\\IN\\BAD .ZIP not hatched: file name holds a control character"));
+  // The two open uploads have stood still longer than the files after them, and had their
+  // turn first (due at once, files are taken in the order of their names).  Now they end.
   slow << second;
   slow.close();
+  ASSERT_EQ(write(held, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+  ASSERT_EQ(close(held), 0);
   ASSERT_TRUE(watcher->WaitFor("BIT_BY_BIT.ZIP hatched")) << ::testing::PrintToString(watcher->Output());
+  ASSERT_TRUE(watcher->WaitFor("HELD.ZIP hatched")) << ::testing::PrintToString(watcher->Output());
   EXPECT_EQ(watcher->End(SIGTERM), 0);
-  EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\COPIED.ZIP", {CrcText(copied)}},
-                                {"V:\\IN\\MOVED.ZIP", {CrcText("moved in")}},
-                                {"V:\\IN\\BIT_BY_BIT.ZIP", {CrcText(first + second)}}}));
+  EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\BIT_BY_BIT.ZIP", {CrcText(first + second)}},
+                                {"V:\\IN\\COPIED.ZIP", {CrcText(copied)}},
+                                {"V:\\IN\\HELD.ZIP", {CrcText(first + second)}},
+                                {"V:\\IN\\MOVED.ZIP", {CrcText("moved in")}}}));
   EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Desc "), "weekly files");
   EXPECT_EQ(ControlFileLine(ControlFileOf("V:\\IN\\MOVED.ZIP"), "Replaces "), "OLD.*");
   const Lines& out = watcher->Output();
-  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with(" ! "); }), 4)
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with(" ! "); }), 5)
       << ::testing::PrintToString(out);
-}
-
-// An upload that another process still holds open for writing when the watcher starts (its
-// listing finds it, no close seen) is hatched once, whole, after its close: never half-way
-// because it stood still.
-TEST_F(WatchModeTest, AnUploadStillBeingWrittenAtTheStartIsHatchedOnceWholeAfterItsClose) {
-  const std::string first_half(50000, 'a');
-  const std::string second_half(50000, 'b');
-  // Close-on-exec: the watcher, started from this process, must not hold the upload open too.
-  const int upload = open(platform_.HostPath("IN/UP.ZIP").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(upload, 0);
-  ASSERT_EQ(write(upload, first_half.data(), first_half.size()), static_cast<ssize_t>(first_half.size()));
-  auto watcher = StartWatching();
-  // A file that came later has stood still long enough: the upload had its turn before (due
-  // at once, files are taken in the order of their names).
-  platform_.WriteFile("IN/WITNESS.ZIP", "later");
-  ASSERT_TRUE(watcher->WaitFor("WITNESS.ZIP hatched")) << ::testing::PrintToString(watcher->Output());
-  ASSERT_EQ(write(upload, second_half.data(), second_half.size()), static_cast<ssize_t>(second_half.size()));
-  ASSERT_EQ(close(upload), 0);
-  ASSERT_TRUE(watcher->WaitFor("UP.ZIP hatched")) << ::testing::PrintToString(watcher->Output());
-  EXPECT_EQ(watcher->End(SIGTERM), 0);
-  EXPECT_EQ(Hatched(), (Hatches{{"V:\\IN\\WITNESS.ZIP", {CrcText("later")}},
-                                {"V:\\IN\\UP.ZIP", {CrcText(first_half + second_half)}}}));
 }
 
 // SIGTERM in the CRC pass of a large file ends the program at once, the file not hatched.

@@ -90,7 +90,7 @@ class HelpRoundTripTest : public ::testing::Test {
   void ShowEveryTopicLikeTheProgram(const std::vector<std::uint8_t>& file, const toolkit::HelpFileContents& contents) {
     ASSERT_TRUE(screen_.Platform().WriteFile("HELP.HLP", std::string(file.begin(), file.end())));
     toolkit::FreeHelpFile(handle_);
-    ASSERT_EQ(toolkit::LoadHelpFile(handle_, "C:\\HELP.HLP", 2, 3, 23, 2, kColours), 0);
+    ASSERT_EQ(toolkit::LoadHelpFile(*screen_.Platform().Services().dos, handle_, "C:\\HELP.HLP", 2, 3, 23, 2, kColours), 0);
     for (const toolkit::HelpTopicText& topic : contents.Topics) {
       screen_.Terminal().PushKeys({platform::keys::kEsc});
       EXPECT_TRUE(toolkit::DisplayHelpTopic(handle_, topic.Number)) << "topic " << topic.Number;

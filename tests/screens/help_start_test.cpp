@@ -36,7 +36,7 @@ class HelpStartTest : public ::testing::Test {
     if (!file.empty()) {
       ASSERT_TRUE(screen_.Platform().WriteFile("VRHATCH.HLP", file));
     }
-    StartHelp({"C:\\VRHATCH.HLP"});
+    StartHelp(*screen_.Platform().Services().dos, {"C:\\VRHATCH.HLP"});
   }
   std::string Row(int row) { return Terminal().RowText(row); }
 
@@ -131,7 +131,7 @@ TEST_F(HelpStartTest, AFileFoundNowhereNamesEachPlaceLookedInAsGiven) {
     SCOPED_TRACE(c.name);
     screen_.Platform().Environment().SetVariable("LANG", c.locale);
     Terminal().PushKey(keys::kSpace);
-    StartHelp(c.places);
+    StartHelp(*screen_.Platform().Services().dos, c.places);
     ASSERT_FALSE(Terminal().Snapshots().empty());
     const testkit::KeySnapshot& seen = Terminal().Snapshots().back();
     EXPECT_TRUE(BoxShows(seen, c.shown)) << testing::PrintToString(seen.Lines);
@@ -142,7 +142,7 @@ TEST_F(HelpStartTest, AFileFoundNowhereNamesEachPlaceLookedInAsGiven) {
 TEST_F(HelpStartTest, TheFirstPlaceThatHasTheFileGivesIt) {
   ASSERT_TRUE(screen_.Platform().WriteFile("SHARE/VRHATCH.HLP", testkit::CompiledHelpFile(kSource)));
   const int bells = Terminal().Bells();
-  StartHelp({screen_.Platform().HostPath("BIN/VRHATCH.HLP"), screen_.Platform().HostPath("SHARE/VRHATCH.HLP")});
+  StartHelp(*screen_.Platform().Services().dos, {screen_.Platform().HostPath("BIN/VRHATCH.HLP"), screen_.Platform().HostPath("SHARE/VRHATCH.HLP")});
   EXPECT_EQ(Terminal().Bells(), bells) << "no message";
   EXPECT_TRUE(toolkit::Hooks().EntryScreen.ContextHelp);
   // A file that is there but unusable is not passed over for the next place.
@@ -150,7 +150,7 @@ TEST_F(HelpStartTest, TheFirstPlaceThatHasTheFileGivesIt) {
   bad[0] = 'X';
   ASSERT_TRUE(screen_.Platform().WriteFile("BIN/VRHATCH.HLP", bad));
   Terminal().PushKey(keys::kSpace);
-  StartHelp({screen_.Platform().HostPath("BIN/VRHATCH.HLP"), screen_.Platform().HostPath("SHARE/VRHATCH.HLP")});
+  StartHelp(*screen_.Platform().Services().dos, {screen_.Platform().HostPath("BIN/VRHATCH.HLP"), screen_.Platform().HostPath("SHARE/VRHATCH.HLP")});
   EXPECT_TRUE(BoxShows(Terminal().Snapshots().back(), {"Help file has invalid format"}));
   EXPECT_FALSE(toolkit::Hooks().EntryScreen.ContextHelp);
 }

@@ -56,7 +56,7 @@ Shown ScreenOf(Window window, int start_rows, int resize_to) {
                                                           ".list File Name\n.list Area Tag\n"))) {
         return {};
       }
-      StartHelp({"C:\\VRHATCH.HLP"});
+      StartHelp(*screen.Platform().Services().dos, {"C:\\VRHATCH.HLP"});
       DisplayContextHelp(1);
       EndHelp();
       break;

@@ -37,7 +37,7 @@ class DirectoryPickerTest : public ComponentTest {
 
   int Pick(std::string_view mask, std::initializer_list<KeyWord> keys, int columns = 1) {
     Term().PushKeys(keys);
-    return toolkit::PickFileFromDirectory(mask, 0x3F, 20, 4, 22, columns, kColours, name_);
+    return toolkit::PickFileFromDirectory(*Platform().Services().dos, mask, 0x3F, 20, 4, 22, columns, kColours, name_);
   }
 
   // The names shown on the entry rows of the last window, up to the first empty row.

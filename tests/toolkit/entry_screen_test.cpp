@@ -416,12 +416,13 @@ std::string YesNo(std::span<std::uint8_t> value, int step, std::uint8_t typed,
 }
 
 TEST_F(EntryScreenTest, CycleFieldStepsThroughItsHook) {
-  bool update = true;
+  std::uint8_t update = 1;
   std::vector<std::pair<int, int>> calls;
   const int field = toolkit::AddCycleField(
-      screen_, "Update: ", kRow, 2, kRow, kColumn, "XXX", 5, sizeof update,
-      [&](std::span<std::uint8_t> v, int step, std::uint8_t typed) { return YesNo(v, step, typed, calls); },
-      &update);
+      screen_, {.Prompt = "Update: ", .PromptRow = kRow, .PromptColumn = 2, .Picture = "XXX", .Row = kRow,
+                .Column = kColumn, .HelpIndex = 5},
+      std::span(&update, 1),
+      [&](std::span<std::uint8_t> v, int step, std::uint8_t typed) { return YesNo(v, step, typed, calls); });
   ASSERT_EQ(field, 0);
   EXPECT_EQ(Shown(3), "   ");
   std::vector<std::string> shown;
@@ -435,15 +436,20 @@ TEST_F(EntryScreenTest, CycleFieldStepsThroughItsHook) {
   EXPECT_EQ(Code(toolkit::RunEntryScreen(screen_, 0)), Code(EntryCommand::Quit));
   EXPECT_EQ(shown, (std::vector<std::string>{"YES", "NO ", "YES", "NO ", "NO "}));
   EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 0}, {1, 0}, {-1, 0}, {0, 'n'}}));
-  EXPECT_FALSE(update);
+  EXPECT_EQ(update, 0);
 }
 
 TEST_F(EntryScreenTest, CycleFieldRefusesBadSizes) {
   std::uint8_t bytes[11] = {};
   auto hook = [](std::span<std::uint8_t>, int, std::uint8_t) { return std::string("X"); };
-  EXPECT_EQ(toolkit::AddCycleField(screen_, "", 1, 1, 1, 1, "X", 0, 0, hook, bytes), -1);
-  EXPECT_EQ(toolkit::AddCycleField(screen_, "", 1, 1, 1, 1, "X", 0, 11, hook, bytes), -1);
-  EXPECT_EQ(toolkit::AddCycleField(screen_, "", 1, 1, 1, 1, "X", 0, 10, hook, bytes), 0);
+  const toolkit::CycleFieldOptions place{
+      .Prompt = "", .PromptRow = 1, .PromptColumn = 1, .Picture = "X", .Row = 1, .Column = 1, .HelpIndex = 0};
+  EXPECT_EQ(toolkit::AddCycleField(screen_, place, std::span(bytes, 0), hook), -1);
+  EXPECT_EQ(toolkit::AddCycleField(screen_, place, std::span(bytes, 11), hook), -1);
+  toolkit::CycleFieldOptions no_picture = place;
+  no_picture.Picture = "";
+  EXPECT_EQ(toolkit::AddCycleField(screen_, no_picture, std::span(bytes, 10), hook), -1);
+  EXPECT_EQ(toolkit::AddCycleField(screen_, place, std::span(bytes, 10), hook), 0);
 }
 
 TEST_F(EntryScreenTest, F1AsksForHelpWithTheFieldsHelpIndex) {

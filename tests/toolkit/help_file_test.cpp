@@ -26,7 +26,7 @@ class HelpFileTest : public ::testing::Test {
   int Load(const std::string& file) {
     toolkit::FreeHelpFile(handle_);
     EXPECT_TRUE(screen_.Platform().WriteFile("HELP.HLP", file));
-    return toolkit::LoadHelpFile(handle_, "C:\\HELP.HLP", 2, 3, 23, 2, kColours);
+    return toolkit::LoadHelpFile(*screen_.Platform().Services().dos, handle_, "C:\\HELP.HLP", 2, 3, 23, 2, kColours);
   }
 
   testkit::InteractiveScreen screen_;
@@ -79,7 +79,7 @@ TEST_F(HelpFileTest, RefusesDamagedHeadersAndTablesAtLoad) {
     EXPECT_EQ(handle_ != nullptr, c.error == 0);
   }
   toolkit::FreeHelpFile(handle_);
-  EXPECT_EQ(toolkit::LoadHelpFile(handle_, "C:\\MISSING.HLP", 2, 3, 23, 2, kColours), 2);
+  EXPECT_EQ(toolkit::LoadHelpFile(*screen_.Platform().Services().dos, handle_, "C:\\MISSING.HLP", 2, 3, 23, 2, kColours), 2);
   EXPECT_EQ(handle_, nullptr);
 }
 

@@ -32,7 +32,7 @@ class HelpWindowTest : public ::testing::Test {
   void Load(const std::string& file) {
     ASSERT_FALSE(file.empty());
     ASSERT_TRUE(screen_.Platform().WriteFile("HELP.HLP", file));
-    ASSERT_EQ(toolkit::LoadHelpFile(handle_, "C:\\HELP.HLP", 2, kTop, kBottom, 2, kColours), 0);
+    ASSERT_EQ(toolkit::LoadHelpFile(*screen_.Platform().Services().dos, handle_, "C:\\HELP.HLP", 2, kTop, kBottom, 2, kColours), 0);
   }
   void LoadSource(const std::string& source) { Load(testkit::CompiledHelpFile(source)); }
 
