@@ -51,7 +51,7 @@ std::string OpenList(platform::Dos& dos, const std::string& name, int& handle) {
 
 }  // namespace
 
-int RunBatchMode(const platform::Services& services, std::string_view tic_dir) {
+int RunBatchMode(const platform::Services& services, std::string_view tic_dir, tic::ControlFiles files) {
   // One name to replace cannot stand for every file of a list.
   if (SwitchGiven("/R")) {
     services.output->Line("Nothing hatched: /R <name> is not taken with a list; give each file its own hatch");
@@ -84,14 +84,14 @@ int RunBatchMode(const platform::Services& services, std::string_view tic_dir) {
   });
   const bool update_file_base = !SwitchGiven("/NU");
   bool all_hatched = true;
-  tic::ReportedHatches hatches(services, tic_dir);
+  tic::ReportedHatches hatches(services, tic_dir, files);
   const auto report = [&] {
     for (const tic::ControlFileGroup::Result& result : hatches.Report())
       if (result.Outcome != tic::HatchOutcome::Hatched) all_hatched = false;
   };
   // Standard input may be a terminal: each line typed is hatched and reported at once, as is
   // each line of a dry run, whose control file is shown before its line.
-  const std::size_t hatches_per_flush = list_name.empty() || tic::DryRun() ? 1 : kHatchesPerFlush;
+  const std::size_t hatches_per_flush = list_name.empty() || files == tic::ControlFiles::Shown ? 1 : kHatchesPerFlush;
   Text255 line;
   while (reader.NextLine(line)) {
     if (IsSkippedListLine(line)) continue;

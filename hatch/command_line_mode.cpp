@@ -11,7 +11,7 @@
 
 namespace hatch {
 
-int RunCommandLineMode(const platform::Services& services, std::string_view tic_dir) {
+int RunCommandLineMode(const platform::Services& services, std::string_view tic_dir, tic::ControlFiles files) {
   const std::string file_name = SwitchValue("/F");
   const std::string area_tag = SwitchText("/T");
   const std::string description = CommandLineDescription();
@@ -27,7 +27,7 @@ int RunCommandLineMode(const platform::Services& services, std::string_view tic_
     return kExitNotDone;
   }
   const tic::RequestTexts texts{file_name, area_tag, description, !SwitchGiven("/NU"), replaces.Name, {}};
-  return tic::HatchAndReport(services, texts, tic_dir) == tic::HatchOutcome::Hatched ? kExitDone : kExitNotDone;
+  return tic::HatchAndReport(services, texts, tic_dir, nullptr, files) == tic::HatchOutcome::Hatched ? kExitDone : kExitNotDone;
 }
 
 }  // namespace hatch

@@ -28,14 +28,14 @@ namespace {
 // MAKEKELV.DAT's network type of a NetWare network, which needs the NetWare shell.
 constexpr std::uint8_t kNetwareNetwork = 1;
 
-int RunMode(const platform::Services& services, std::string_view tic_dir) {
+int RunMode(const platform::Services& services, std::string_view tic_dir, tic::ControlFiles files) {
   if (text::ParamCount() == 0) return RunInteractiveMode(services, tic_dir);
-  if (text::ParamStr(1).starts_with('@')) return RunBatchMode(services, tic_dir);
+  if (text::ParamStr(1).starts_with('@')) return RunBatchMode(services, tic_dir, files);
   if (SwitchGiven("/W")) return RunWatchMode(services, tic_dir);
-  return RunCommandLineMode(services, tic_dir);
+  return RunCommandLineMode(services, tic_dir, files);
 }
 
-int RunStartAndMode(const platform::Services& services) {
+int RunStartAndMode(const platform::Services& services, tic::ControlFiles files) {
   platform::Output& output = *services.output;
   // Before anything is read, so that the usage text shows even without a configuration.
   // "/?" counts anywhere; "-h", "--help" and "--version" only alone, so that a description
@@ -61,7 +61,7 @@ int RunStartAndMode(const platform::Services& services) {
   }
   if (OnlyParameterIs("--CHECK")) return RunCheck(services);
   // A dry run makes nothing, not even a missing system folder.
-  if (!config::SetUpEnvironment(!tic::DryRun())) return kExitNotDone;
+  if (!config::SetUpEnvironment(files == tic::ControlFiles::Written)) return kExitNotDone;
   const std::string& config_name = config::Suite().ConfigFileName;
   if (!config::ReadSystemConfig(config_name)) {
     const std::string host_reason = services.dos->LastHostReason();
@@ -113,7 +113,7 @@ int RunStartAndMode(const platform::Services& services) {
     return kExitEngine;
   }
   const Text255 tic_dir = config::SystemConfig().TicDir();
-  int exit_code = RunMode(services, tic_dir.View());
+  int exit_code = RunMode(services, tic_dir.View(), files);
   areadb::EngineStop();
   return exit_code;
 }
@@ -147,10 +147,7 @@ int RunDryRun(const platform::Services& services) {
     services.output->Line("--dry-run goes with the command-line and batch modes: vrhatch --dry-run /F ... or @list");
     return kExitNotDone;
   }
-  tic::DryRun() = true;
-  const int exit_code = RunStartAndMode(dry_run);
-  tic::DryRun() = false;
-  return exit_code;
+  return RunStartAndMode(dry_run, tic::ControlFiles::Shown);
 }
 
 }  // namespace
@@ -158,7 +155,7 @@ int RunDryRun(const platform::Services& services) {
 int RunProgram() {
   // The one place the run takes its services from: every mode is handed them.
   const platform::Services services = platform::Active();
-  const int exit_code = OnlyFirstParameterIs("--DRY-RUN") ? RunDryRun(services) : RunStartAndMode(services);
+  const int exit_code = OnlyFirstParameterIs("--DRY-RUN") ? RunDryRun(services) : RunStartAndMode(services, tic::ControlFiles::Written);
   // A report nobody could read is no success, whatever was hatched.
   if (exit_code == kExitDone && services.output->LinesLost()) return kExitNotDone;
   return exit_code;

@@ -6,13 +6,15 @@
 #include <string_view>
 
 #include "platform/services.h"
+#include "tic/tic_writer.h"
 
 namespace hatch {
 
-// "/F", "/T", "/D", "/R" and "/NU": one hatch.
-int RunCommandLineMode(const platform::Services& services, std::string_view tic_dir);
+// "/F", "/T", "/D", "/R" and "/NU": one hatch.  The command-line and batch modes show their
+// control files instead of writing them in a dry run (files Shown).
+int RunCommandLineMode(const platform::Services& services, std::string_view tic_dir, tic::ControlFiles files);
 // "@<list>": every line of the list (standard input for "@" alone) is one hatch.
-int RunBatchMode(const platform::Services& services, std::string_view tic_dir);
+int RunBatchMode(const platform::Services& services, std::string_view tic_dir, tic::ControlFiles files);
 // "/W <folder>": every file that arrives in the folder, until SIGINT, SIGTERM or SIGHUP.
 int RunWatchMode(const platform::Services& services, std::string_view tic_dir);
 // "--check" alone: the settings in force and where each came from, and every folder and

@@ -16,7 +16,6 @@
 #include "screens/status_items.h"
 #include "tic/name_wait_notice.h"
 #include "tic/tic_name_search.h"
-#include "tic/tic_writer.h"
 #include "timing/idle_key_reader.h"
 #include "timing/idle_step.h"
 #include "timing/multitasker.h"
@@ -26,7 +25,6 @@ namespace testkit {
 
 void ResetProgramState() {
   tic::NameWindow() = {};
-  tic::DryRun() = false;
   config::Suite() = {};
   config::SystemConfig() = {};
   config::Bbs() = {};

@@ -6,9 +6,8 @@
 
 namespace testkit {
 
-// The run: the window of control file names, the dry run, the suite's
-// places and configurations, the area database's settings, hooks and retries, the help
-// topics and the help file.
+// The run: the window of control file names, the suite's places and configurations, the
+// area database's settings, hooks and retries, the help topics and the help file.
 void ResetProgramState();
 
 // The screen: the lock window, the toolkit, the message device's unread text, the colours,

@@ -22,7 +22,7 @@ std::vector<ControlFileGroup::Result> ReportedHatches::Report() {
         hatch.Refusal == HatchOutcome::Hatched ? group_[hatch.Place] : ControlFileGroup::Result{hatch.Refusal, 0, {}};
     std::string line = " ! " + hatch.FileName;
     if (result.Outcome == HatchOutcome::Hatched)
-      line += (DryRun() ? " would be hatched to " : " hatched to ") + hatch.AreaTag;
+      line += (files_ == ControlFiles::Shown ? " would be hatched to " : " hatched to ") + hatch.AreaTag;
     else
       line += " not hatched: " + OutcomeReason(result.Outcome, result.HostReason);
     output_.Line(line);
@@ -33,8 +33,8 @@ std::vector<ControlFileGroup::Result> ReportedHatches::Report() {
 }
 
 HatchOutcome HatchAndReport(const platform::Services& services, const RequestTexts& texts, std::string_view tic_dir,
-                            std::uint32_t* crc) {
-  ReportedHatches hatches(services, tic_dir);
+                            std::uint32_t* crc, ControlFiles files) {
+  ReportedHatches hatches(services, tic_dir, files);
   hatches.Add(texts);
   const ControlFileGroup::Result result = hatches.Report().front();
   if (crc != nullptr) *crc = result.Crc;

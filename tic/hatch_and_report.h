@@ -18,8 +18,9 @@ namespace tic {
 // it.
 class ReportedHatches {
  public:
-  ReportedHatches(const platform::Services& services, std::string_view tic_dir)
-      : output_(*services.output), group_(services, tic_dir) {}
+  ReportedHatches(const platform::Services& services, std::string_view tic_dir,
+                  ControlFiles files = ControlFiles::Written)
+      : output_(*services.output), files_(files), group_(services, tic_dir, files) {}
 
   // Assembles the request from the texts and writes its control file under a temporary name.
   void Add(const RequestTexts& texts);
@@ -37,6 +38,7 @@ class ReportedHatches {
     std::size_t Place = 0;                         // in the group, when not refused
   };
   platform::Output& output_;
+  ControlFiles files_;
   ControlFileGroup group_;
   std::vector<Hatch> waiting_;
 };
@@ -44,6 +46,7 @@ class ReportedHatches {
 // One hatch, reported at once.  crc, when given, receives the CRC of a file that was
 // hatched.
 [[nodiscard]] HatchOutcome HatchAndReport(const platform::Services& services, const RequestTexts& texts,
-                                          std::string_view tic_dir, std::uint32_t* crc = nullptr);
+                                          std::string_view tic_dir, std::uint32_t* crc = nullptr,
+                                          ControlFiles files = ControlFiles::Written);
 
 }  // namespace tic

@@ -114,8 +114,8 @@ struct ControlFileGroup::Pending {
   std::size_t Result = 0;
 };
 
-ControlFileGroup::ControlFileGroup(const platform::Services& services, std::string_view tic_dir)
-    : services_(services), tic_dir_(tic_dir) {}
+ControlFileGroup::ControlFileGroup(const platform::Services& services, std::string_view tic_dir, ControlFiles files)
+    : services_(services), tic_dir_(tic_dir), files_(files) {}
 
 ControlFileGroup::~ControlFileGroup() { Commit(); }
 
@@ -268,7 +268,7 @@ std::size_t ControlFileGroup::Add(const HatchRequest& request, std::string_view 
     case CrcPass::NotEnoughMemory: result.Outcome = HatchOutcome::NotEnoughMemory; return place;
     case CrcPass::Stopped: result.Outcome = HatchOutcome::Stopped; return place;
   }
-  if (DryRun()) {
+  if (files_ == ControlFiles::Shown) {
     result.Outcome = ShowControlFile(services_, tic_dir_, ControlFileText(request, result.Crc), result.HostReason);
     return place;
   }
@@ -325,11 +325,6 @@ void ControlFileGroup::NamesOnDisk(const std::vector<Pending*>& files) {
 }
 
 void ControlFileGroup::Commit() { FinishAllBut(nullptr); }
-
-bool& DryRun() {
-  static bool dry_run = false;
-  return dry_run;
-}
 
 std::string ControlFileText(const HatchRequest& request, std::uint32_t crc) {
   std::string text;

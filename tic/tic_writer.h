@@ -19,6 +19,13 @@ namespace tic {
 // blanks, so that no value adds a line.
 std::string ControlFileText(const HatchRequest& request, std::uint32_t crc);
 
+// What becomes of the control files: written into the TIC directory, or, in a dry run
+// (--dry-run), shown: the name is claimed and the control file built as always, but written
+// to standard output, after the name, instead of into the TIC directory, and nothing there
+// changes (no crash's temporary is removed either).  A TIC directory in which no file could
+// be made fails as the real hatch would.
+enum class ControlFiles { Written, Shown };
+
 // Control files written together and flushed together, as a batch writes them: each is
 // written under its temporary name when it is added, and Commit flushes their data one after
 // the other (the first flush that commits the file system's journal takes the others along),
@@ -33,7 +40,9 @@ class ControlFileGroup {
     std::string HostReason;  // what the host said of a failure: the place and its reason, in the locale's set
   };
 
-  ControlFileGroup(const platform::Services& services, std::string_view tic_dir);
+  // Shown: each control file is shown as it is added.
+  ControlFileGroup(const platform::Services& services, std::string_view tic_dir,
+                   ControlFiles files = ControlFiles::Written);
   // Commits what is pending.
   ~ControlFileGroup();
   ControlFileGroup(const ControlFileGroup&) = delete;
@@ -62,17 +71,11 @@ class ControlFileGroup {
 
   platform::Services services_;
   std::string tic_dir_;
+  ControlFiles files_;
   std::vector<Result> results_;
   std::list<Pending> pending_;  // stable: a file being written stays put while the others finish
   bool finishing_ = false;
 };
-
-// The run's dry-run setting (--dry-run): WriteTicFile then claims the name and builds the
-// control file as always, but writes it to standard output, after the name, instead of into
-// the TIC directory, and changes nothing there (no crash's temporary is removed either).  A
-// TIC directory in which no file could be made fails as the real hatch would.  A
-// ControlFileGroup shows each control file as it is added.
-bool& DryRun();
 
 // Refuses a request as RequestRefusal does; otherwise computes the CRC of the request's
 // file and writes its control file under a free name in tic_dir (used as a name prefix: it
