@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   testkit::ScopedPlatform& platform = testkit::FuzzTargetPlatform();
-  platform::Active().terminal = &Screen();
+  platform.UseTerminal(&Screen());
   toolkit::ResetToolkit();
   toolkit::BindHelpKey(toolkit::HelpCommand::TopicList, keys::kF1);
   toolkit::BindHelpKey(toolkit::HelpCommand::Back, keys::kF2);
@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(toolkit::CompileHelpSource(toolkit::ListHelpSource(contents), 19, compiled, message));
   }
   toolkit::ResetToolkit();
-  platform::Active().terminal = nullptr;
+  platform.UseTerminal(nullptr);
   return 0;
 }

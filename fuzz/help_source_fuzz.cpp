@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> file = toolkit::WriteHelpFile(compiled);
 
   testkit::ScopedPlatform& platform = testkit::FuzzTargetPlatform();
-  platform::Active().terminal = &Screen();
+  platform.UseTerminal(&Screen());
   toolkit::ResetToolkit();
   if (!platform.WriteFile("HELP.HLP", std::string(file.begin(), file.end()))) std::abort();
   toolkit::HelpHandle handle = nullptr;
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   toolkit::FreeHelpFile(handle);
   toolkit::ResetToolkit();
-  platform::Active().terminal = nullptr;
+  platform.UseTerminal(nullptr);
 
   toolkit::HelpFileContents read;
   if (toolkit::ReadHelpFile(file, read) != 0 || !SameTopics(read, compiled)) std::abort();

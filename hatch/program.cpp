@@ -155,7 +155,8 @@ int RunDryRun(const platform::Services& services) {
 int RunProgram() {
   // The one place the run takes its services from: every mode is handed them.
   const platform::Services services = platform::Active();
-  const int exit_code = OnlyFirstParameterIs("--DRY-RUN") ? RunDryRun(services) : RunStartAndMode(services, tic::ControlFiles::Written);
+  const int exit_code = OnlyFirstParameterIs("--DRY-RUN") ? RunDryRun(services)
+                                                          : RunStartAndMode(services, tic::ControlFiles::Written);
   // A report nobody could read is no success, whatever was hatched.
   if (exit_code == kExitDone && services.output->LinesLost()) return kExitNotDone;
   return exit_code;

@@ -8,13 +8,13 @@
 namespace testkit {
 
 InteractiveScreen::InteractiveScreen(int rows, int columns) : terminal_(rows, columns) {
-  platform::Active().terminal = &terminal_;
+  platform_.UseTerminal(&terminal_);
   ResetScreenState();
 }
 
 InteractiveScreen::~InteractiveScreen() {
   ResetScreenState();
-  platform::Active().terminal = nullptr;
+  platform_.UseTerminal(nullptr);
 }
 
 void InteractiveScreen::SetUpLikeTheProgram() {

@@ -59,6 +59,8 @@ class ScopedPlatform {
   // REQUIRES: it outlives this object or a later Use call.
   void UseDos(platform::Dos& dos) { platform::Active().dos = in_force_.dos = &dos; }
   void UseHeap(platform::Heap& heap) { platform::Active().heap = in_force_.heap = &heap; }
+  // A terminal (a headless one) in force, or none again (nullptr).
+  void UseTerminal(platform::Terminal* terminal) { platform::Active().terminal = in_force_.terminal = terminal; }
   // The kernel's folder watches are in force until a test puts scripted ones in.
   void UseFolderWatches(platform::FolderWatches& watches) {
     platform::Active().folder_watches = in_force_.folder_watches = &watches;

@@ -5,13 +5,13 @@
 namespace testkit {
 
 ToolkitScreen::ToolkitScreen(int rows, int columns) : terminal_(rows, columns) {
-  platform::Active().terminal = &terminal_;
+  platform_.UseTerminal(&terminal_);
   toolkit::ResetToolkit();
 }
 
 ToolkitScreen::~ToolkitScreen() {
   toolkit::ResetToolkit();
-  platform::Active().terminal = nullptr;
+  platform_.UseTerminal(nullptr);
 }
 
 }  // namespace testkit
