@@ -265,6 +265,7 @@ HostDos::Description* HostDos::Find(int handle) {
 DosError HostDos::Fail(DosError code) {
   last_ = ExtendedErrorFor(code);
   last_errno_ = 0;
+  read_at_errno_.store(0, std::memory_order_relaxed);
   return code;
 }
 
@@ -406,6 +407,7 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   handles_[fd] = std::make_shared<Description>(std::move(description));
   handle = fd;
   last_errno_ = 0;  // a reason of before is not this file's
+  read_at_errno_.store(0, std::memory_order_relaxed);
   return kOk;
 }
 
@@ -539,7 +541,10 @@ DosError HostDos::ReadAt(int handle, std::uint64_t offset, void* buffer, std::ui
   const std::size_t total = MoveAll(count, error, [&](std::size_t done) {
     return Syscalls().pread(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
   });
-  if (error && total == 0) return error == EIO ? kDriveNotReady : DosErrorFromErrno(error);
+  if (error && total == 0) {
+    read_at_errno_.store(error, std::memory_order_relaxed);
+    return error == EIO ? kDriveNotReady : DosErrorFromErrno(error);
+  }
   transferred = static_cast<std::uint32_t>(total);
   return kOk;
 }
@@ -937,7 +942,10 @@ DosError HostDos::SetSharingRetry(std::uint16_t retries, std::uint16_t delay) {
 
 ExtendedError HostDos::LastExtendedError() { return last_; }
 
-std::string HostDos::LastHostReason() { return last_errno_ ? std::strerror(last_errno_) : std::string(); }
+std::string HostDos::LastHostReason() {
+  const int error = last_errno_ ? last_errno_ : read_at_errno_.load(std::memory_order_relaxed);
+  return error ? std::strerror(error) : std::string();
+}
 
 CriticalErrorHandler HostDos::GetCriticalErrorHandler() { return handler_; }
 

@@ -143,9 +143,8 @@ void Sweep(const RunKind& kind, testkit::HostCall call, int error) {
       const bool hatch_failed = line.starts_with(" ! " + file + " not hatched: ");
       EXPECT_TRUE(stopped || hatch_failed) << what << ": " << output;
       line_of_failure = true;
-      // The host's reason, but where the checksum's readers met it: on threads of their own,
-      // they keep none.
-      if (!line.ends_with("not hatched: cannot read the file") && !line.starts_with("C:\\") && !stopped) {
+      // The host's reason.
+      if (!line.starts_with("C:\\") && !stopped) {
         EXPECT_NE(line.find(std::strerror(error)), std::string::npos) << what << ": " << output;
       }
     }
@@ -269,7 +268,7 @@ void SweepWatch(testkit::HostCall call, int error) {
       const bool hatch_failed = line.starts_with(" ! " + file + " not hatched: ");
       const bool state_failed = line.starts_with("Cannot write the watch state ");
       EXPECT_TRUE(stopped || hatch_failed || state_failed) << what << ": " << output;
-      if (hatch_failed && !line.ends_with("not hatched: cannot read the file")) {
+      if (hatch_failed) {
         EXPECT_NE(line.find(std::strerror(error)), std::string::npos) << what << ": " << output;
       }
     }
