@@ -352,9 +352,13 @@ void Engine::OpenFileblock(Fileblock*& fileblock, std::string_view name, const O
     }
   }
   if (!needs_dialog && open.Dialog.IsOpen()) {
+    // Looked at again just before the delete: a station may have opened the file and taken
+    // locks in it since, or put another under the name.
+    const bool leave = open.DialogInUse || read_only || !open.DialogExisted ||
+                       files_.LockedByOthers(open.Dialog) || !files_.StillNamed(open.Dialog);
     if (!files_.CloseFile(open.Dialog)) return OpenCleanup(open, true, EngineError);
     opened.DialogFile = open.Dialog;
-    if (!read_only && open.DialogExisted && !open.DialogInUse && !files_.DeleteFile(open.Dialog)) {
+    if (!leave && !files_.DeleteFile(open.Dialog)) {
       return OpenCleanup(open, true, EngineError);
     }
   }

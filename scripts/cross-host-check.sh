@@ -39,9 +39,10 @@ scripts/cross-host/make-initramfs.sh "$work/kernel" "$version" build "$work/init
 
 nfs_export=$work/nfs-export smb_share=$work/smb-share
 rm -rf "$nfs_export" "$smb_share" "$work/samba" "$work/ganesha"
-mkdir -p "$nfs_export" "$smb_share" "$work"/samba/{private,lock,state,cache,pid} "$work/ganesha" \
+mkdir -p "$nfs_export" "$smb_share" "$work"/samba/{private,lock,state,cache,pid} "$work/ganesha/recovery" \
   /var/lib/nfs/ganesha
-sed -e "s|@EXPORT@|$nfs_export|" scripts/cross-host/ganesha.conf > "$work/ganesha/ganesha.conf"
+sed -e "s|@EXPORT@|$nfs_export|" -e "s|@RECOVERY@|$work/ganesha/recovery|" scripts/cross-host/ganesha.conf \
+  > "$work/ganesha/ganesha.conf"
 # A second network between the guest and this host, a tap device that nothing else reaches:
 # on QEMU's user network this host's kernel answers for a frozen guest, so only here can Samba
 # find a frozen host gone.  Without it the frozen SMB host is not tried.
@@ -54,19 +55,27 @@ fi
 sed -e "s|@SHARE@|$smb_share|" -e "s|@WORK@|$work/samba|" -e "s|@INTERFACES@|$interfaces|" \
   scripts/cross-host/smb.conf > "$work/samba/smb.conf"
 
+# Each server in a session of its own: smbd ends by signalling its whole process group, which
+# would otherwise end this script and whatever called it.  The check restarts them by these
+# commands, and their pid files say which process to stop.
+export VRHATCH_CROSS_HOST_NFS_SERVER="exec setsid ganesha.nfsd -F -f '$work/ganesha/ganesha.conf' \
+-L '$work/ganesha/log' -p '$work/ganesha/pid' >>'$work/ganesha/out' 2>&1" \
+  VRHATCH_CROSS_HOST_NFS_PID=$work/ganesha/pid \
+  VRHATCH_CROSS_HOST_SMB_SERVER="exec setsid smbd -F --no-process-group -s '$work/samba/smb.conf' \
+>>'$work/samba/out' 2>&1" \
+  VRHATCH_CROSS_HOST_SMB_PID=$work/samba/pid/smbd.pid
 pids=()
 stop() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}" $(cat "$VRHATCH_CROSS_HOST_NFS_PID" "$VRHATCH_CROSS_HOST_SMB_PID" 2>/dev/null); do
+    kill "$pid" 2>/dev/null || true
+  done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   ip link del "$tap" 2>/dev/null || true
 }
 trap stop EXIT
-# Each server in a session of its own: smbd ends by signalling its whole process group, which
-# would otherwise end this script and whatever called it.
-setsid ganesha.nfsd -F -f "$work/ganesha/ganesha.conf" -L "$work/ganesha/log" -p "$work/ganesha/pid" \
-  >"$work/ganesha/out" 2>&1 &
+sh -c "$VRHATCH_CROSS_HOST_NFS_SERVER" &
 pids+=($!)
-setsid smbd -F --no-process-group -s "$work/samba/smb.conf" >"$work/samba/out" 2>&1 &
+sh -c "$VRHATCH_CROSS_HOST_SMB_SERVER" &
 pids+=($!)
 for _ in $(seq 100); do
   ss -ltn | grep -q '127.0.0.1\]*:2049 ' && ss -ltn | grep -q '127.0.0.1:445 ' && break

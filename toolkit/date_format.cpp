@@ -1,7 +1,5 @@
 #include "toolkit/date_format.h"
 
-#include "platform/services.h"
-
 namespace toolkit {
 namespace {
 
@@ -64,16 +62,6 @@ std::string FormatTime(std::string_view mask, const platform::DateTime& when) {
     i += 2;
   }
   return out;
-}
-
-std::string FormatCurrentDate(std::string_view mask) {
-  platform::Clock* clock = platform::Active().clock;
-  return FormatDate(mask, clock ? clock->Now() : platform::DateTime{});
-}
-
-std::string FormatCurrentTime(std::string_view mask) {
-  platform::Clock* clock = platform::Active().clock;
-  return FormatTime(mask, clock ? clock->Now() : platform::DateTime{});
 }
 
 }  // namespace toolkit

@@ -17,8 +17,4 @@ namespace toolkit {
 std::string FormatDate(std::string_view mask, const platform::DateTime& when);
 std::string FormatTime(std::string_view mask, const platform::DateTime& when);
 
-// The same for the active clock's now.
-std::string FormatCurrentDate(std::string_view mask);
-std::string FormatCurrentTime(std::string_view mask);
-
 }  // namespace toolkit

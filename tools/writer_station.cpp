@@ -10,6 +10,10 @@
 //       changes the area database NAME (see testkit/changing_area_database.h) again and again
 //       for SECONDS, every 50th change keeping the lock for a second; says "changes N long M
 //       failed F" at the end;
+//   writer_station NAME 2 tally SECONDS AREAS
+//       as soak, and counts each change in the tally file NAME.TLY (a 4-byte count): read as
+//       the change begins, written one higher once it is done, so that two stations changing
+//       at the same moment lose a count; says "... tallied T" at the end;
 //   writer_station NAME 2 poll SECONDS AREAS
 //       tries for the exclusive lock once every 20 ms for SECONDS, as a writer of the suite
 //       that polls; each time it gets it, changes the area database NAME and releases it;
@@ -43,11 +47,12 @@ constexpr std::uint32_t kLockWaitMs = 5000;
 constexpr int kLongHoldEvery = 50;
 constexpr auto kLongHold = std::chrono::seconds(1);
 constexpr auto kBetweenChanges = std::chrono::milliseconds(20);
+constexpr std::uint8_t kTallyMode = platform::dos::kReadWrite | platform::dos::kDenyNone;
 
 int Usage() {
   std::fprintf(stderr,
                "usage: writer_station NAME KEYS hold-slots | hold-exclusive MS | soak SECONDS AREAS"
-               " | poll SECONDS AREAS | hang AREAS | create AREAS\n");
+               " | tally SECONDS AREAS | poll SECONDS AREAS | hang AREAS | create AREAS\n");
   return 2;
 }
 
@@ -56,12 +61,41 @@ void Say(const char* text) {
   std::fflush(stdout);
 }
 
-int Soak(testkit::WriterStation& station, long seconds, int areas) {
+// Each access opens the file anew: a network client looks at the server's file at an open, so
+// a count another host wrote is never read from a cache.  A missing file counts 0.
+bool ReadTally(platform::Dos& dos, const std::string& name, std::uint32_t& count) {
+  int handle = -1;
+  count = 0;
+  const platform::DosError opened = dos.Open(name, kTallyMode, handle);
+  if (opened == platform::dos::kFileNotFound) return true;
+  if (opened != platform::dos::kOk) return false;
+  unsigned char bytes[4] = {};
+  std::uint16_t moved = 0;
+  const bool read = dos.Read(handle, bytes, sizeof bytes, moved) == platform::dos::kOk && moved == sizeof bytes;
+  const bool closed = dos.Close(handle) == platform::dos::kOk;
+  count = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  return read && closed;
+}
+
+bool WriteTally(platform::Dos& dos, const std::string& name, std::uint32_t count) {
+  int handle = -1;
+  if (dos.Create(name, 0, handle) != platform::dos::kOk) return false;
+  const unsigned char bytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                  static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+  std::uint16_t moved = 0;
+  const bool written = dos.Write(handle, bytes, sizeof bytes, moved) == platform::dos::kOk && moved == sizeof bytes &&
+                       dos.Commit(handle) == platform::dos::kOk;
+  return dos.Close(handle) == platform::dos::kOk && written;
+}
+
+// tally: the tally file's name, or empty for none.
+int Soak(testkit::WriterStation& station, long seconds, int areas, const std::string& tally) {
   const auto end = Clock::now() + std::chrono::seconds(seconds);
   int changes = 0;
   int long_holds = 0;
   int failed = 0;
   int not_granted = 0;
+  int tallied = 0;
   Say("started");
   for (int change = 1; Clock::now() < end; ++change) {
     const testkit::FileblockImage image = testkit::ChangingAreaDatabase(areas, change);
@@ -70,7 +104,17 @@ int Soak(testkit::WriterStation& station, long seconds, int areas) {
       ++not_granted;
       continue;
     }
-    if (station.Rewrite(image)) ++changes; else ++failed;
+    std::uint32_t count = 0;
+    if (!tally.empty() && !ReadTally(*platform::Host().dos, tally, count)) {
+      ++failed;
+    } else if (!station.Rewrite(image)) {
+      ++failed;
+    } else {
+      ++changes;
+      if (!tally.empty()) {
+        if (WriteTally(*platform::Host().dos, tally, count + 1)) ++tallied; else ++failed;
+      }
+    }
     if (change % kLongHoldEvery == 0) {
       std::this_thread::sleep_for(kLongHold);
       ++long_holds;
@@ -78,8 +122,10 @@ int Soak(testkit::WriterStation& station, long seconds, int areas) {
     station.Release(Region::Exclusive);
     std::this_thread::sleep_for(kBetweenChanges);
   }
-  std::printf("changes %d long %d failed %d (%d without the lock in %u ms, %d refused)\n", changes, long_holds,
+  std::printf("changes %d long %d failed %d (%d without the lock in %u ms, %d refused)", changes, long_holds,
               failed, not_granted, kLockWaitMs, failed - not_granted);
+  if (!tally.empty()) std::printf(" tallied %d", tallied);
+  std::printf("\n");
   return failed == 0 ? 0 : 1;
 }
 
@@ -140,9 +186,9 @@ int main(int argc, char** argv) {
     Say("hung");
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
-  if (command == "soak" && argc == 6) {
+  if ((command == "soak" || command == "tally") && argc == 6) {
     if (!station.Join()) return 1;
-    return Soak(station, std::atol(argv[4]), std::atoi(argv[5]));
+    return Soak(station, std::atol(argv[4]), std::atoi(argv[5]), command == "tally" ? name + ".TLY" : "");
   }
   if (command == "poll" && argc == 6) {
     if (!station.Join()) return 1;

@@ -10,6 +10,7 @@ to run (nfs, noac, smb3, smb1); all of them without one.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -31,6 +32,10 @@ TAP = os.environ.get("VRHATCH_CROSS_HOST_TAP")
 FAULT_SETUPS = ("nfs", "smb3")
 FREEZE_SETUPS = ("nfs", "smb3") if TAP else ("nfs",)
 JUDGE_RESUMED = bool(os.environ.get("VRHATCH_CROSS_HOST_FREEZE"))
+# The cases to run (VRHATCH_CROSS_HOST_CASES, comma-separated; all without it): share (locks,
+# soaks, batches and costs), dies (a host killed in mid-change), restart (the file server
+# restarted), freeze (a host frozen past the lease).
+CASES = set(filter(None, os.environ.get("VRHATCH_CROSS_HOST_CASES", "share,dies,restart,freeze").split(",")))
 LOCK_CLASS = {9900, 10065, 10110, 10306, 10330, 10332, 10335, 10355, 10397, 10399}
 
 SETUPS = [
@@ -384,6 +389,128 @@ def guest_frozen_past_the_lease(guest, title, folder):
               f"resumed writer: {output.strip()[-200:]}; walks {verdicts[-3:]}")
 
 
+def stop_server(kind):
+    """Stops the NFS or SMB server as a restart does (SIGTERM), waiting until it is gone."""
+    with open(os.environ[f"VRHATCH_CROSS_HOST_{kind}_PID"]) as pid_file:
+        pid = int(pid_file.read().split()[0])
+    os.kill(pid, signal.SIGTERM)
+    for _ in range(300):
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    break
+        except FileNotFoundError:
+            break
+        time.sleep(0.1)
+
+
+def start_server(kind):
+    """Starts the server again by the command the check's script gave, until it listens."""
+    subprocess.Popen(["sh", "-c", os.environ[f"VRHATCH_CROSS_HOST_{kind}_SERVER"]])
+    port = ":2049 " if kind == "NFS" else ":445 "
+    for _ in range(300):
+        if port in subprocess.run(["ss", "-ltn"], capture_output=True, text=True).stdout:
+            return
+        time.sleep(0.1)
+
+
+def tally(path):
+    """The count of the tally file beside the database (see writer_station tally)."""
+    try:
+        with open(path + ".TLY", "rb") as counted:
+            return int.from_bytes(counted.read(4), "little")
+    except FileNotFoundError:
+        return 0
+
+
+def writer_summary(output):
+    """(changes, failed, tallied) from a tally writer's last line; None when it said none."""
+    found = re.search(r"changes (\d+) long \d+ failed (\d+) .*tallied (\d+)", output or "")
+    return tuple(int(n) for n in found.groups()) if found else None
+
+
+def first_tally_after(path, before, seconds):
+    """Seconds until the tally moves past BEFORE (a change committed), or None."""
+    start = time.monotonic()
+    while time.monotonic() - start < seconds:
+        if tally(path) > before:
+            return time.monotonic() - start
+        time.sleep(0.2)
+    return None
+
+
+def nfs_server_restarted(guest, title, folder, mount):
+    """(c) on NFS: the server restarted while the guest holds the exclusive lock and writes, every
+    node reaching the files through the server (a second guest stands for this host's nodes on
+    a mount of localhost, which this host's kernel may lack): the clients reclaim their locks in
+    the server's grace period, which no other lock gets through, and go on by themselves."""
+    host_areas = os.path.join(folder, "AREAS")
+    subprocess.run([os.path.join(tools, "writer_station"), host_areas, "2", "create", str(AREAS)], check=True)
+    other = Guest(kernel, initramfs, work, name="server-host")
+    try:
+        code, output = other.run(f"mkdir -p /mnt/share && {mount}", timeout=120)
+        seconds = 45
+        for side in (guest, other):
+            side.start(f"writer_station /mnt/share/AREAS 2 tally {seconds} {AREAS}", "/tmp/tally")
+        for side in (guest, other):
+            side.wait_for("/tmp/tally", "started", 30)
+        time.sleep(8)
+        before = tally(host_areas)
+        stop_server("NFS")
+        down = time.monotonic()
+        time.sleep(2)
+        start_server("NFS")
+        back = first_tally_after(host_areas, tally(host_areas), 60)
+        outputs = [side.wait_for("/tmp/tally", "@@EXIT", seconds + 90) for side in (guest, other)]
+    finally:
+        other.stop()
+    summaries = [writer_summary(out) for out in outputs]
+    counted = tally(host_areas)
+    verdicts, whole = writing_walks_until_whole(host_areas, 30)
+    print(f"     {title}: server restarted after {before} changes; a change committed "
+          f"{back if back is None else round(back, 1)} s after it listened again; writers: "
+          f"{[out.split('@@EXIT')[0].strip() for out in outputs]}; tally {counted}", flush=True)
+    check(f"{title}: the server restarted under the guests' writers: no two at once, every change there",
+          code == 0 and all(summaries) and counted == sum(s[2] for s in summaries) and
+          all(s[1] == 0 and s[0] > 0 for s in summaries),
+          f"mount {output.strip()[-120:]}; tally {counted}, writers {summaries}")
+    check(f"{title}: the server restarted under the guests' writers: they go on by themselves, all whole",
+          back is not None and whole is not None and dialog_clean(host_areas), f"walks {verdicts[-3:]}")
+
+
+def smb_server_restarted_with_the_nodes_stopped(guest, title, folder):
+    """(c) on SMB: Samba keeps no lock across a restart (durable handles live only while it
+    runs, and not with posix locking), so the nodes are stopped before it: both hosts' writers
+    end, the server restarts, and the nodes started again find all as it was, the guest's
+    mount reconnected by itself."""
+    host_areas = os.path.join(folder, "AREAS")
+    subprocess.run([os.path.join(tools, "writer_station"), host_areas, "2", "create", str(AREAS)], check=True)
+    summaries = []
+
+    def both_write(seconds, first_alone):
+        guest.start(f"writer_station /mnt/share/AREAS 2 tally {seconds} {AREAS}", "/tmp/tally")
+        back = first_tally_after(host_areas, tally(host_areas), 60) if first_alone else None
+        writer = host("writer_station", host_areas, "2", "tally", str(seconds), str(AREAS))
+        out, _ = writer.communicate(timeout=seconds + 60)
+        summaries.extend([writer_summary(out), writer_summary(guest.wait_for("/tmp/tally", "@@EXIT", seconds + 60))])
+        return back
+
+    both_write(6, False)
+    stop_server("SMB")
+    time.sleep(2)
+    start_server("SMB")
+    back = both_write(10, True)
+    counted = tally(host_areas)
+    verdicts, whole = writing_walks_until_whole(host_areas, 30)
+    print(f"     {title}: server restarted with the nodes stopped; the guest's first change "
+          f"{back if back is None else round(back, 1)} s after it listened again; writers {summaries}; "
+          f"tally {counted}", flush=True)
+    check(f"{title}: the server restarted with the nodes stopped: the nodes go on by themselves, every change there",
+          all(summaries) and all(s[1] == 0 and s[0] > 0 for s in summaries) and
+          counted == sum(s[2] for s in summaries) and back is not None and whole is not None and
+          dialog_clean(host_areas), f"writers {summaries}, tally {counted}, walks {verdicts[-3:]}")
+
+
 def main():
     try:
         guest = Guest(kernel, initramfs, work, TAP)
@@ -393,12 +520,19 @@ def main():
     try:
         for key, title, folder, mount in SETUPS:
             if not chosen or key in chosen:
-                run_setup(guest, title, folder, mount)
+                if "share" in CASES:
+                    run_setup(guest, title, folder, mount)
                 if key in FAULT_SETUPS:
                     guest.run(f"mkdir -p /mnt/share && {mount}", timeout=120)
-                    guest = guest_dies_in_mid_change(guest, title, folder, mount)
-                    host_writer_dies_in_mid_change(guest, title, folder)
-                    if key in FREEZE_SETUPS:
+                    if "dies" in CASES:
+                        guest = guest_dies_in_mid_change(guest, title, folder, mount)
+                        host_writer_dies_in_mid_change(guest, title, folder)
+                    if "restart" in CASES:
+                        if key == "nfs":
+                            nfs_server_restarted(guest, title, folder, mount)
+                        else:
+                            smb_server_restarted_with_the_nodes_stopped(guest, title, folder)
+                    if "freeze" in CASES and key in FREEZE_SETUPS:
                         if key != "nfs":
                             guest.run("cd /; umount /mnt/share")
                             guest.run(f"mkdir -p /mnt/share && {mount.replace('10.0.2.2', '10.0.3.1')}",

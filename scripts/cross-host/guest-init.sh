@@ -7,6 +7,11 @@ export PATH=/bin:/sbin:/usr/bin LD_LIBRARY_PATH=/lib/guest
 mount -t proc proc /proc; mount -t sysfs sys /sys; mount -t devtmpfs dev /dev
 mkdir -p /tmp /mnt/share && mount -t tmpfs tmp /tmp
 for module in virtio_pci virtio_net virtio_console nfsv4 cifs; do modprobe "$module"; done
+# The NFS client's name for itself, from the kernel's command line: two guests of one server
+# must not take each other for the same client rebooted.
+for word in $(cat /proc/cmdline); do
+  case $word in nfs.nfs4_unique_id=*) echo "${word#*=}" > /sys/module/nfs/parameters/nfs4_unique_id ;; esac
+done
 ip link set lo up; ip link set eth0 up
 ip addr add 10.0.2.15/24 dev eth0; ip route add default via 10.0.2.2
 # The tap network, when the check gives one: this host is 10.0.3.1 there.

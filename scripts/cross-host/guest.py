@@ -7,11 +7,11 @@ import time
 
 
 class Guest:
-    def __init__(self, kernel, initramfs, work, tap=None, boot_seconds=180):
-        self.socket_path = os.path.join(work, "guest-control.sock")
+    def __init__(self, kernel, initramfs, work, tap=None, boot_seconds=180, name="guest"):
+        self.socket_path = os.path.join(work, f"{name}-control.sock")
         if os.path.exists(self.socket_path):
             os.unlink(self.socket_path)
-        self.console = open(os.path.join(work, "guest-console.log"), "wb")
+        self.console = open(os.path.join(work, f"{name}-console.log"), "wb")
         # Software emulation: no accelerator, and a user network on which this host is
         # 10.0.2.2 and nothing else is reachable; with TAP a second network to this host only.
         second = (["-netdev", f"tap,id=n1,ifname={tap},script=no,downscript=no",
@@ -19,7 +19,8 @@ class Guest:
         self.process = subprocess.Popen(
             ["qemu-system-x86_64", "-accel", "tcg", "-m", "1024", "-smp", "2",
              "-kernel", kernel, "-initrd", initramfs,
-             "-append", "console=ttyS0 quiet panic=-1", "-nographic", "-no-reboot",
+             # The NFS client's name for itself: two guests must not take each other's state.
+             "-append", f"console=ttyS0 quiet panic=-1 nfs.nfs4_unique_id=vrhatch-{name}", "-nographic", "-no-reboot",
              "-netdev", "user,id=n0,restrict=off", "-device", "virtio-net-pci,netdev=n0", *second,
              "-chardev", f"socket,id=control,path={self.socket_path},server=on,wait=off",
              "-device", "virtio-serial-pci",

@@ -11,7 +11,10 @@
 #include "areadb/area_database.h"
 #include "areadb/area_record.h"
 #include "tests/areadb/area_database_fixture.h"
+#include "testkit/changing_area_database.h"
+#include "testkit/dialog_file_writer.h"
 #include "testkit/sample_area_database.h"
+#include "testkit/writer_station.h"
 
 namespace areadb {
 namespace {
@@ -84,6 +87,30 @@ TEST_F(AreaDatabaseTest, ARecordLockedByARealRivalIsStillListed) {
   EXPECT_TRUE(errors.empty());
   EXPECT_TRUE(retries.empty());
   EXPECT_EQ(platform.HostDos().Close(rival), platform::dos::kOk);
+}
+
+// A station of another program that dies in the middle of a change (its journal written and
+// half of the index, then its files closed with its locks, as a killed process's are) leaves
+// the database to the next station that opens it for writing: the pick list's open replays
+// the journal and lists the areas as they were before the change, and the journal is gone.
+TEST_F(AreaDatabaseTest, ThePickListReplaysTheJournalOfAWriterThatDiedInMidChange) {
+  ShareOnANetwork();
+  Install(testkit::ChangingAreaDatabase(100, 0));
+  const std::string clean = testkit::ChangeSets(2);
+  ASSERT_TRUE(platform.WriteFile("SYSTEM/VRFECHO.DIA", clean));
+  const std::vector<std::string> before = ReadTexts();
+  ASSERT_EQ(before.size(), 100u);
+  {
+    testkit::WriterStation writer(platform.HostDos(), "SYSTEM\\VRFECHO", 2);
+    ASSERT_TRUE(writer.Join());
+    ASSERT_TRUE(writer.Hold(testkit::WriterStation::Region::Exclusive));
+    ASSERT_TRUE(writer.RewriteHalf(testkit::ChangingAreaDatabase(100, 1)));
+  }
+  ASSERT_GT(platform.ReadFile("SYSTEM/VRFECHO.DIA").size(), clean.size()) << "a journal left";
+  EXPECT_EQ(ReadTexts(), before);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(retries.empty());
+  EXPECT_EQ(platform.ReadFile("SYSTEM/VRFECHO.DIA").substr(0, 3), clean.substr(0, 3)) << "the marker: no journal waits";
 }
 
 // Every read in turn fails for good: the list holds the areas before it, each once, and the

@@ -289,6 +289,28 @@ TEST_F(NetworkTest, AFailedOpenLeavesTheDialogFileAnotherStationPutUnderTheName)
   EXPECT_EQ(Dialog(), rivals);
 }
 
+// A station alone deletes a leftover dialog file, but looks for other stations' locks just
+// before: a node that opened the file while that station opened the fileblock keeps it.
+TEST_F(NetworkTest, AStationAloneLeavesADialogFileANodeTookALockInDuringItsOpen) {
+  const std::string made(1, '\0');  // as the first node makes it
+  ASSERT_TRUE(platform.WriteFile("AREAS.DIA", made));
+  Engine alone;
+  alone.EngineInit(0, kMinimalPageBuffers, 0);
+  ASSERT_TRUE(alone.EngineOk) << alone.EngineError;
+  testkit::WriterStation rival(platform.HostDos(), "AREAS", kKeys);
+  const platform::HostCalls saved = platform::Syscalls();
+  at_data_open = [&] { ASSERT_TRUE(rival.Join()); };
+  platform::Syscalls().open = OpenAfterHook;
+  Fileblock* single = nullptr;
+  alone.OpenFileblock(single, "AREAS");
+  platform::Syscalls() = saved;
+  at_data_open = nullptr;
+  ASSERT_TRUE(alone.EngineOk) << alone.EngineError;
+  EXPECT_EQ(Dialog(), made) << "the node's slot is in it";
+  alone.CloseFileblock(single);
+  alone.EngineDone();
+}
+
 KeySpecs AreasKeys() {
   KeySpecs keys{};
   keys[0] = {10, false};

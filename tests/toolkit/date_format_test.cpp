@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "testkit/fake_clock.h"
-#include "testkit/scoped_platform.h"
 
 namespace toolkit {
 namespace {
@@ -36,12 +35,6 @@ TEST(DateFormat, OtherMaskLetters) {
   EXPECT_EQ(FormatTime("HH.MM", At(9, 5, 0)), " 9. 5");
   EXPECT_EQ(FormatDate("dd.mm.yyyy", At(0, 0, 0)), "07.03.2026");
   EXPECT_EQ(FormatDate("", At(0, 0, 0)), "");
-}
-
-TEST(DateFormat, CurrentDateAndTimeComeFromTheClock) {
-  testkit::ScopedPlatform platform;
-  platform.Clock().Set(At(21, 5, 7));
-  EXPECT_EQ(FormatCurrentDate("mm/dd/yy") + " " + FormatCurrentTime("HH:MM:SSte"), "03/07/26  9: 5: 7pm");
 }
 
 }  // namespace
