@@ -175,12 +175,19 @@ void Watcher::Arrive(const std::string& name, bool written) {
     arrivals_.erase(name);
     return;
   }
+  const auto pending = arrivals_.find(name);
+  // A file new to the wait, or changed since, with no news of its close (a change of its
+  // rights or times, a listing, news lost): some writer may still hold it open.
+  const bool unseen_close = !written && (pending == arrivals_.end() || file.Size != pending->second.Seen.Size ||
+                                         file.WrittenNs != pending->second.Seen.WrittenNs);
   Arrival& arrival = arrivals_[name];
   arrival.Written = arrival.Written || written;
   arrival.Writing = false;
   if (written) {
     arrival.Listed = false;
     arrival.SettleMs = kSettleMs;
+  } else if (unseen_close) {
+    arrival.Listed = true;
   }
   arrival.Seen = file;
   arrival.DueMs = clock_.SteadyMs() + arrival.SettleMs;
@@ -212,6 +219,13 @@ void Watcher::Rescan() {
 }
 
 void Watcher::Take(const platform::WatchNews& news) {
+  // The news keeps no order between its kinds: removals come first, and what is there after
+  // them is looked at on the disk, so that a file removed and made anew since the last wait is
+  // not lost, nor one made and removed taken up.
+  for (const std::string& name : news.Gone) {
+    arrivals_.erase(name);
+    if (state_.Files.erase(name) > 0) state_changed_ = true;
+  }
   for (const std::string& name : news.Writing) {
     if (LeftAlone(name)) continue;
     Arrival& arrival = arrivals_[name];
@@ -221,10 +235,6 @@ void Watcher::Take(const platform::WatchNews& news) {
   for (const std::string& name : news.Written) Arrive(name, true);
   for (const std::string& name : news.Touched)
     if (!arrivals_.contains(name) || !arrivals_[name].Writing) Arrive(name, false);
-  for (const std::string& name : news.Gone) {
-    arrivals_.erase(name);
-    if (state_.Files.erase(name) > 0) state_changed_ = true;
-  }
   if (news.Rescan) Rescan();
 }
 

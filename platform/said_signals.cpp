@@ -46,7 +46,10 @@ void OnEndingSignal(int number) {
 void SayEndingSignals(std::string_view head) {
   for (std::size_t i = 0; i < kCount; ++i) {
     struct sigaction previous{};
-    if (sigaction(kSaid[i].Number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    // Ignored, or handled by whoever set a handler first: it does not end the program.
+    if (sigaction(kSaid[i].Number, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
+        previous.sa_handler != SIG_DFL)
+      continue;
     const std::string_view tail = "ended by ";
     const std::string_view name = kSaid[i].Name;
     const std::size_t head_size = std::min(head.size(), kLineCapacity - tail.size() - name.size() - 1);

@@ -11,8 +11,8 @@ namespace platform {
 // SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGIO, SIGPWR, SIGSYS and SIGSTKFLT write head +
 // "ended by " + the signal's name as a line on standard error, then end the program as they
 // would have (the same exit status, a core where the signal makes one).  A signal the program
-// was started to ignore stays ignored.  The faults (SIGSEGV and its kin) are left to whoever
-// handles them.
+// was started to ignore stays ignored, and one that already has a handler keeps it (it does
+// not end the program).  The faults (SIGSEGV and its kin) are left to whoever handles them.
 void SayEndingSignals(std::string_view head);
 
 }  // namespace platform

@@ -19,6 +19,7 @@ declare -A budget=(
   [fileblock_fuzz]=10000000 [area_database_fuzz]=10000000 [help_file_fuzz]=10000000
   [help_source_fuzz]=10000000 [list_reader_fuzz]=5000000 [dos_names_fuzz]=5000000
   [tic_folder_fuzz]=3000000 [config_fuzz]=2000000 [archive_description_fuzz]=2000000
+  [watch_events_fuzz]=1000000
 )
 capped_corpus=(fileblock_fuzz area_database_fuzz)
 capped_size=16384

@@ -34,7 +34,8 @@ FREEZE_SETUPS = ("nfs", "smb3") if TAP else ("nfs",)
 JUDGE_RESUMED = bool(os.environ.get("VRHATCH_CROSS_HOST_FREEZE"))
 # The cases to run (VRHATCH_CROSS_HOST_CASES, comma-separated; all without it): share (locks,
 # soaks, batches and costs), dies (a host killed in mid-change), restart (the file server
-# restarted), freeze (a host frozen past the lease).
+# restarted), freeze (a host frozen past the lease); and, only when named, probe (on NFS: where a
+# resumed host's late writes come from).
 CASES = set(filter(None, os.environ.get("VRHATCH_CROSS_HOST_CASES", "share,dies,restart,freeze").split(",")))
 LOCK_CLASS = {9900, 10065, 10110, 10306, 10330, 10332, 10335, 10355, 10397, 10399}
 
@@ -511,6 +512,41 @@ def smb_server_restarted_with_the_nodes_stopped(guest, title, folder):
           dialog_clean(host_areas), f"writers {summaries}, tally {counted}, walks {verdicts[-3:]}")
 
 
+def resumed_host_writes_through_an_old_open(guest, title, folder):
+    """Where a resumed host's change in flight comes from: a file the guest opened before it was
+    frozen (holding a lock in the dialog file, as a writer does) is written after it resumed,
+    its lease gone and this host's bytes in the file.  The write reaches the server, and the
+    rest of its page as the guest had cached it with it."""
+    host_areas = os.path.join(folder, "AREAS")
+    subprocess.run([os.path.join(tools, "writer_station"), host_areas, "2", "create", str(AREAS)], check=True)
+    probe = os.path.join(folder, "PROBE")
+    with open(probe, "wb") as written:
+        written.write(b"." * 64)
+    guest.start(f"writer_station /mnt/share/AREAS 2 hold-exclusive 40000", "/tmp/held")
+    guest.wait_for("/tmp/held", "held", 30)
+    guest.run("rm -f /tmp/go; ( exec 5<>/mnt/share/PROBE; printf EARLY >&5; echo early > /tmp/probe; "
+              "while [ ! -e /tmp/go ]; do sleep 0.2; done; printf LATE >&5; echo \"late $?\" >> /tmp/probe; "
+              "exec 5>&-; echo \"closed $?\" >> /tmp/probe ) > /dev/null 2>&1 &")
+    guest.wait_for("/tmp/probe", "early", 10)
+    guest.freeze()
+    start = time.monotonic()
+    while time.monotonic() - start < 90 and not host_writes(host_areas):
+        pass
+    with open(probe, "r+b") as written:
+        written.write(b"HOSTHOSTHOST")
+    guest.resume()
+    guest.run("touch /tmp/go")
+    said = guest.wait_for("/tmp/probe", "closed", 60)
+    _, log = guest.run("dmesg | grep 'lost .* locks'")
+    with open(probe, "rb") as read:
+        content = read.read(12)
+    print(f"     {title}: resumed after the lease: the guest said {said.split()}, its kernel {log.strip()!r}; "
+          f"the file begins {content!r}", flush=True)
+    check(f"{title}: a resumed host's write through an open from before the freeze reaches the files, "
+          f"with its cached page", "late 0" in said and "closed 0" in said and content == b"EARLYLATE...",
+          f"{content!r}, {said.split()}")
+
+
 def main():
     try:
         guest = Guest(kernel, initramfs, work, TAP)
@@ -527,6 +563,8 @@ def main():
                     if "dies" in CASES:
                         guest = guest_dies_in_mid_change(guest, title, folder, mount)
                         host_writer_dies_in_mid_change(guest, title, folder)
+                    if "probe" in CASES and key == "nfs":
+                        resumed_host_writes_through_an_old_open(guest, title, folder)
                     if "restart" in CASES:
                         if key == "nfs":
                             nfs_server_restarted(guest, title, folder, mount)

@@ -88,6 +88,28 @@ TEST_F(WatchTimersTest, AFileBeingWrittenWhoseCloseWasLostWithOtherEventsIsHatch
   EXPECT_FALSE(watches_.Spun());
 }
 
+// One wait's news keeps the order of events for each kind only: a file removed and made anew
+// under the same name in between two waits is there, and hatched as any new file, whichever
+// of the two the news tells first; one made and then removed is not.
+TEST_F(WatchTimersTest, AFileRemovedAndMadeAnewWithinOneWaitIsHatchedOnceItStandsStill) {
+  watches_.At(0, Written("A.ZIP"), [&] { platform_.WriteFile("IN/A.ZIP", "first"); });
+  platform::WatchNews anew = Written("A.ZIP");
+  anew.Writing.push_back("A.ZIP");
+  anew.Gone.push_back("A.ZIP");
+  watches_.At(3000, anew, [&] {
+    fs::remove(platform_.HostPath("IN/A.ZIP"));
+    platform_.WriteFile("IN/A.ZIP", "second, longer");
+  });
+  platform::WatchNews fleeting = Written("B.ZIP");
+  fleeting.Gone.push_back("B.ZIP");
+  watches_.At(3000, fleeting);  // B.ZIP was written and removed before the wait
+  watches_.At(5001, {}, [&] { EXPECT_EQ(suite_.TicFiles().size(), 2u) << "not hatched 2 s after it was made anew"; });
+  watches_.At(6000, {});
+  EXPECT_EQ(Watch(), 0);
+  EXPECT_EQ(Crcs(), (Lines{CrcText("first"), CrcText("second, longer")}));
+  EXPECT_FALSE(watches_.Spun());
+}
+
 // The TIC directory's window of names is full: the hatch waits for the next one, and a stop
 // that comes meanwhile ends the mode within a quarter of a second, the file not hatched and
 // not in the state: the next run hatches it.
@@ -111,8 +133,10 @@ TEST_F(WatchTimersTest, AStopDuringTheWaitForTheNextWindowOfNamesEndsTheMode) {
 }
 
 // An upload that some process still holds open for writing when the folder is listed (at the
-// start, or after the kernel lost events) is not whole, however long it stands still: it is
-// hatched once after its close, as the watch would have hatched it.
+// start, or after the kernel lost events), or one told closed and then opened again when the
+// kernel lost the news of it (told only of a change of its rights, or of nothing), is not
+// whole, however long it stands still: it is hatched once after its close, as the watch would
+// have hatched it.
 TEST_F(WatchTimersTest, AListedFileStillOpenForWritingWaitsForItsClose) {
   const std::string first(3000, 'a'), second(3000, 'b');
   const auto open_half = [&](const std::string& name) {
@@ -125,16 +149,35 @@ TEST_F(WatchTimersTest, AListedFileStillOpenForWritingWaitsForItsClose) {
     ::close(fd);
   };
   const int at_start = open_half("START.ZIP");
-  int after_overflow = -1;
+  int after_overflow = -1, reopened = -1, touched = -1;
+  watches_.At(0, Written("AGAIN.ZIP"), [&] { platform_.WriteFile("IN/AGAIN.ZIP", "closed once"); });
+  watches_.At(0, Written("TOUCHED.ZIP"), [&] { platform_.WriteFile("IN/TOUCHED.ZIP", "hatched once"); });
   platform::WatchNews lost;
   lost.Rescan = true;
-  watches_.At(1000, lost, [&] { after_overflow = open_half("LOST.ZIP"); });
-  watches_.At(10000, {}, [&] { EXPECT_EQ(suite_.TicFiles().size(), 0u) << "hatched while held open"; });
+  watches_.At(1000, lost, [&] {
+    after_overflow = open_half("LOST.ZIP");
+    reopened = open_half("AGAIN.ZIP");
+  });
+  // Hatched at 2 s; its rights changed, then opened again unseen, then its rights changed again.
+  platform::WatchNews rights;
+  rights.Touched.push_back("TOUCHED.ZIP");
+  const auto change_rights = [&] {
+    fs::permissions(platform_.HostPath("IN/TOUCHED.ZIP"), fs::perms::owner_exec, fs::perm_options::replace);
+    fs::permissions(platform_.HostPath("IN/TOUCHED.ZIP"), fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+  };
+  watches_.At(3000, rights, change_rights);
+  watches_.At(3500, lost, [&] { touched = open_half("TOUCHED.ZIP"); });
+  watches_.At(4000, rights, change_rights);
+  watches_.At(10000, {}, [&] { EXPECT_EQ(Crcs(), Lines{CrcText("hatched once")}) << "hatched while held open"; });
   watches_.At(11000, Written("START.ZIP"), [&] { finish(at_start); });
   watches_.At(12000, Written("LOST.ZIP"), [&] { finish(after_overflow); });
+  watches_.At(13000, Written("AGAIN.ZIP"), [&] { finish(reopened); });
+  watches_.At(14000, Written("TOUCHED.ZIP"), [&] { finish(touched); });
   watches_.At(20000, {});
   EXPECT_EQ(Watch(), 0);
-  EXPECT_EQ(Crcs(), (Lines{CrcText(first + second), CrcText(first + second)}));
+  const std::string whole = CrcText(first + second);
+  EXPECT_EQ(Crcs(), (Lines{CrcText("hatched once"), whole, whole, whole, whole}));
   EXPECT_FALSE(watches_.Spun());
 }
 
