@@ -8,7 +8,7 @@
 
 #include "platform/charset.h"
 #include "platform/terminal/key_decoder.h"
-#include "text/cp437.h"
+#include "platform/cp437.h"
 #include "testkit/fuzz_seeds.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte chooses the chunk length, so sequences get split across reads.
   const std::size_t chunk = data[0] % 7 + 1;
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  platform::KeyDecoder decoder(text::kCp437Characters, platform::Utf8Charset());
+  platform::KeyDecoder decoder(platform::kCp437Characters, platform::Utf8Charset());
   decoder.AddSequence("\x1b[11^", 0x3B00);
   platform::KeyWord key;
   for (std::size_t at = 0; at < bytes.size(); at += chunk) {

@@ -8,6 +8,7 @@
 #include "hatch/switches.h"
 #include "platform/charset.h"
 #include "platform/dos_names.h"
+#include "platform/place_reason.h"
 #include "platform/services.h"
 #include "text/cp437_conversion.h"
 #include "text/parameters.h"
@@ -27,11 +28,6 @@ bool IsDirectory(platform::Dos& dos, const std::string& name) {
   return dos.GetAttributes(name, attributes) == dos::kOk && (attributes & dos::kAttrDirectory) != 0;
 }
 
-// " (Input/output error)" after a line, when the host gave a reason.
-std::string HostReasonAfter(const std::string& host_reason) {
-  return host_reason.empty() ? std::string() : " (" + host_reason + ")";
-}
-
 // Opens the list ("@" alone names standard input); when it cannot, the line that says why.
 std::string OpenList(platform::Dos& dos, const std::string& name, int& handle) {
   if (name.empty()) return dos.OpenStandardInput(handle) == dos::kOk ? std::string() : "ERROR OPENING standard input";
@@ -48,8 +44,8 @@ std::string OpenList(platform::Dos& dos, const std::string& name, int& handle) {
       return "FILE NOT FOUND : " + name;
     case dos::kAccessDenied:
       if (IsDirectory(dos, name)) return "A DIRECTORY, NOT A LIST : " + name;
-      return "ACCESS DENIED : " + name + HostReasonAfter(dos.LastHostReason());
-    default: return "ERROR OPENING " + name + HostReasonAfter(dos.LastHostReason());
+      return "ACCESS DENIED : " + name + platform::HostReasonAfter(dos.LastHostReason());
+    default: return "ERROR OPENING " + name + platform::HostReasonAfter(dos.LastHostReason());
   }
 }
 
@@ -112,7 +108,7 @@ int RunBatchMode(const platform::Services& services, std::string_view tic_dir, t
   report();
   static_cast<void>(services.dos->Close(handle));  // only read: the hatches stand as reported
   if (reader.ReadFailed()) {
-    services.output->Line(read_error + HostReasonAfter(read_reason));
+    services.output->Line(read_error + platform::HostReasonAfter(read_reason));
     return kExitNotDone;
   }
   return all_hatched ? kExitDone : kExitNotDone;

@@ -52,7 +52,7 @@ class Report {
 
   void Line(const std::string& text) { services_.output->Line(text); }
   // "  what       V:\X\ -> /srv/x: why" and why counted as a problem.  A name from the
-  // suite's files is code page 437 (from_suite), any other in the locale's set already.
+  // suite's files or in DOS form is code page 437 (from_suite), any other in the locale's set.
   bool Place(std::string_view what, std::string_view dos_name, bool from_suite, platform::PlaceUse use,
              std::uint64_t least = 0, std::string_view good = "there") {
     const std::string host_path = dos_name.starts_with('/') ? std::string(dos_name) : services_.dos->HostPath(dos_name);
@@ -132,8 +132,8 @@ int RunCheck(const platform::Services& services) {
                 (config::Bbs().BbsSaveMode ? "on)" : "off)"));
     if (type == 1 || type > 2) report.Problem("network type " + std::to_string(type) + " of MAKEKELV.DAT: " + NetworkMeaning(type));
   }
-  // An empty TIC folder is the current directory, a host name in the locale's set.
-  report.Place("TIC folder", tic_dir.empty() ? services.dos->CurrentDirectory() : tic_dir, !tic_dir.empty(),
+  // An empty TIC folder is the current directory, in DOS form: code page 437 too.
+  report.Place("TIC folder", tic_dir.empty() ? services.dos->CurrentDirectory() : tic_dir, true,
                platform::PlaceUse::WriteInFolder, 0, "there, writable");
   const std::string database = suite.SystemDir.Str() + "VRFECHO.DAT";
   const std::string database_host = services.dos->HostPath(database);

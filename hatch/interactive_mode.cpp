@@ -17,7 +17,7 @@
 #include "platform/services.h"
 #include "platform/terminal/tty_terminal.h"
 #include "platform/wait_hook.h"
-#include "text/cp437.h"
+#include "platform/cp437.h"
 #include "text/cp437_conversion.h"
 #include "toolkit/screen_write.h"
 #include "hatch/screens/hatch_entry_screen.h"
@@ -50,7 +50,7 @@ class RunTerminal {
   // False, with the reason in message, when there is no terminal the screens fit on.
   bool Open(std::string& message) {
     if (services_.terminal == nullptr) {
-      host_ = platform::OpenHostTerminal(text::kCp437Characters, message);
+      host_ = platform::OpenHostTerminal(platform::kCp437Characters, message);
       if (!host_) return false;
       services_.terminal = host_.get();
       in_force_.emplace(services_);

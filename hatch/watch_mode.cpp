@@ -20,6 +20,7 @@
 #include "platform/folder_files.h"
 #include "platform/folder_watch.h"
 #include "platform/said_signals.h"
+#include "platform/place_reason.h"
 #include "platform/services.h"
 #include "platform/stop_request.h"
 #include "text/counted_text.h"
@@ -71,10 +72,12 @@ struct Arrival {
   std::int64_t RetryPauseMs = kFirstRetryPauseMs;  // before the next try after a failed one
 };
 
-// Whether a hatch failed at the control file, which the file's next change need not cure.
-bool ControlFileFailed(tic::HatchOutcome outcome) {
+// Whether a hatch failed for a reason the file's next change need not cure: at the control
+// file, or at a read of the file the host failed (a network file system's stale handle, an
+// I/O error), which may pass.
+bool FailedOutsideTheFile(tic::HatchOutcome outcome) {
   return outcome == tic::HatchOutcome::CannotCreateControlFile || outcome == tic::HatchOutcome::CannotWriteControlFile ||
-         outcome == tic::HatchOutcome::NotEnoughMemory;
+         outcome == tic::HatchOutcome::NotEnoughMemory || outcome == tic::HatchOutcome::CannotReadFile;
 }
 
 // The control-file temporaries of the TIC writer: VR??????.TMP.
@@ -258,7 +261,7 @@ void Watcher::Hatch(const platform::FolderFile& file, const Arrival& arrival) {
   // control file could not be made.  The state holds only what is on the disk.
   const tic::HatchOutcome outcome = tic::HatchAndReport(services_, texts, tic_dir_, &crc);
   if (outcome != tic::HatchOutcome::Hatched) {
-    if (!ControlFileFailed(outcome)) return;
+    if (!FailedOutsideTheFile(outcome)) return;
     Arrival& retry = arrivals_[file.Name];
     retry = arrival;
     retry.Seen = file;
@@ -378,10 +381,11 @@ std::string FolderOf(platform::Dos& dos, std::string_view name) {
 
 enum class Claim { Taken, Held, CannotLock };
 
-enum class StateRead { Missing, Read, Unreadable };
+enum class StateRead { Missing, Read, Damaged, Failed };
 
-// The state file's contents; Unreadable when it cannot be read or is no state.
-StateRead ReadState(platform::Dos& dos, const std::string& state_name, WatchState& state) {
+// The state file's contents; Damaged when it is no state, Failed when the host could not
+// open or read it (its reason in host_reason): the file may be whole, and is left as it is.
+StateRead ReadState(platform::Dos& dos, const std::string& state_name, WatchState& state, std::string& host_reason) {
   int handle = -1;
   const platform::DosError opened = dos.Open(state_name, dos::kReadOnly | dos::kDenyNone, handle);
   if (opened == dos::kFileNotFound) return StateRead::Missing;
@@ -393,8 +397,10 @@ StateRead ReadState(platform::Dos& dos, const std::string& state_name, WatchStat
     if (!read || got == 0) break;
     text.append(buffer, got);
   }
+  if (!read) host_reason = dos.LastHostReason();
   if (opened == dos::kOk) static_cast<void>(dos.Close(handle));  // only read
-  return read && ParseWatchState(text, state) ? StateRead::Read : StateRead::Unreadable;
+  if (!read) return StateRead::Failed;
+  return ParseWatchState(text, state) ? StateRead::Read : StateRead::Damaged;
 }
 
 // Folders whose host paths share the CRC of the names take the next name that no other
@@ -421,18 +427,22 @@ class FolderClaim {
     }
     if (opened != dos::kOk) {
       handle_ = -1;
+      host_reason_ = dos_.LastHostReason();
       return Claim::CannotLock;
     }
     switch (dos_.LockRegion(handle_, 0, 1)) {
       case dos::kOk: return Claim::Taken;
       case dos::kLockViolation: return Claim::Held;
-      default: return Claim::CannotLock;
+      default: host_reason_ = dos_.LastHostReason(); return Claim::CannotLock;
     }
   }
+  // The host's reason when the lock could not be taken; empty when it gave none.
+  const std::string& HostReason() const { return host_reason_; }
 
  private:
   platform::Dos& dos_;
   int handle_ = -1;
+  std::string host_reason_;
 };
 
 }  // namespace
@@ -482,6 +492,7 @@ int RunWatchMode(const platform::Services& services, std::string_view tic_dir) {
   std::string state_name;
   WatchState state;
   StateRead read = StateRead::Missing;
+  std::string state_reason;
   for (unsigned name = 0;; ++name) {
     if (name == kStateNames) {
       output.Line("No free watch state name for " + request.Folder + " in " + system_dir);
@@ -491,20 +502,26 @@ int RunWatchMode(const platform::Services& services, std::string_view tic_dir) {
     state_name = WatchStateName(system_dir, host_folder, kStateExtension, name);
     claim = std::make_unique<FolderClaim>(*services.dos);
     const Claim taken = claim->Take(lock_name);
-    read = ReadState(*services.dos, state_name, state);
+    read = ReadState(*services.dos, state_name, state, state_reason);
     if (read == StateRead::Read && state.Folder != host_folder) continue;  // another folder's name
     if (taken == Claim::Held) {
       output.Line("Watch folder " + request.Folder + " is watched by another watcher already");
       return kExitNotDone;
     }
     if (taken == Claim::CannotLock) {
-      output.Line("Cannot lock " + lock_name + ", which says who watches " + request.Folder);
+      output.Line("Cannot lock " + lock_name + ", which says who watches " + request.Folder +
+                  platform::HostReasonAfter(claim->HostReason()));
       return kExitNotDone;
     }
     break;
   }
-  if (read == StateRead::Unreadable) {
+  if (read == StateRead::Damaged) {
     output.Line("Watch state " + state_name + " cannot be read; remove it to hatch " + request.Folder + " anew");
+    return kExitNotDone;
+  }
+  // Whole, for all that is known: removed, it would have every file hatched again.
+  if (read == StateRead::Failed) {
+    output.Line("Watch state " + state_name + " cannot be read" + platform::HostReasonAfter(state_reason) + "; nothing hatched");
     return kExitNotDone;
   }
   if (read == StateRead::Missing) state = WatchState{host_folder, {}};

@@ -214,28 +214,19 @@ DosError LockCallError(int error) {
   }
 }
 
-// A call that the host says may work if made again (EAGAIN: a lease another holds being
-// broken, a network client's request to be repeated) is made again after a pause, up to
-// about two seconds in all; then its failure stands.
-constexpr unsigned kMostTemporaryRefusals = 100;
-constexpr std::uint32_t kTemporaryRefusalPauseMs = 20;
-
-bool TryAgainAfterPause(int error, unsigned& refusals) {
-  if (error != EAGAIN || refusals >= kMostTemporaryRefusals) return false;
-  ++refusals;
-  SleepMilliseconds(kTemporaryRefusalPauseMs);
-  return true;
-}
-
-// The host's open, made again when interrupted or refused for now: without waiting, as the
-// program opens, an open meets a lease another holds (a file server's oplock) as EAGAIN.
-int OpenAgainWhileRefused(const char* path, int flags, mode_t mode) {
-  int fd;
-  unsigned refusals = 0;
-  do {
-    fd = Syscalls().open(path, flags, mode);
-  } while (fd < 0 && (errno == EINTR || TryAgainAfterPause(errno, refusals)));
-  return fd;
+// A byte-range lock call (it never waits), made again when interrupted.  Giving a lock back is
+// made again after any failure, a few times: it may always be repeated, and a lock left held
+// stops every other station until the file is closed.
+int LockCall(int fd, int command, struct flock& lock) {
+  constexpr int kMostGiveBacks = 3;
+  constexpr std::uint32_t kGiveBackPauseMs = 20;
+  int give_backs = 0;
+  for (;;) {
+    if (Syscalls().fcntl(fd, command, &lock) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (command != F_OFD_SETLK || lock.l_type != F_UNLCK || ++give_backs == kMostGiveBacks) return -1;
+    SleepMilliseconds(kGiveBackPauseMs);
+  }
 }
 
 // Repeats a read or write until count bytes have moved, the end of the file, or an error
@@ -247,7 +238,7 @@ std::size_t MoveAll(std::size_t count, int& error, Transfer transfer) {
   error = 0;
   while (total < count) {
     ssize_t moved = transfer(total);
-    if (moved < 0 && (errno == EINTR || TryAgainAfterPause(errno, refusals))) continue;
+    if (moved < 0 && MadeAgainAfter(errno, refusals)) continue;
     if (moved < 0) error = errno;
     if (moved <= 0) break;
     total += static_cast<std::size_t>(moved);
@@ -274,6 +265,7 @@ HostDos::Description* HostDos::Find(int handle) {
 DosError HostDos::Fail(DosError code) {
   last_ = ExtendedErrorFor(code);
   last_errno_ = 0;
+  read_at_errno_.store(0, std::memory_order_relaxed);
   return code;
 }
 
@@ -287,6 +279,11 @@ DosError HostDos::FailHost(DosError code, int error) {
   Fail(code);
   last_errno_ = error;
   return code;
+}
+
+DosError HostDos::FailLockCall(int error) {
+  const DosError code = LockCallError(error);
+  return code == kLockViolation ? Fail(code) : FailHost(code, error);
 }
 
 DosError HostDos::DeviceFault(bool& retry) {
@@ -354,16 +351,16 @@ bool HostDos::RivalLockIn(int handle, const Description& d, std::uint64_t offset
   const short type = access == Access::Read ? F_RDLCK : F_WRLCK;
   if (!d.NetworkFile && !as_network_) {
     struct flock test = RangeLock(type, offset, length);
-    return Syscalls().fcntl(handle, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK;
+    // A test that failed tells nothing: taken for a rival's lock, which is looked at again.
+    return LockCall(handle, F_OFD_GETLK, test) != 0 || test.l_type != F_UNLCK;
   }
   // A network client's lock test cannot be trusted either way: one answers from this host's
   // locks alone ("free" for a range another host holds), another reports the open's own locks
   // as a stranger's.  Taking the lock asks the server; without waiting, and given back at once.
   struct flock take = RangeLock(type, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &take) != 0) return errno == EAGAIN || errno == EACCES;
+  if (LockCall(handle, F_OFD_SETLK, take) != 0) return true;  // another's, or nothing known
   struct flock give_back = RangeLock(F_UNLCK, offset, length);
-  (void)Syscalls().fcntl(handle, F_OFD_SETLK, &give_back);
-  return false;
+  return LockCall(handle, F_OFD_SETLK, give_back) != 0;  // still held: not free to use
 }
 
 std::int64_t HostDos::TransferPosition(int handle, const Description& d) {
@@ -387,7 +384,7 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   handle = -1;
   if (path.empty()) return Fail(kPathNotFound);
   // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below anyway.
-  const int fd = OpenAgainWhileRefused(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+  const int fd = OpenMadeAgain(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
   if (fd < 0) {
     const int error = errno;
     // A link that leads nowhere or loops is there, not missing: it cannot be opened (as DOS
@@ -410,6 +407,7 @@ DosError HostDos::OpenHost(const std::string& path, int flags, unsigned permissi
   handles_[fd] = std::make_shared<Description>(std::move(description));
   handle = fd;
   last_errno_ = 0;  // a reason of before is not this file's
+  read_at_errno_.store(0, std::memory_order_relaxed);
   return kOk;
 }
 
@@ -543,7 +541,10 @@ DosError HostDos::ReadAt(int handle, std::uint64_t offset, void* buffer, std::ui
   const std::size_t total = MoveAll(count, error, [&](std::size_t done) {
     return Syscalls().pread(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
   });
-  if (error && total == 0) return error == EIO ? kDriveNotReady : DosErrorFromErrno(error);
+  if (error && total == 0) {
+    read_at_errno_.store(error, std::memory_order_relaxed);
+    return error == EIO ? kDriveNotReady : DosErrorFromErrno(error);
+  }
   transferred = static_cast<std::uint32_t>(total);
   return kOk;
 }
@@ -748,7 +749,7 @@ DosError HostDos::CommitData(int handle) {
 DosError HostDos::CommitFolder(std::string_view name) {
   const std::string path = HostPathAsSpelt(name);
   if (path.empty()) return Fail(kPathNotFound);
-  const int fd = OpenAgainWhileRefused(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const int fd = OpenMadeAgain(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return FailErrno(errno, path);
   const DosError flushed = Flushed(Syscalls().fsync, fd);
   // Only read: its close has nothing to write back.
@@ -756,13 +757,8 @@ DosError HostDos::CommitFolder(std::string_view name) {
   return flushed;
 }
 
-// A failed flush is not tried again: the pages it could not write may be dropped already,
-// and a second flush would report success for data that never reached the disk.
 DosError HostDos::Flushed(int (*flush)(int), int fd) {
-  int result;
-  do {
-    result = flush(fd);
-  } while (result != 0 && errno == EINTR);
+  const int result = FlushMadeAgain(flush, fd);
   if (result == 0 || errno == EINVAL || errno == EROFS) return kOk;  // nothing to flush here (a device)
   if (errno != EIO) return FailHost(DosErrorFromErrno(errno), errno);
   bool retry = false;
@@ -865,7 +861,7 @@ DosError HostDos::LockRegion(int handle, std::uint32_t offset, std::uint32_t len
     if (Overlaps(offset, length, held.Offset, held.Length)) return Fail(kLockViolation);
   if (d->ReopenForLocks) ReopenForWriting(handle, *d);
   struct flock lock = RangeLock(d->ExclusiveLocks ? F_WRLCK : F_RDLCK, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(LockCallError(errno));
+  if (LockCall(handle, F_OFD_SETLK, lock) != 0) return FailLockCall(errno);
   d->Locks.push_back({offset, length});
   return kOk;
 }
@@ -874,7 +870,7 @@ void HostDos::ReopenForWriting(int handle, Description& d) {
   d.ReopenForLocks = false;
   // The open itself, not the name, which may stand for another file by now.
   const std::string self = "/proc/self/fd/" + std::to_string(handle);
-  const int fd = OpenAgainWhileRefused(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
+  const int fd = OpenMadeAgain(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) return;  // a file that refuses writing: its locks stay shared ones
   const off_t position = lseek(handle, 0, SEEK_CUR);
   bool moved = position >= 0 && lseek(fd, position, SEEK_SET) == position;
@@ -893,7 +889,7 @@ DosError HostDos::UnlockRegion(int handle, std::uint32_t offset, std::uint32_t l
                            [&](const Region& r) { return r.Offset == offset && r.Length == length; });
   if (held == d->Locks.end()) return Fail(kLockViolation);
   struct flock lock = RangeLock(F_UNLCK, offset, length);
-  if (Syscalls().fcntl(handle, F_OFD_SETLK, &lock) != 0) return Fail(LockCallError(errno));
+  if (LockCall(handle, F_OFD_SETLK, lock) != 0) return FailLockCall(errno);
   d->Locks.erase(held);
   return kOk;
 }
@@ -946,7 +942,10 @@ DosError HostDos::SetSharingRetry(std::uint16_t retries, std::uint16_t delay) {
 
 ExtendedError HostDos::LastExtendedError() { return last_; }
 
-std::string HostDos::LastHostReason() { return last_errno_ ? std::strerror(last_errno_) : std::string(); }
+std::string HostDos::LastHostReason() {
+  const int error = last_errno_ ? last_errno_ : read_at_errno_.load(std::memory_order_relaxed);
+  return error ? std::strerror(error) : std::string();
+}
 
 CriticalErrorHandler HostDos::GetCriticalErrorHandler() { return handler_; }
 

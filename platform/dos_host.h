@@ -22,6 +22,7 @@
 // where the file does not allow it, that handle's locks are shared ones.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -152,6 +153,8 @@ class HostDos final : public Dos {
   DosError FailErrno(int error, const std::string& path);
   // Fail, keeping the host's errno for LastHostReason.
   DosError FailHost(DosError code, int error);
+  // A lock call's failure: another's lock is no failure of the host's, any other keeps errno.
+  DosError FailLockCall(int error);
   // A host EIO through the critical-error handler; retry when it answered so.
   DosError DeviceFault(bool& retry);
   // The outcome of a flush call on fd: a failure is reported, never tried again.
@@ -180,6 +183,7 @@ class HostDos final : public Dos {
   std::map<int, std::shared_ptr<Description>> handles_;
   ExtendedError last_;
   int last_errno_ = 0;  // of the last failure or short write since an open; 0 when the host gave none
+  std::atomic<int> read_at_errno_{0};  // ReadAt's, kept apart: it runs on several threads at once
   CriticalErrorHandler handler_;
   std::uint16_t sharing_retries_ = 3;
   std::uint16_t sharing_delay_ms_ = 0;

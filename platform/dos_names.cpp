@@ -7,7 +7,10 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/charset.h"
+#include "platform/cp437.h"
 #include "platform/settings_file.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -34,8 +37,12 @@ std::string Join(std::string_view directory, std::string_view name) {
   return path;
 }
 
+// How the names of a path are written: a host path's as they stand, a DOS name's in the host's
+// spelling (HostSpelling).
+enum class Names { kHost, kDos };
+
 // Applies components to an absolute base; ".." stops at floor (a prefix of base).
-std::string Walk(std::string base, std::size_t floor, std::string_view rest) {
+std::string Walk(std::string base, std::size_t floor, std::string_view rest, Names names = Names::kHost) {
   for (std::string_view part : Components(rest)) {
     if (part == ".") continue;
     if (part == "..") {
@@ -45,7 +52,7 @@ std::string Walk(std::string base, std::size_t floor, std::string_view rest) {
       if (base.empty()) base = "/";
       continue;
     }
-    base = Join(base, part);
+    base = Join(base, names == Names::kDos ? HostSpelling(part) : std::string(part));
   }
   return base;
 }
@@ -85,13 +92,62 @@ bool IsDriveEntry(std::string_view entry) {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+char UpperDos(char c) {
+  // Lower-case letters of code page 437 above 0x7F that have a capital in it.
+  static constexpr unsigned char kAccentedCapitals[][2] = {
+      {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+      {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+  };
+  for (const auto& pair : kAccentedCapitals) {
+    if (static_cast<unsigned char>(c) == pair[0]) return static_cast<char>(pair[1]);
+  }
+  return UpperAscii(c);
+}
+
+std::string HostSpelling(std::string_view name) {
+  if (IsValidUtf8(name)) return std::string(name);
+  // Under a locale of another set its names (VRSYS, a typed name) cannot be told from 437.
+  const Charset& locale = LocaleCharset();
+  if (!locale.IsUtf8() && locale.Holds(name)) return std::string(name);
+  std::string spelt;
+  for (char c : name) {
+    const auto ch = static_cast<unsigned char>(c);
+    if (ch < 0x80) {
+      spelt += c;
+    } else {
+      AppendUtf8(spelt, Cp437ToUnicode(ch));
+    }
+  }
+  return spelt;
+}
+
+std::optional<std::string> DosSpelling(std::string_view name) {
+  if (!IsValidUtf8(name)) return std::string(name);
+  std::string dos;
+  while (!name.empty()) {
+    char32_t c = 0;
+    const int length = DecodeUtf8(name, c);
+    const int ch = c < 0x80 ? static_cast<int>(c) : UnicodeToCp437(c);
+    if (ch < 0) return std::nullopt;
+    dos += static_cast<char>(ch);
+    name.remove_prefix(static_cast<std::size_t>(length));
+  }
+  return dos;
+}
+
+bool SameDosName(std::string_view a, std::string_view b) {
+  const std::optional<std::string> x = DosSpelling(a);
+  const std::optional<std::string> y = DosSpelling(b);
+  return x && y && EqualIgnoringCase(*x, *y);
+}
+
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool HasDrivePrefix(std::string_view name) { return name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':'; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperDos(x) == UpperDos(y); });
 }
 
 DriveTable DriveTable::Parse(std::string_view text) {
@@ -158,12 +214,12 @@ std::string LexicalHostPath(std::string_view name, const DriveTable& drives, std
     // "X:" and "X:NAME" are relative to the drive's current directory: ours on the current
     // drive, the root on the others.
     bool from_current = (rest.empty() || !IsPathSeparator(rest.front())) && letter == current && Holds(root, cwd);
-    return Walk(from_current ? cwd : root, root.size(), rest);
+    return Walk(from_current ? cwd : root, root.size(), rest, Names::kDos);
   }
   std::string root = drives.Root(current);
   if (!Holds(root, cwd)) root = "/";
-  if (IsPathSeparator(name.front())) return Walk(root, root.size(), name);
-  return Walk(cwd, root.size(), name);
+  if (IsPathSeparator(name.front())) return Walk(root, root.size(), name, Names::kDos);
+  return Walk(cwd, root.size(), name, Names::kDos);
 }
 
 bool NeedsCurrentDirectory(std::string_view name) {
@@ -178,15 +234,15 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// The entry of directory that matches part case-insensitively (ambiguous: the first in byte
-// order); empty when none does.
+// The entry of directory that is the same DOS name as part (ambiguous: the first in byte
+// order); empty when none is.
 std::string CaseMatchIn(const std::string& directory, std::string_view part) {
   std::string best;
   if (DIR* dir = opendir(directory.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       std::string_view candidate = entry->d_name;
       if (candidate == "." || candidate == "..") continue;
-      if (EqualIgnoringCase(candidate, part) && (best.empty() || candidate < best)) best = candidate;
+      if (SameDosName(candidate, part) && (best.empty() || candidate < best)) best = candidate;
     }
     closedir(dir);
   }
@@ -242,10 +298,16 @@ std::string DosForm(std::string_view host_path, const DriveTable& drives) {
   std::string path = Normalised(host_path);
   char letter = drives.DriveOf(path);
   std::string root = drives.Root(letter);
-  std::string rest = Holds(root, path) && root != "/" ? path.substr(root.size()) : path;
+  const std::string rest = Holds(root, path) && root != "/" ? path.substr(root.size()) : path;
   std::string dos{letter, ':'};
-  if (rest.empty()) rest = "/";
-  for (char c : rest) dos += c == '/' ? '\\' : c;
+  for (std::string_view name : Components(rest)) {
+    // In 437 where the host's name has a spelling there that reads back as this name (437
+    // that is not also UTF-8); otherwise the host's bytes, which are the name's host spelling.
+    const std::optional<std::string> spelt = DosSpelling(name);
+    dos += '\\';
+    dos += spelt && (*spelt == name || !IsValidUtf8(*spelt)) ? *spelt : std::string(name);
+  }
+  if (dos.size() == 2) dos += '\\';
   return dos;
 }
 

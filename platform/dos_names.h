@@ -4,9 +4,11 @@
 // from the text alone: "\" and "/" both separate, "X:" picks a drive root from the table,
 // "\X" without a drive starts at the root of the current drive, a path that begins with "/"
 // is a host path as it stands, anything else is relative to the current directory; "." and
-// ".." are applied here and never climb above the drive root.  MatchCase then walks the
-// host file system and replaces each component that does not exist as spelt by the entry
-// of its directory that matches it case-insensitively.
+// ".." are applied here and never climb above the drive root, and the DOS name's own
+// components are written in the host's spelling (HostSpelling: code page 437 as UTF-8).
+// MatchCase then walks the host file system and replaces each component that does not exist
+// as spelt by the entry of its directory that is the same DOS name (SameDosName: in 437, its
+// letters in either case).
 #pragma once
 
 #include <optional>
@@ -53,7 +55,9 @@ class DriveTable {
 // entry is one.
 [[nodiscard]] std::optional<std::string> MalformedDriveEntry(std::string_view text);
 
-// The absolute host path a DOS name stands for, before any case matching.  current_directory
+// The absolute host path a DOS name stands for, before any case matching; its components
+// from the name in their HostSpelling, those of the drive root and the current directory as
+// they stand.  current_directory
 // is the host's absolute current directory.  Empty when the name is empty or holds a NUL.
 std::string LexicalHostPath(std::string_view name, const DriveTable& drives,
                             std::string_view current_directory);
@@ -62,8 +66,8 @@ std::string LexicalHostPath(std::string_view name, const DriveTable& drives,
 // for a drive followed by a separator ("V:\\SYSTEM"), whose place is fixed by the table.
 bool NeedsCurrentDirectory(std::string_view name);
 
-// The absolute host path with each missing component replaced by its case-insensitive
-// match (ambiguous: the exact spelling, else the first match in byte order).  Components
+// The absolute host path with each missing component replaced by the entry that is the same
+// DOS name (ambiguous: the exact spelling, else the first match in byte order).  Components
 // below the first one that matches nothing are kept as spelt.
 std::string MatchCase(std::string_view host_path);
 
@@ -71,14 +75,33 @@ std::string MatchCase(std::string_view host_path);
 // names is longer than the host takes, so that no call can reach the file by it.
 bool HostPathTooLong(std::string_view host_path);
 
-// A host path in DOS form: the drive whose entry holds it, then backslashes, case kept.
+// A host path in DOS form: the drive whose entry holds it, then backslashes, case kept, each
+// name in its DosSpelling where that maps back to it (is not UTF-8 beyond ASCII as well),
+// else as the host's bytes (a letter 437 lacks, a 437 spelling that would read as UTF-8).
 // REQUIRES: host_path is absolute.
 std::string DosForm(std::string_view host_path, const DriveTable& drives);
 
-// DOS name comparison: ASCII letters match in either case, every other byte only itself.
+// DOS name comparison of code page 437 texts: letters match in either case (UpperDos),
+// every other byte only itself.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // The upper case of an ASCII letter; every other byte stays.
 char UpperAscii(char c);
+// The upper case of a code page 437 letter as DOS makes it: a-z, and the accented letters
+// that have a capital in the code page (ä to Ä, é to É, ü to Ü, ñ to Ñ, ...); others stay.
+char UpperDos(char c);
+
+// The host's spelling of a DOS name (host file names are UTF-8): a name that is valid UTF-8
+// (ASCII, or typed or listed in the host's set) is the host's already, and so is one the
+// locale's set holds when that set is not UTF-8 (ISO-8859-1: a host named in it, as before);
+// any other is code page 437, each byte from 0x80 written as the UTF-8 of its character.
+std::string HostSpelling(std::string_view name);
+// The code page 437 spelling of a host name: the 437 characters of a valid UTF-8 name,
+// nullopt when one of its characters has no place in 437 (no DOS name reaches it, only its
+// host spelling); a name that is not UTF-8 is 437 already (a folder a DOS node made without
+// conversion), its bytes.
+std::optional<std::string> DosSpelling(std::string_view name);
+// Whether two host names are the same DOS name: both have a DosSpelling, equal but for case.
+bool SameDosName(std::string_view a, std::string_view b);
 // "\" and "/" both separate the names of a path.
 bool IsPathSeparator(char c);
 // Whether the name starts with a drive: a letter and a colon.

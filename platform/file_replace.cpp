@@ -19,10 +19,10 @@ bool IsRegularFile(const std::string& path) {
 
 int CreateTemporary(const std::string& temporary) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = Syscalls().open(temporary.c_str(), kFlags, 0644);
+  int fd = OpenMadeAgain(temporary.c_str(), kFlags, 0644);
   // Left by a run killed before its rename: the caller's lock says it is no other's.
   if (fd < 0 && errno == EEXIST && IsRegularFile(temporary) && Syscalls().unlink(temporary.c_str()) == 0)
-    fd = Syscalls().open(temporary.c_str(), kFlags, 0644);
+    fd = OpenMadeAgain(temporary.c_str(), kFlags, 0644);
   return fd;
 }
 
@@ -30,9 +30,9 @@ int CreateTemporary(const std::string& temporary) {
 bool FolderFlushed(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = Syscalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const int fd = OpenMadeAgain(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return false;
-  const bool flushed = Syscalls().fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const bool flushed = FlushMadeAgain(Syscalls().fsync, fd) == 0 || errno == EINVAL || errno == EROFS;
   static_cast<void>(Syscalls().close(fd));  // only read
   return flushed;
 }
@@ -51,7 +51,7 @@ bool ReplaceFileWhole(const std::string& host_path, std::string_view bytes) {
   const std::string temporary = TemporaryOfReplace(host_path);
   const int fd = CreateTemporary(temporary);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, bytes) && Syscalls().fsync(fd) == 0;
+  const bool written = WriteAll(fd, bytes) && FlushMadeAgain(Syscalls().fsync, fd) == 0;
   if (Syscalls().close(fd) == 0 && written && Syscalls().rename(temporary.c_str(), host_path.c_str(), 0) == 0)
     return FolderFlushed(host_path);  // the bytes are whole under the name either way
   Syscalls().unlink(temporary.c_str());

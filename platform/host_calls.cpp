@@ -3,6 +3,10 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/clock_host.h"
+
 namespace platform {
 
 HostCalls& Syscalls() {
@@ -21,6 +25,38 @@ HostCalls& Syscalls() {
       [](int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); },
   };
   return calls;
+}
+
+namespace {
+
+constexpr unsigned kMostRefusals = 100;
+constexpr std::uint32_t kRefusalPauseMs = 20;
+
+}  // namespace
+
+bool MadeAgainAfter(int error, unsigned& refusals) {
+  if (error == EINTR) return true;
+  if (error != EAGAIN || refusals >= kMostRefusals) return false;
+  ++refusals;
+  SleepMilliseconds(kRefusalPauseMs);
+  return true;
+}
+
+int OpenMadeAgain(const char* path, int flags, mode_t mode) {
+  int fd;
+  unsigned refusals = 0;
+  do {
+    fd = Syscalls().open(path, flags, mode);
+  } while (fd < 0 && MadeAgainAfter(errno, refusals));
+  return fd;
+}
+
+int FlushMadeAgain(int (*flush)(int), int fd) {
+  int result;
+  do {
+    result = flush(fd);
+  } while (result != 0 && errno == EINTR);
+  return result;
 }
 
 }  // namespace platform

@@ -34,4 +34,16 @@ struct HostCalls {
 // The table in force, the host's own calls unless a test has put others in.
 HostCalls& Syscalls();
 
+// Whether a call that failed with error is made again: at once when interrupted (EINTR); after
+// a pause when the host refuses it for now (EAGAIN: a lease another holds being broken, a
+// network client's request to be repeated), up to about two seconds of refusals in all, which
+// refusals counts.
+[[nodiscard]] bool MadeAgainAfter(int error, unsigned& refusals);
+// The table's open, made again as MadeAgainAfter says.
+[[nodiscard]] int OpenMadeAgain(const char* path, int flags, mode_t mode);
+// A flush (the table's fsync or fdatasync) made again while interrupted.  A failed flush is
+// never tried again otherwise: the pages it could not write may be dropped already, and a
+// second flush would report success for data that never reached the disk.
+[[nodiscard]] int FlushMadeAgain(int (*flush)(int), int fd);
+
 }  // namespace platform

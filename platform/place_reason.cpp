@@ -92,4 +92,8 @@ std::string PlaceAndReason(std::string_view dos_name, std::string_view shown_nam
   return text;
 }
 
+std::string HostReasonAfter(std::string_view host_reason) {
+  return host_reason.empty() ? std::string() : " (" + std::string(host_reason) + ")";
+}
+
 }  // namespace platform

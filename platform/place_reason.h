@@ -36,4 +36,7 @@ enum class PlaceUse { ReadFile, WriteFile, ReadFolder, WriteInFolder };
 // "/srv/files/X.ZIP: missing"; empty when there is no reason.
 [[nodiscard]] std::string HostPathAndReason(std::string_view dos_name, PlaceUse use, std::string_view host_reason = {});
 
+// " (Input/output error)", the host's reason to put after a line; empty without one.
+[[nodiscard]] std::string HostReasonAfter(std::string_view host_reason);
+
 }  // namespace platform

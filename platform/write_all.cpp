@@ -10,9 +10,10 @@
 namespace platform {
 
 bool WriteAll(int fd, std::string_view bytes) {
+  unsigned refusals = 0;
   while (!bytes.empty()) {
     const ssize_t put = Syscalls().write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && MadeAgainAfter(errno, refusals)) continue;
     if (put <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }

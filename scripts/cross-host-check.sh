@@ -13,7 +13,7 @@ setups=("${@:2}")
 if [ "$(id -u)" -ne 0 ]; then
   echo "skip the cross-host check: it needs root (servers on privileged ports)"; exit 0
 fi
-packages=(qemu-system-x86 busybox-static cpio kmod nfs-ganesha nfs-ganesha-vfs samba python3)
+packages=(qemu-system-x86 busybox-static cpio kmod nfs-ganesha nfs-ganesha-vfs samba python3 tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -25,6 +25,7 @@ struct State {
   std::mutex Mutex;  // the CRC pass reads on worker threads
   std::array<int, static_cast<std::size_t>(HostCall::kCount)> Calls{};
   Fault Armed;
+  bool Aside = false;
   std::map<int, std::string> Paths;  // the path each descriptor was opened from
 };
 
@@ -37,6 +38,7 @@ State& Shared() {
 int Strike(HostCall call, std::string_view path, std::string_view other_path = {}) {
   State& s = Shared();
   std::lock_guard<std::mutex> lock(s.Mutex);
+  if (s.Aside) return 0;
   ++s.Calls[static_cast<std::size_t>(call)];
   Fault& f = s.Armed;
   if (!f.Armed || f.Call != call) return 0;
@@ -157,6 +159,7 @@ FailingHostCalls::FailingHostCalls() {
   s.Saved = table;
   s.Calls.fill(0);
   s.Armed = {};
+  s.Aside = false;
   table = {Open, Read, Pread, Write, Pwrite, Close, Fsync, Fdatasync, Link, Rename, Unlink, Fcntl};
 }
 
@@ -174,6 +177,11 @@ void FailingHostCalls::Fail(HostCall call, int nth, int error, bool for_good, st
 void FailingHostCalls::Clear() {
   std::lock_guard<std::mutex> lock(Shared().Mutex);
   Shared().Armed = {};
+}
+
+void FailingHostCalls::SetAside(bool aside) {
+  std::lock_guard<std::mutex> lock(Shared().Mutex);
+  Shared().Aside = aside;
 }
 
 int FailingHostCalls::Calls(HostCall call) const {

@@ -40,6 +40,9 @@ class FailingHostCalls {
   // replaces the one before.
   void Fail(HostCall call, int nth, int error, bool for_good = false, std::string_view path_text = {});
   void Clear();
+  // While set, every call passes to the host uncounted and never fails: a rival's in the same
+  // process (a writer station's) is none of the run's.
+  void SetAside(bool aside);
   // Uses of the call so far (faulted ones included).
   int Calls(HostCall call) const;
 };

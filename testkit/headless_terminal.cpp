@@ -3,7 +3,7 @@
 #include "platform/charset.h"
 #include "platform/services.h"
 #include "platform/terminal/key_decoder.h"
-#include "text/cp437.h"
+#include "platform/cp437.h"
 
 namespace testkit {
 
@@ -34,7 +34,7 @@ bool HeadlessTerminal::TakeScriptedResize() {
 }
 
 void HeadlessTerminal::PushBytes(std::string_view bytes) {
-  platform::KeyDecoder decoder(text::kCp437Characters, platform::Utf8Charset());
+  platform::KeyDecoder decoder(platform::kCp437Characters, platform::Utf8Charset());
   decoder.Feed(bytes);
   decoder.Expire();
   platform::KeyWord key;

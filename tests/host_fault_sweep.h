@@ -38,10 +38,10 @@ inline std::string CallAndErrorName(const ::testing::TestParamInfo<CallAndError>
 }
 
 // Whether the host layer tries the call again after the error, so that a run meeting it once
-// ends as a clean run does: EINTR at open, a transfer and a flush; EAGAIN at open (a lease
-// being broken) and at a transfer.  Not close (the descriptor is gone, and a write-back with
-// it), nor link, rename and unlink (done or not on the server, no one can tell), nor a lock
-// call, whose EAGAIN is another's lock.
+// ends as a clean run does: EINTR at open, a transfer, a flush and a lock call; EAGAIN at open
+// (a lease being broken) and at a transfer.  Not close (the descriptor is gone, and a
+// write-back with it), nor link, rename and unlink (done or not on the server, no one can
+// tell), nor a lock call's EAGAIN, which is another's lock.
 inline bool RetriedByTheHost(testkit::HostCall call, int error) {
   using testkit::HostCall;
   switch (call) {
@@ -51,7 +51,8 @@ inline bool RetriedByTheHost(testkit::HostCall call, int error) {
     case HostCall::Write:
     case HostCall::Pwrite: return error == EINTR || error == EAGAIN;
     case HostCall::Fsync:
-    case HostCall::Fdatasync: return error == EINTR;
+    case HostCall::Fdatasync:
+    case HostCall::Fcntl: return error == EINTR;
     default: return false;
   }
 }

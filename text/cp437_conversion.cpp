@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "text/cp437.h"
+#include "platform/cp437.h"
 
 namespace text {
 namespace {
+
+using platform::Cp437ToUnicode;
+using platform::UnicodeToCp437;
 
 bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
 

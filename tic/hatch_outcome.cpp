@@ -1,5 +1,7 @@
 #include "tic/hatch_outcome.h"
 
+#include "platform/place_reason.h"
+
 namespace tic {
 
 std::string_view OutcomeReason(HatchOutcome outcome) {
@@ -22,9 +24,7 @@ std::string_view OutcomeReason(HatchOutcome outcome) {
 }
 
 std::string OutcomeReason(HatchOutcome outcome, std::string_view host_reason) {
-  std::string reason(OutcomeReason(outcome));
-  if (!host_reason.empty()) reason += " (" + std::string(host_reason) + ")";
-  return reason;
+  return std::string(OutcomeReason(outcome)) + platform::HostReasonAfter(host_reason);
 }
 
 }  // namespace tic

@@ -52,11 +52,9 @@ void RemoveTemporary(platform::Dos& dos, std::string& temporary) {
 // made in it, in the locale's character set; an empty TIC directory is the current one.
 std::string TicDirectoryReason(platform::Dos& dos, std::string_view tic_dir) {
   const std::string host_reason = dos.LastHostReason();
-  if (tic_dir.empty()) {
-    return "TIC directory " +
-           platform::PlaceAndReason(dos.CurrentDirectory(), platform::PlaceUse::WriteInFolder, 0, host_reason);
-  }
-  return "TIC directory " + platform::PlaceAndReason(tic_dir, text::Cp437ToCharset(tic_dir, platform::LocaleCharset()),
+  // The current directory in DOS form is code page 437, as the configuration's names are.
+  const std::string folder = tic_dir.empty() ? dos.CurrentDirectory() : std::string(tic_dir);
+  return "TIC directory " + platform::PlaceAndReason(folder, text::Cp437ToCharset(folder, platform::LocaleCharset()),
                                                      platform::PlaceUse::WriteInFolder, 0, host_reason);
 }
 

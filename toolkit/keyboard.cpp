@@ -1,5 +1,6 @@
 #include "toolkit/keyboard.h"
 
+#include "platform/dos_names.h"
 #include "platform/services.h"
 #include "toolkit/screen_write.h"
 #include "toolkit/toolkit_state.h"
@@ -8,12 +9,6 @@ namespace toolkit {
 namespace {
 
 constexpr KeyWord kCtrlC = 0x2E03;
-
-// Lower-case letters of code page 437 above 0x7F that have a capital in it.
-constexpr std::uint8_t kAccentedCapitals[][2] = {
-    {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
-    {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
-};
 
 }  // namespace
 
@@ -46,11 +41,7 @@ bool WaitForKey(std::uint32_t ms) {
 }
 
 std::uint8_t UpcaseChar(std::uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<std::uint8_t>(ch - 'a' + 'A');
-  for (const auto& pair : kAccentedCapitals) {
-    if (pair[0] == ch) return pair[1];
-  }
-  return ch;
+  return static_cast<std::uint8_t>(platform::UpperDos(static_cast<char>(ch)));
 }
 
 void SpeakerOn(std::uint16_t hertz) {

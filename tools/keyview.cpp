@@ -6,7 +6,7 @@
 
 #include "platform/services.h"
 #include "platform/terminal/tty_terminal.h"
-#include "text/cp437.h"
+#include "platform/cp437.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen_write.h"
 #include "toolkit/settings.h"
@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
   platform::SetHostArguments(argc, argv);
   std::string message;
-  auto terminal = platform::OpenHostTerminal(text::kCp437Characters, message);
+  auto terminal = platform::OpenHostTerminal(platform::kCp437Characters, message);
   if (!terminal) {
     std::printf("%s\r\n", message.c_str());
     return 3;

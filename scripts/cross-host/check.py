@@ -34,7 +34,8 @@ FREEZE_SETUPS = ("nfs", "smb3") if TAP else ("nfs",)
 JUDGE_RESUMED = bool(os.environ.get("VRHATCH_CROSS_HOST_FREEZE"))
 # The cases to run (VRHATCH_CROSS_HOST_CASES, comma-separated; all without it): share (locks,
 # soaks, batches and costs), dies (a host killed in mid-change), restart (the file server
-# restarted), freeze (a host frozen past the lease).
+# restarted), freeze (a host frozen past the lease); and, only when named, probe (on NFS: where a
+# resumed host's late writes come from).
 CASES = set(filter(None, os.environ.get("VRHATCH_CROSS_HOST_CASES", "share,dies,restart,freeze").split(",")))
 LOCK_CLASS = {9900, 10065, 10110, 10306, 10330, 10332, 10335, 10355, 10397, 10399}
 
@@ -284,14 +285,15 @@ def dialog_clean(path):
     return len(content) == 3 + 251 and content[1:3] == b"\xd0\x07"
 
 
-def writing_walks_until_whole(path, seconds):
+def writing_walks_until_whole(path, seconds, folder=None):
     """Walks of this host's stations that open for writing (and so replay a journal), every half
-    second until one lists the whole database; returns (verdicts, seconds until it did or None)."""
+    second until one lists the whole database; returns (verdicts, seconds until it did or None).
+    With FOLDER, PATH is a name inside it (a DOS path is short)."""
     start = time.monotonic()
     verdicts = []
     while time.monotonic() - start < seconds:
         run = subprocess.run([os.path.join(tools, "fileblock_list"), "--network", "2", "--repair", path],
-                             capture_output=True, text=True)
+                             capture_output=True, text=True, cwd=folder)
         verdicts.append(walk_verdict(run.returncode, run.stdout + run.stderr, lasting_tags()))
         if verdicts[-1] == "whole":
             return verdicts, time.monotonic() - start
@@ -299,29 +301,63 @@ def writing_walks_until_whole(path, seconds):
     return verdicts, None
 
 
-def host_writes(path):
+def host_writes(path, folder=None):
     """One change by a writer on this host: whether it got the lock and changed the files."""
     return subprocess.run([os.path.join(tools, "writer_station"), path, "2", "soak", "1", str(AREAS)],
-                          capture_output=True, text=True).returncode == 0
+                          capture_output=True, text=True, cwd=folder).returncode == 0
+
+
+def pick_list_until_listed(system, seconds):
+    """The interactive program on this host, on the sample system SYSTEM: F2 on the tag field
+    opens the area database for writing (waiting out other stations' locks in its lock window,
+    replaying a journal) and lists its areas.  Seconds until the list showed, or None."""
+    tmux = ["tmux", "-L", "vrhatch-cross-host"]
+    program = f"env VRDRIVES=V={system} VRSYS='V:\\SYSTEM' TERM=xterm {os.path.join(build, 'vrhatch')}"
+    subprocess.run(tmux + ["new-session", "-d", "-s", "pick", "-x", "100", "-y", "30", program], check=True)
+
+    def shows(text, within):
+        end = time.monotonic() + within
+        while time.monotonic() < end:
+            if text in subprocess.run(tmux + ["capture-pane", "-p", "-t", "pick"], capture_output=True, text=True).stdout:
+                return True
+            time.sleep(0.2)
+        return False
+
+    try:
+        if not shows("[ Hatch a File ]", 20):
+            return None
+        start = time.monotonic()
+        subprocess.run(tmux + ["send-keys", "-t", "pick", "Down", "F2"], check=True)
+        listed = shows("AREA00000 ", seconds)
+        return time.monotonic() - start if listed else None
+    finally:
+        subprocess.run(tmux + ["kill-session", "-t", "pick"], capture_output=True)
 
 
 def guest_dies_in_mid_change(guest, title, folder, mount):
-    """(a) The guest is killed while its writer changes the database: this host's stations wait
-    out its locks, the first that opens for writing replays its journal, and all is whole."""
-    host_areas = os.path.join(folder, "AREAS")
+    """(a) The guest is killed while its writer changes the area database of a sample system:
+    this host's interactive program, F2 on the tag field, waits out its locks and replays its
+    journal as it opens the database, and all is whole."""
+    # The tools name the database inside the sample system: a DOS path is short.
+    system = os.path.join(folder, "PICK")
+    subprocess.run([os.path.join(tools, "make_sample_system"), "--network", "2", system], stdout=subprocess.DEVNULL)
+    host_areas = os.path.join(system, "SYSTEM", "VRFECHO")
     subprocess.run([os.path.join(tools, "writer_station"), host_areas, "2", "create", str(AREAS)], check=True)
-    guest.start(f"writer_station /mnt/share/AREAS 2 hang {AREAS}", "/tmp/hang")
+    guest.start(f"writer_station /mnt/share/PICK/SYSTEM/VRFECHO 2 hang {AREAS}", "/tmp/hang")
     hung = "hung" in guest.wait_for("/tmp/hang", "hung", 60)
     guest.kill()
     journal = not dialog_clean(host_areas)
-    verdicts, back = writing_walks_until_whole(host_areas, 120)
+    back = pick_list_until_listed(system, 120)
+    replayed = dialog_clean(host_areas)
+    verdicts, whole = writing_walks_until_whole("SYSTEM/VRFECHO", 30, system)
     wrong = [v for v in verdicts if v not in ("whole", "lock")]
     print(f"     {title}: guest killed {'with' if journal else 'without'} a journal left; this host's "
-          f"first whole walk after {back if back is None else round(back, 1)} s, {len(verdicts)} tries", flush=True)
-    check(f"{title}: the guest killed in mid-change: this host waits out its locks, then all is whole",
-          hung and journal and back is not None and not wrong, "; ".join(sorted(set(wrong))[:4]) or "no whole walk in 120 s")
-    check(f"{title}: the guest killed in mid-change: journal replayed, no slot left held, this host writes",
-          dialog_clean(host_areas) and host_writes(host_areas), "")
+          f"pick list listed the database after {back if back is None else round(back, 1)} s", flush=True)
+    check(f"{title}: the guest killed in mid-change: this host's pick list waits out its locks and replays, all whole",
+          hung and journal and back is not None and replayed and whole is not None and not wrong,
+          "; ".join(sorted(set(wrong))[:4]) or f"listed after {back}, replayed {replayed}, hung {hung}, walks {verdicts[-3:]}")
+    check(f"{title}: the guest killed in mid-change: no slot left held, this host writes",
+          dialog_clean(host_areas) and host_writes("SYSTEM/VRFECHO", system), "")
     guest = Guest(kernel, initramfs, work, TAP)
     code, output = guest.run(f"mkdir -p /mnt/share && {mount}", timeout=120)
     return guest
@@ -511,6 +547,41 @@ def smb_server_restarted_with_the_nodes_stopped(guest, title, folder):
           dialog_clean(host_areas), f"writers {summaries}, tally {counted}, walks {verdicts[-3:]}")
 
 
+def resumed_host_writes_through_an_old_open(guest, title, folder):
+    """Where a resumed host's change in flight comes from: a file the guest opened before it was
+    frozen (holding a lock in the dialog file, as a writer does) is written after it resumed,
+    its lease gone and this host's bytes in the file.  The write reaches the server, and the
+    rest of its page as the guest had cached it with it."""
+    host_areas = os.path.join(folder, "AREAS")
+    subprocess.run([os.path.join(tools, "writer_station"), host_areas, "2", "create", str(AREAS)], check=True)
+    probe = os.path.join(folder, "PROBE")
+    with open(probe, "wb") as written:
+        written.write(b"." * 64)
+    guest.start(f"writer_station /mnt/share/AREAS 2 hold-exclusive 40000", "/tmp/held")
+    guest.wait_for("/tmp/held", "held", 30)
+    guest.run("rm -f /tmp/go; ( exec 5<>/mnt/share/PROBE; printf EARLY >&5; echo early > /tmp/probe; "
+              "while [ ! -e /tmp/go ]; do sleep 0.2; done; printf LATE >&5; echo \"late $?\" >> /tmp/probe; "
+              "exec 5>&-; echo \"closed $?\" >> /tmp/probe ) > /dev/null 2>&1 &")
+    guest.wait_for("/tmp/probe", "early", 10)
+    guest.freeze()
+    start = time.monotonic()
+    while time.monotonic() - start < 90 and not host_writes(host_areas):
+        pass
+    with open(probe, "r+b") as written:
+        written.write(b"HOSTHOSTHOST")
+    guest.resume()
+    guest.run("touch /tmp/go")
+    said = guest.wait_for("/tmp/probe", "closed", 60)
+    _, log = guest.run("dmesg | grep 'lost .* locks'")
+    with open(probe, "rb") as read:
+        content = read.read(12)
+    print(f"     {title}: resumed after the lease: the guest said {said.split()}, its kernel {log.strip()!r}; "
+          f"the file begins {content!r}", flush=True)
+    check(f"{title}: a resumed host's write through an open from before the freeze reaches the files, "
+          f"with its cached page", "late 0" in said and "closed 0" in said and content == b"EARLYLATE...",
+          f"{content!r}, {said.split()}")
+
+
 def main():
     try:
         guest = Guest(kernel, initramfs, work, TAP)
@@ -527,6 +598,8 @@ def main():
                     if "dies" in CASES:
                         guest = guest_dies_in_mid_change(guest, title, folder, mount)
                         host_writer_dies_in_mid_change(guest, title, folder)
+                    if "probe" in CASES and key == "nfs":
+                        resumed_host_writes_through_an_old_open(guest, title, folder)
                     if "restart" in CASES:
                         if key == "nfs":
                             nfs_server_restarted(guest, title, folder, mount)

@@ -7,6 +7,7 @@
 
 #include "testkit/bbs_config_builder.h"
 #include "testkit/sample_suite.h"
+#include "testkit/system_config_builder.h"
 
 namespace {
 
@@ -38,6 +39,27 @@ TEST_F(CheckModeTest, AWorkingSetUpSaysWhereEachSettingCameFromAndThatAHatchCanR
   EXPECT_TRUE(Shows("(network type 0: no network: one node at a time; save mode off)"));
   EXPECT_TRUE(Shows("missing (made empty at the first F2 on the area tag)"));
   EXPECT_EQ(platform_.Files(), before) << "nothing made, not even the area database";
+}
+
+// Without a TIC folder in the configuration the current directory is the TIC folder; its DOS
+// form is code page 437, as the configuration's names are, and shows in the locale's set.
+TEST_F(CheckModeTest, ACurrentDirectoryBeyondAsciiShowsAsItsCharacters) {
+  platform_.Environment().SetVariable("VRSYS", "C:\\SYSTEM");
+  platform_.WriteFile("SYSTEM/VRCFG1.DAT", testkit::SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir("").Bytes());
+  const std::string folder = platform_.HostPath("Ablage/Müsik ╔═╗");
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  struct Case {
+    const char* locale;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"C.UTF-8", "C:\\Ablage\\Müsik ╔═╗"}, Case{"de_DE.ISO-8859-1", "C:\\Ablage\\M\xFCsik ???"}}) {
+    platform_.Environment().SetVariable("LC_ALL", c.locale);
+    EXPECT_EQ(suite_.Run({"--check"}), 0) << c.locale;
+    // The host path after it is the host's bytes (C1 bytes blanked under ISO-8859-1).
+    EXPECT_TRUE(Shows(std::string("TIC folder     ") + c.shown + " -> ")) << c.locale;
+    EXPECT_TRUE(Shows(": there, writable")) << c.locale;
+  }
 }
 
 TEST_F(CheckModeTest, TheFirstThingToFixIsNamedLastAndNothingIsMade) {

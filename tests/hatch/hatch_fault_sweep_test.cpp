@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "hatch/watch_state.h"
 #include "testkit/failing_host_calls.h"
 #include "testkit/fault_sweep.h"
 #include "testkit/sample_suite.h"
 #include "testkit/scoped_platform.h"
+#include "testkit/scripted_folder_watch.h"
 #include "tests/host_fault_sweep.h"
 #include "tests/tic/control_file_text.h"
 
@@ -69,10 +71,10 @@ Outcome Hatch(const RunKind& kind, testkit::HostCall call, std::optional<Fault> 
 }
 
 // The control files a run left, by the file each hatches.
-std::map<std::string, std::string> ControlFilesByFile(const Files& files) {
-  std::map<std::string, std::string> by_file;
+std::map<std::string, Lines> ControlFilesByFile(const Files& files) {
+  std::map<std::string, Lines> by_file;
   for (const auto& [name, bytes] : files)
-    if (name.starts_with("TIC/") && name.ends_with(".TIC")) by_file[ControlFileLine(bytes, "File ")] += bytes;
+    if (name.starts_with("TIC/") && name.ends_with(".TIC")) by_file[ControlFileLine(bytes, "File ")].push_back(bytes);
   return by_file;
 }
 
@@ -99,6 +101,9 @@ std::optional<int> StoppingLine(const std::string& line) {
       {"ERROR READING MAKEKELV.DAT", 1},
       {"ERROR OPENING HATCH.LST", 3},
       {"ACCESS DENIED : HATCH.LST", 3},
+      {"Cannot lock C:\\SYSTEM\\", 3},
+      {"Watch state C:\\SYSTEM\\", 3},
+      {"Watch folder C:\\IN is watched by another watcher already", 3},
       {"ERROR READING HATCH.LST", 3},
   };
   for (const auto& stop : stops)
@@ -110,7 +115,7 @@ std::optional<int> StoppingLine(const std::string& line) {
 void Sweep(const RunKind& kind, testkit::HostCall call, int error) {
   const Outcome clean = Hatch(kind, call, std::nullopt);
   ASSERT_EQ(clean.ExitCode, 0);
-  const std::map<std::string, std::string> clean_control_files = ControlFilesByFile(clean.After);
+  const std::map<std::string, Lines> clean_control_files = ControlFilesByFile(clean.After);
   ASSERT_EQ(clean_control_files.size(), kind.Hatches.size());
   for (const int nth : SweptUses(clean.Uses)) {
     const std::string what = FaultText(call, nth, error);
@@ -138,16 +143,15 @@ void Sweep(const RunKind& kind, testkit::HostCall call, int error) {
       const bool hatch_failed = line.starts_with(" ! " + file + " not hatched: ");
       EXPECT_TRUE(stopped || hatch_failed) << what << ": " << output;
       line_of_failure = true;
-      // The host's reason, but where the checksum's readers met it: on threads of their own,
-      // they keep none.
-      if (!line.ends_with("not hatched: cannot read the file") && !line.starts_with("C:\\") && !stopped) {
+      // The host's reason.
+      if (!line.starts_with("C:\\") && !stopped) {
         EXPECT_NE(line.find(std::strerror(error)), std::string::npos) << what << ": " << output;
       }
     }
     if (stopped) {
       EXPECT_NE(output.find(std::strerror(error)), std::string::npos) << what << ": " << output;
     }
-    std::map<std::string, std::string> expected;
+    std::map<std::string, Lines> expected;
     for (const std::string& file : hatched) expected[file] = clean_control_files.at(file);
     EXPECT_EQ(ControlFilesByFile(run.After), expected) << what << ": " << output;
     // Exit code 0 only when every control file is whole on the disk.
@@ -160,8 +164,154 @@ void Sweep(const RunKind& kind, testkit::HostCall call, int error) {
   }
 }
 
+// A watch of C:\IN on the fake clock: A.ZIP is there at its start, B.ZIP arrives a second
+// later, and it runs for a minute, time for a failed hatch's tries after 5, 10 and 20 s, before
+// it is asked to stop.  Then a watch without faults starts where it ended.
+struct WatchOutcome {
+  Outcome Run;
+  std::set<std::string> Recorded;  // by the state the watch left
+  Lines RestartOutput;
+  Files AfterRestart;
+};
+
+const std::vector<std::string> kWatchWords{"/T", "ABC", "/D", "weekly", "/W", "C:\\IN"};
+const std::vector<std::string> kUploads{"C:\\IN\\A.ZIP", "C:\\IN\\B.ZIP"};
+
+// The files the state of the watch holds.
+std::set<std::string> RecordedFiles(const Files& files) {
+  std::set<std::string> recorded;
+  for (const auto& [name, bytes] : files) {
+    hatch::WatchState state;
+    if (!name.starts_with("SYSTEM/") || !name.ends_with(".VRW")) continue;
+    EXPECT_TRUE(hatch::ParseWatchState(bytes, state)) << name << " whole and readable";
+    for (const auto& [file, hatched] : state.Files) recorded.insert("C:\\IN\\" + file);
+  }
+  return recorded;
+}
+
+// The files but the uploads, the control files and the watch's state and lock.
+Files WithoutHatchesAndState(Files files) {
+  std::erase_if(files, [](const auto& file) {
+    const std::string& name = file.first;
+    return name.starts_with("IN/") || (name.starts_with("TIC/") && name.ends_with(".TIC")) ||
+           (name.starts_with("SYSTEM/") && (name.ends_with(".VRW") || name.ends_with(".VRL")));
+  });
+  return files;
+}
+
+WatchOutcome Watch(testkit::HostCall call, std::optional<Fault> fault) {
+  testkit::ScopedPlatform platform;
+  testkit::SampleSuite suite(platform);
+  platform.WriteFile("IN/A.ZIP", "bytes of A");
+  WatchOutcome outcome;
+  outcome.Run.Before = platform.Files();
+  {
+    testkit::ScriptedFolderWatches watches(platform.Clock());
+    platform.UseFolderWatches(watches);
+    watches.At(1000, testkit::Written("B.ZIP"), [&] { platform.WriteFile("IN/B.ZIP", "bytes of B"); });
+    watches.At(60000, {});
+    testkit::FailingHostCalls calls;
+    if (fault) calls.Fail(call, fault->Nth, fault->Error);
+    outcome.Run.ExitCode = suite.Run(kWatchWords);
+    outcome.Run.Uses = calls.Calls(call);
+  }
+  outcome.Run.Output = suite.Lines();
+  outcome.Run.After = platform.Files();
+  outcome.Run.OpenHandles = platform.HostDos().OpenHandles();
+  outcome.Recorded = RecordedFiles(outcome.Run.After);
+  testkit::ScriptedFolderWatches again(platform.Clock());
+  platform.UseFolderWatches(again);
+  again.At(10000, {});
+  EXPECT_EQ(suite.Run(kWatchWords), 0);
+  outcome.RestartOutput = suite.Lines();
+  outcome.AfterRestart = platform.Files();
+  return outcome;
+}
+
+void SweepWatch(testkit::HostCall call, int error) {
+  const WatchOutcome clean = Watch(call, std::nullopt);
+  ASSERT_EQ(clean.Run.ExitCode, 0);
+  const std::map<std::string, Lines> clean_control_files = ControlFilesByFile(clean.Run.After);
+  ASSERT_EQ(clean_control_files.size(), kUploads.size()) << ::testing::PrintToString(clean.Run.Output);
+  ASSERT_EQ(clean.Recorded, std::set<std::string>(kUploads.begin(), kUploads.end()));
+  ASSERT_EQ(ControlFilesByFile(clean.AfterRestart), clean_control_files) << "hatched once";
+  for (const int nth : SweptUses(clean.Run.Uses)) {
+    const std::string what = FaultText(call, nth, error);
+    const WatchOutcome watch = Watch(call, Fault{nth, error});
+    const Outcome& run = watch.Run;
+    const std::string output = ::testing::PrintToString(run.Output);
+    EXPECT_EQ(run.OpenHandles, 0u) << what;
+    if (RetriedByTheHost(call, error)) {
+      EXPECT_EQ(run.ExitCode, 0) << what << ": retried by the host, " << output;
+      EXPECT_EQ(run.Output, clean.Run.Output) << what;
+      // The state's name is of the folder's host path, another in each run.
+      EXPECT_EQ(ControlFilesByFile(run.After), clean_control_files) << what;
+      EXPECT_EQ(watch.Recorded, clean.Recorded) << what;
+      EXPECT_EQ(testkit::FileChanges(WithoutHatchesAndState(clean.Run.After), WithoutHatchesAndState(run.After)), "")
+          << what;
+      continue;
+    }
+    std::set<std::string> hatched;
+    std::optional<int> stopped;
+    bool watching = false;
+    for (const std::string& line : run.Output) {
+      if (line == "Watching C:\\IN for ABC") {
+        watching = true;
+        continue;
+      }
+      const std::string file = line.substr(3, line.find(' ', 3) - 3);
+      if (line == " ! " + file + " hatched to ABC") {
+        hatched.insert(file);
+        continue;
+      }
+      if (!stopped) stopped = StoppingLine(line);
+      const bool hatch_failed = line.starts_with(" ! " + file + " not hatched: ");
+      const bool state_failed = line.starts_with("Cannot write the watch state ");
+      EXPECT_TRUE(stopped || hatch_failed || state_failed) << what << ": " << output;
+      if (hatch_failed) {
+        EXPECT_NE(line.find(std::strerror(error)), std::string::npos) << what << ": " << output;
+      }
+    }
+    // Every hatch reported is whole on the disk, once, and no other; the state records none
+    // that is not.
+    std::map<std::string, Lines> expected;
+    for (const std::string& file : hatched) expected[file] = clean_control_files.at(file);
+    EXPECT_EQ(ControlFilesByFile(run.After), expected) << what << ": " << output;
+    for (const std::string& file : watch.Recorded) EXPECT_TRUE(hatched.contains(file)) << what << ": " << file;
+    // A stop says why, but where the lock call's EAGAIN or EACCES is another's lock; a state
+    // the host could not read may be whole, and is never to be removed.
+    const bool lock_held = call == testkit::HostCall::Fcntl && (error == EAGAIN || error == EACCES);
+    if (stopped && !lock_held) {
+      EXPECT_NE(output.find(std::strerror(error)), std::string::npos) << what << ": " << output;
+    }
+    EXPECT_EQ(output.find("remove it"), std::string::npos) << what << ": " << output;
+    if (watching) {
+      // A failed hatch is tried again, and the state written again, before the stop.
+      EXPECT_EQ(hatched.size(), kUploads.size()) << what << ": " << output;
+      EXPECT_EQ(watch.Recorded, hatched) << what << ": " << output;
+      EXPECT_EQ(run.ExitCode, 0) << what << ": " << output;
+    } else {
+      EXPECT_TRUE(stopped) << what << ": " << output;
+      EXPECT_EQ(run.ExitCode, stopped.value_or(3)) << what << ": " << output;
+    }
+    EXPECT_EQ(testkit::FileChanges(WithoutHatchesAndState(clean.Run.After),
+                                   WithoutHatchesAndState(WithoutSecondNames(run.After, call))),
+              "")
+        << what << ": nothing half-written left, " << output;
+    // The watch that follows hatches what the state does not hold, and only that (of the
+    // uploads there: a watch that did not start never saw the second arrive).
+    std::map<std::string, Lines> after_restart = expected;
+    for (const std::string& file : kUploads)
+      if (!watch.Recorded.contains(file) && run.After.contains("IN/" + file.substr(6)))
+        after_restart[file].push_back(clean_control_files.at(file)[0]);
+    EXPECT_EQ(ControlFilesByFile(watch.AfterRestart), after_restart)
+        << what << ": " << output << " then " << ::testing::PrintToString(watch.RestartOutput);
+  }
+}
+
 class CommandLineFaultSweep : public ::testing::TestWithParam<CallAndError> {};
 class BatchFaultSweep : public ::testing::TestWithParam<CallAndError> {};
+class WatchFaultSweep : public ::testing::TestWithParam<CallAndError> {};
 
 TEST_P(CommandLineFaultSweep, EndsAsACleanRunOrSaysWhatItCouldNotDoAndWhy) {
   Sweep(kCommandLine, std::get<0>(GetParam()), std::get<1>(GetParam()));
@@ -171,7 +321,12 @@ TEST_P(BatchFaultSweep, EndsAsACleanRunOrSaysWhatItCouldNotDoAndWhy) {
   Sweep(kBatch, std::get<0>(GetParam()), std::get<1>(GetParam()));
 }
 
+TEST_P(WatchFaultSweep, HatchesEachUploadOnceAndRecordsOnlyWhatIsOnTheDisk) {
+  SweepWatch(std::get<0>(GetParam()), std::get<1>(GetParam()));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCallAndError, CommandLineFaultSweep, EveryCallAndError(), CallAndErrorName);
 INSTANTIATE_TEST_SUITE_P(EveryCallAndError, BatchFaultSweep, EveryCallAndError(), CallAndErrorName);
+INSTANTIATE_TEST_SUITE_P(EveryCallAndError, WatchFaultSweep, EveryCallAndError(), CallAndErrorName);
 
 }  // namespace

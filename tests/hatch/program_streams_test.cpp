@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -358,6 +359,33 @@ TEST_F(ProgramStreamsTest, NamesFromTheConfigurationShowInTheLocalesCharacterSet
   }
 }
 
+// The configuration names its folders in code page 437; the host's folders are named in
+// UTF-8 (a Samba share converting between them, a sysop on Linux): the control file lands in
+// the folder of the name's characters, whatever the locale, and no folder of 437 bytes is made.
+TEST_F(ProgramStreamsTest, AControlFileLandsInTheUtf8FolderOfANonAsciiTicDirectory) {
+  platform_.WriteFile("X.ZIP", "x");
+  const std::string folder = platform_.HostPath("Ablage/Müsik ╔═╗");
+  std::filesystem::create_directories(folder);
+  // ABLAGE\MÜSIK ╔═╗ in 437, and in 437's lower case.
+  for (const std::string tic_dir : {"C:\\ABLAGE\\M\x9ASIK \xC9\xCD\xBB\\", "C:\\ablage\\m\x81sik \xC9\xCD\xBB\\"}) {
+    for (const char* locale : {"C.UTF-8", "de_DE.ISO-8859-1"}) {
+      SCOPED_TRACE(std::string(locale) + " " + tic_dir);
+      platform_.WriteFile("SYSTEM/VRCFG1.DAT", testkit::SystemConfigBuilder().BbsDir("C:\\BBS\\").TicDir(tic_dir).Bytes());
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry.path());
+      locale_ = locale;
+      EXPECT_EQ(Report({"/F", "C:\\X.ZIP", "/T", "AREA", "/D", "d"}), 0) << Out();
+      std::vector<std::string> landed;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) landed.push_back(entry.path().filename());
+      ASSERT_EQ(landed.size(), 1u) << Out();
+      EXPECT_TRUE(landed[0].starts_with("VR") && landed[0].ends_with(".TIC")) << landed[0];
+      EXPECT_EQ(ControlFileLine(platform_.ReadFile("Ablage/Müsik ╔═╗/" + landed[0]), "Area "), "AREA");
+      std::vector<std::string> top;
+      for (const auto& entry : std::filesystem::directory_iterator(platform_.HostPath("Ablage"))) top.push_back(entry.path().filename());
+      EXPECT_EQ(top, std::vector<std::string>{"Müsik ╔═╗"});
+    }
+  }
+}
+
 TEST_F(ProgramStreamsTest, EveryWordCountsPastTheTwoHundredAndFiftyFifth) {
   platform_.WriteFile("X.ZIP", "123456789");
   // "/T FNEWS /D" and 251 words make the next word the 255th.
@@ -409,6 +437,23 @@ TEST_F(ProgramStreamsTest, ADeepProgramFolderStopsOnlyTheSystemDirectoryDerivedF
   EXPECT_EQ(Out(), "PATH LONGER THAN 79 CHARACTERS: C:\\" + std::string(50, 'p') + "\\" + std::string(50, 'q') +
                        "\\SYSTEM\\\n");
   EXPECT_EQ(suite_.TicFiles().size(), 1u);
+}
+
+// Without VRSYS the system folder is the program's SYSTEM; a program folder named beyond
+// ASCII is found and shown as its characters, and SYSTEM is made in it, not beside it.
+TEST_F(ProgramStreamsTest, AProgramFolderBeyondAsciiHoldsTheSystemFolder) {
+  std::filesystem::create_directories(platform_.HostPath("Müsik ╔═╗"));
+  program_ = platform_.HostPath("Müsik ╔═╗/vrhatch");
+  std::filesystem::copy_file(binary_, program_);
+  with_vrsys_ = false;
+  EXPECT_EQ(Report({"/F", "C:\\X.ZIP", "/T", "ABC", "/D", "d"}), 3);
+  EXPECT_TRUE(Out().starts_with("MISSING CONTROL FILE. C:\\Müsik ╔═╗\\SYSTEM\\VRCFG1.DAT PLEASE RUN VRSETUP\n")) << Out();
+  EXPECT_TRUE(std::filesystem::is_directory(platform_.HostPath("Müsik ╔═╗/SYSTEM")));
+  std::vector<std::string> top;
+  for (const auto& entry : std::filesystem::directory_iterator(platform_.Directory()))
+    if (entry.is_directory()) top.push_back(entry.path().filename());
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"BBS", "Müsik ╔═╗", "SYSTEM", "TIC"}));
 }
 
 TEST_F(ProgramStreamsTest, SettingsComeFromTheSettingsFileWhereTheEnvironmentHasNone) {

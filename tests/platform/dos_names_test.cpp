@@ -107,6 +107,82 @@ TEST(DosNames, MissingComponentsMatchCaseInsensitively) {
   EXPECT_EQ(platform::MatchCase(root + "/VR/SYSTEM/NEW.TIC"), root + "/vR/System/NEW.TIC");
 }
 
+// The suite's names are code page 437, the host's are UTF-8 (as a Samba share converting
+// between the two stores them, and as a sysop names folders): a DOS name reaches the folder
+// of its characters, in either case of 437's letters.
+TEST(DosNames, NamesBeyondAsciiReachTheHostsUtf8Folders) {
+  testkit::ScopedPlatform platform;
+  for (const char* folder : {"Files", "Müsik", "ÉTÉ", "╔═BOX═╗", "Hřbitov", "Äpfel", "äpfel", "├£"}) {
+    ASSERT_TRUE(platform.WriteFile(std::string(folder) + "/x", folder)) << folder;
+  }
+  ASSERT_TRUE(platform.WriteFile("R\x81" "CK/x", "a folder a DOS node made without conversion"));
+  const std::string& root = platform.Directory();
+  struct Case {
+    const char* dos;
+    const char* host;  // below the drive's root
+  };
+  const Case cases[] = {
+      {"C:\\FILES\\X", "/Files/x"},
+      {"C:\\M\x9ASIK\\X", "/Müsik/x"},            // MÜSIK
+      {"C:\\m\x81sik", "/Müsik"},                   // müsik
+      {"C:\\\x82t\x82", "/ÉTÉ"},                    // été
+      {"C:\\\x90T\x90\\x", "/ÉTÉ/x"},               // ÉTÉ
+      {"C:\\MÜSIK\\X", "/Müsik/x"},                 // typed in UTF-8
+      {"C:\\\xC9\xCD" "BOX\xCD\xBB", "/╔═BOX═╗"},   // box characters
+      {"C:\\\xC9\xCD" "box\xCD\xBB", "/╔═BOX═╗"},
+      {"C:\\HRBITOV", "/HRBITOV"},                  // ř has no 437 character: no DOS name reaches it
+      {"C:\\H?BITOV", "/H?BITOV"},
+      {"C:\\HŘBITOV", "/HŘBITOV"},                  // nor a case 437 does not know
+      {"C:\\Hřbitov\\x", "/Hřbitov/x"},             // its host spelling does
+      {"C:\\R\x81" "CK\\X", "/R\x81" "CK/x"},       // not UTF-8: its bytes, as 437
+      {"C:\\r\x9A" "ck", "/R\x81" "CK"},
+      {"C:\\\x8E" "PFEL", "/Äpfel"},                // ÄPFEL: ambiguous, the first in byte order
+      {"C:\\\x84" "pfel\\X", "/äpfel/x"},           // äpfel: the exact spelling
+      {"C:\\\xC3\x9C", "/Ü"},                       // 437 that reads as UTF-8 (├£) is UTF-8 (Ü)
+      {"C:\\NEU\\\x9A" "BER", "/NEU/ÜBER"},         // missing: made in UTF-8
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform.HostDos().HostPath(c.dos), root + c.host) << c.dos;
+  }
+
+  // Under a locale of another set a name beyond ASCII that is not UTF-8 may be in that set
+  // (VRSYS, a typed name): it keeps its bytes, and still finds the folder of its 437 characters.
+  platform.Environment().SetVariable("LC_ALL", "de_DE.ISO-8859-1");
+  EXPECT_EQ(platform.HostDos().HostPath("C:\\NEU\\S\xDC" "D"), root + "/NEU/S\xDC" "D");
+  EXPECT_EQ(platform.HostDos().HostPath("C:\\M\x9ASIK"), root + "/Müsik");
+  platform.Environment().SetVariable("LC_ALL", "C.UTF-8");
+  EXPECT_EQ(platform.HostDos().HostPath("C:\\NEU\\S\x9A" "D"), root + "/NEU/SÜD");
+
+  // What is made is made in the host's spelling, and found again in the other case.
+  ASSERT_EQ(platform.HostDos().MakeDirectory("C:\\\x9A" "BER"), platform::dos::kOk);
+  EXPECT_TRUE(std::filesystem::is_directory(root + "/ÜBER"));
+  EXPECT_EQ(platform.HostDos().HostPath("C:\\\x81" "ber"), root + "/ÜBER");
+}
+
+// A host folder shown in DOS form is 437 where 437 can say it, and the name shown leads back
+// to the same folder.
+TEST(DosNames, HostNamesShowInCodePage437AndLeadBack) {
+  testkit::ScopedPlatform platform;
+  const std::string& root = platform.Directory();
+  struct Case {
+    const char* host;
+    const char* dos;
+  };
+  const Case cases[] = {
+      {"Müsik", "C:\\M\x81sik"},
+      {"╔═BOX═╗", "C:\\\xC9\xCD" "BOX\xCD\xBB"},
+      {"R\x81" "CK", "C:\\R\x81" "CK"},  // not UTF-8: its bytes
+      {"Hřbitov", "C:\\Hřbitov"},        // ř has no 437 character: the host's bytes
+      {"├£", "C:\\├£"},                  // its 437 (C3 9C) would read as Ü
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(platform.WriteFile(std::string(c.host) + "/x", "x")) << c.host;
+    std::filesystem::current_path(root + "/" + c.host);
+    EXPECT_EQ(platform.HostDos().CurrentDirectory(), c.dos) << c.host;
+    EXPECT_EQ(platform.HostDos().HostPath(std::string(c.dos) + "\\X"), root + "/" + c.host + "/x") << c.host;
+  }
+}
+
 TEST(DosNames, CurrentDirectoryInDosForm) {
   testkit::ScopedPlatform platform;
   EXPECT_EQ(platform.HostDos().CurrentDirectory(), "C:\\");

@@ -14,8 +14,10 @@
 namespace {
 
 // Runs a child whose standard error is a new terminal: it shows a progress text, then either
-// clears it or is ended by the signal (0: none).  Returns what the terminal received.
-std::string TerminalOfChild(int signal_number, int& status) {
+// clears it or is sent the signal (0: none), which it was started with at its default or
+// ignored (as a job started in the background by a shell without job control has SIGINT).
+// Returns what the terminal received.
+std::string TerminalOfChild(int signal_number, int& status, bool started_ignoring = false) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   EXPECT_GE(master, 0);
   EXPECT_EQ(grantpt(master), 0);
@@ -25,6 +27,7 @@ std::string TerminalOfChild(int signal_number, int& status) {
   if (child == 0) {
     const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
     if (slave < 0 || dup2(slave, STDERR_FILENO) < 0) _exit(99);
+    if (signal_number != 0) signal(signal_number, started_ignoring ? SIG_IGN : SIG_DFL);
     platform::HostOutput output;
     output.Progress("CRC  45%  900 MB/s");
     if (signal_number == 0) output.Progress("");
@@ -53,6 +56,16 @@ TEST(ProgressSignals, AnEndingSignalClearsTheLineAndStillEndsTheProgram) {
   const std::string received = TerminalOfChild(0, status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(received, "\rCRC  45%  900 MB/s\x1b[K\r\x1b[K");
+}
+
+// A signal the program was started ignoring stays ignored while the line is shown.
+TEST(ProgressSignals, ASignalIgnoredAtTheStartStaysIgnored) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    int status = 0;
+    const std::string received = TerminalOfChild(signal_number, status, true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal_number << ": status " << status;
+    EXPECT_EQ(received, "\rCRC  45%  900 MB/s\x1b[K") << signal_number;
+  }
 }
 
 }  // namespace

@@ -351,6 +351,16 @@ bool ShowsThePromptAfterTheStop(const std::string& screen) {
   return stopped != std::string::npos && screen.find(testkit::InteractiveRun::kShellPrompt, stopped) != std::string::npos;
 }
 
+// The last row that shows anything is the shell's prompt with nothing typed after it: what
+// ran from the shell has ended.
+bool EndsWithABarePrompt(const std::string& screen) {
+  std::vector<std::string> rows = Rows(screen);
+  while (!rows.empty() && rows.back().find_first_not_of(' ') == std::string::npos) rows.pop_back();
+  if (rows.empty()) return false;
+  const std::string& last = rows.back();
+  return last.substr(0, last.find_last_not_of(' ') + 1) == testkit::InteractiveRun::kShellPrompt;
+}
+
 TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
   struct Case {
     const char* Name;
@@ -391,9 +401,9 @@ TEST_F(InteractiveModeEndToEnd, StopsWithTheTerminalPutBackAndRedrawsOnFg) {
     EXPECT_EQ(tmux.Capture().find("abc"), std::string::npos) << tmux.Capture();
 
     tmux.SendKeys("Escape");
-    ASSERT_TRUE(WaitUntil(tmux, [](const std::string& screen) {
-      return screen.find("Vantrel TIC Hatcher") == std::string::npos;
-    })) << tmux.Capture();
+    // Typed only once the shell prompts again: the program's last act, after its screen is
+    // gone, puts the line modes back and drops what was typed meanwhile.
+    ASSERT_TRUE(WaitUntil(tmux, EndsWithABarePrompt)) << tmux.Capture();
     ExpectShellModes(run);
   }
 }

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/charset.h"
-#include "text/cp437.h"
+#include "platform/cp437.h"
 
 namespace platform {
 namespace {
 
 // What a UTF-8 terminal gets for code-page-437 cells.
-CellGlyphs Utf8Glyphs() { return GlyphsFor(text::kCp437Characters, Utf8Charset(), {}); }
+CellGlyphs Utf8Glyphs() { return GlyphsFor(platform::kCp437Characters, Utf8Charset(), {}); }
 
 // A grid the writer has already sent once, so that only later changes count.
 struct Shown {
@@ -90,7 +90,7 @@ TEST(AnsiWriter, InvalidateRepaintsAll) {
 TEST(AnsiWriter, LinesInTheTerminalsLineDrawingLeftBeforeTheEnd) {
   const Charset latin1("ISO-8859-1");
   const LineDrawingSet xterm{"jjkkllmmqqxx", "\x1b(0", "\x1b(B", ""};
-  AnsiWriter writer(ColourDepth::Sixteen, GlyphsFor(text::kCp437Characters, latin1, xterm));
+  AnsiWriter writer(ColourDepth::Sixteen, GlyphsFor(platform::kCp437Characters, latin1, xterm));
   ScreenGrid grid(25, 80);
   std::string out;
   writer.Compose(grid, 1, 1, CursorShape::Hidden, out);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/cp437.h"
+#include "platform/cp437.h"
 
 namespace platform {
 namespace {
@@ -43,7 +43,7 @@ TEST(CellGlyphs, EachCellInTheTerminalsSetElseItsLineDrawingElseAStandIn) {
       {ascii, LineDrawingSet{"qq", "", "", ""}, 0xC4, "-", false},  // pairs without the switches
   };
   for (const auto& c : cases) {
-    const CellGlyphs glyphs = GlyphsFor(text::kCp437Characters, c.Set, c.Drawing);
+    const CellGlyphs glyphs = GlyphsFor(platform::kCp437Characters, c.Set, c.Drawing);
     EXPECT_EQ(glyphs.Cells[c.Cell].Bytes, c.Bytes) << c.Set.Codeset() << " cell 0x" << std::hex << int(c.Cell);
     EXPECT_EQ(glyphs.Cells[c.Cell].LineDrawing, c.LineDrawing) << c.Set.Codeset() << " cell 0x" << std::hex << int(c.Cell);
   }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/charset.h"
-#include "text/cp437.h"
+#include "platform/cp437.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ std::string Printable(std::string_view bytes) {
 }
 
 // A UTF-8 terminal's decoder of code-page-437 cells.
-KeyDecoder Utf8Decoder() { return KeyDecoder(text::kCp437Characters, Utf8Charset()); }
+KeyDecoder Utf8Decoder() { return KeyDecoder(platform::kCp437Characters, Utf8Charset()); }
 
 // Feeds the bytes as they came in one read, lets the escape delay pass, and collects keys.
 std::vector<KeyWord> Decode(std::string_view bytes, KeyDecoder decoder = Utf8Decoder()) {
@@ -150,7 +150,7 @@ TEST(KeyDecoder, LettersInTheTerminalsSetBecomeTheCellsThatShowThem) {
       {koi8, "\xC1" "a", {0x1E61}},       // Cyrillic а has no place in code page 437
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Decode(c.Bytes, KeyDecoder(text::kCp437Characters, c.Set)), c.Keys) << Printable(c.Bytes);
+    EXPECT_EQ(Decode(c.Bytes, KeyDecoder(platform::kCp437Characters, c.Set)), c.Keys) << Printable(c.Bytes);
   }
 }
 

@@ -1,6 +1,6 @@
-#include "text/cp437.h"
+#include "platform/cp437.h"
 
-namespace text {
+namespace platform {
 
 int UnicodeToCp437(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
@@ -11,4 +11,4 @@ int UnicodeToCp437(char32_t c) {
   return -1;
 }
 
-}  // namespace text
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "text/cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,9 @@
 
 namespace text {
 namespace {
+
+using platform::Cp437ToUnicode;
+using platform::UnicodeToCp437;
 
 TEST(Cp437, GlyphsThatTheScreensDraw) {
   struct Glyph {

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace text {
+namespace platform {
 
 // clang-format off
 inline constexpr std::array<char32_t, 256> kCp437Characters = {
@@ -48,4 +48,4 @@ constexpr char32_t Cp437ToUnicode(std::uint8_t ch) { return kCp437Characters[ch]
 // display glyphs of the control range.
 int UnicodeToCp437(char32_t c);
 
-}  // namespace text
+}  // namespace platform
