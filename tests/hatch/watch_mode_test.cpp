@@ -52,6 +52,13 @@ class WatchProcess {
       setenv("VRSYS", "V:\\SYSTEM", 1);
       setenv("LC_ALL", locale.c_str(), 1);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      // The watcher starts as a service would: every signal at its default and none blocked,
+      // whatever the test program began with (a job started with & has SIGINT and SIGQUIT
+      // ignored, nohup SIGHUP, and the watcher rightly keeps a signal it was given ignored).
+      for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGALRM}) ::signal(number, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       std::vector<char*> argv{const_cast<char*>(binary.c_str())};
       for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
       argv.push_back(nullptr);
@@ -79,11 +86,21 @@ class WatchProcess {
     }
     return false;
   }
-  // The exit code after the signal (or none); -1 when it ended by a signal.
+  // The exit code after the signal (or none); -1 when it ended by a signal.  A watcher that
+  // has not ended a minute later is a fault: it is killed, and the end is -2.
   int End(int signal) {
     if (signal != 0) kill(pid_, signal);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    pid_t ended = 0;
+    for (int waited = 0; waited < 600 && (ended = waitpid(pid_, &status, WNOHANG)) == 0; ++waited)
+      if (!ReadSome(100)) poll(nullptr, 0, 100);
+    if (ended == 0) {
+      ADD_FAILURE() << "the watcher had not ended a minute after " << (signal != 0 ? strsignal(signal) : "its end");
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      ended_by_ = SIGKILL;
+      return status_ = -2;
+    }
     while (ReadSome(100)) {
     }
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
