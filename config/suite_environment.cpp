@@ -1,5 +1,6 @@
 #include "config/suite_environment.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -7,11 +8,28 @@
 #include "text/number_text.h"
 #include "text/parameters.h"
 #include "text/text_ops.h"
+#include "platform/charset.h"
 #include "platform/dos_names.h"
 #include "platform/services.h"
 
 namespace config {
 namespace {
+
+// The program's folder in DOS form is code page 437; the system folder is named in the
+// locale's set, as VRSYS is.  Under UTF-8 each name in 437 is written in it (the host finds
+// it either way; the lines then show it right); another set may lack its characters, and
+// there the name stays 437.
+std::string InLocaleSet(std::string dos_form) {
+  if (!platform::LocaleCharset().IsUtf8()) return dos_form;
+  std::string named;
+  for (std::size_t start = 0; start <= dos_form.size();) {
+    const std::size_t end = std::min(dos_form.find('\\', start), dos_form.size());
+    named += platform::HostSpelling(std::string_view(dos_form).substr(start, end - start));
+    if (end < dos_form.size()) named += '\\';
+    start = end + 1;
+  }
+  return named;
+}
 
 void WriteLine(std::string_view text) { platform::Active().output->Line(text); }
 
@@ -88,7 +106,7 @@ bool SetUpEnvironment(bool make_system_dir) {
 
   std::string program_dir = text::DirectoryPart(text::ParamStr(0));
   if (program_dir.empty()) program_dir = services.dos->CurrentDirectory();
-  suite.ProgramDir = text::AppendBackslash(program_dir);
+  suite.ProgramDir = text::AppendBackslash(InLocaleSet(program_dir));
   suite.ProgramHostDir = services.dos->HostPath(suite.ProgramDir);
   if (!suite.ProgramHostDir.ends_with('/')) suite.ProgramHostDir += '/';
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -436,6 +437,23 @@ TEST_F(ProgramStreamsTest, ADeepProgramFolderStopsOnlyTheSystemDirectoryDerivedF
   EXPECT_EQ(Out(), "PATH LONGER THAN 79 CHARACTERS: C:\\" + std::string(50, 'p') + "\\" + std::string(50, 'q') +
                        "\\SYSTEM\\\n");
   EXPECT_EQ(suite_.TicFiles().size(), 1u);
+}
+
+// Without VRSYS the system folder is the program's SYSTEM; a program folder named beyond
+// ASCII is found and shown as its characters, and SYSTEM is made in it, not beside it.
+TEST_F(ProgramStreamsTest, AProgramFolderBeyondAsciiHoldsTheSystemFolder) {
+  std::filesystem::create_directories(platform_.HostPath("Müsik ╔═╗"));
+  program_ = platform_.HostPath("Müsik ╔═╗/vrhatch");
+  std::filesystem::copy_file(binary_, program_);
+  with_vrsys_ = false;
+  EXPECT_EQ(Report({"/F", "C:\\X.ZIP", "/T", "ABC", "/D", "d"}), 3);
+  EXPECT_TRUE(Out().starts_with("MISSING CONTROL FILE. C:\\Müsik ╔═╗\\SYSTEM\\VRCFG1.DAT PLEASE RUN VRSETUP\n")) << Out();
+  EXPECT_TRUE(std::filesystem::is_directory(platform_.HostPath("Müsik ╔═╗/SYSTEM")));
+  std::vector<std::string> top;
+  for (const auto& entry : std::filesystem::directory_iterator(platform_.Directory()))
+    if (entry.is_directory()) top.push_back(entry.path().filename());
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"BBS", "Müsik ╔═╗", "SYSTEM", "TIC"}));
 }
 
 TEST_F(ProgramStreamsTest, SettingsComeFromTheSettingsFileWhereTheEnvironmentHasNone) {
